@@ -1,0 +1,199 @@
+#pragma once
+// xBase tables: a .dbf table file, its .fpt memo file and its structural .cdx
+// compound index, or the same thing held in memory.
+//
+// Contract
+// - Files on disk are real xBase files (version byte 0x30 with its 263-byte backlink,
+//   code page mark 0x03 = Windows-1252, width-4 binary memo pointers, compact compound
+//   index). Tables written by other xBase programs are read as well: header and record
+//   lengths come from the header, field offsets from the descriptors, hidden system
+//   fields are skipped. The byte layouts are written down in FORMAT.md beside this file.
+// - Text crosses this interface as UTF-8 and is stored as Windows-1252; a character that
+//   has no Windows-1252 form is stored as '?'. Character values keep the blank padding
+//   that the file holds (a C 10 field always reads back as 10 characters).
+// - Every write (append, replace, delete mark) reaches the table file before the call
+//   returns, with a header whose record count covers the row. A process that dies at any
+//   moment therefore keeps every row written before; the index file is rewritten on
+//   close and, because it may be stale after a crash, it is never trusted on open: the
+//   keys are rebuilt from the rows and the file is rewritten when it differs.
+// - Rows marked deleted are skipped by navigation, seeks and copies until pack();
+//   record_count() still counts them.
+// - Damaged files (truncated, impossible header, bad memo or index pointers) give an
+//   Error whose message names the file; nothing is written because of a damaged file
+//   and nothing crashes on one.
+// - A Table is a move-only handle that owns its open files; the destructor closes it
+//   (and writes the index when it changed). Not thread-safe: the program has one thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace xbase {
+
+using platform::Error;
+using platform::Result;
+using platform::Status;
+
+struct Date {
+  int year = 0, month = 0, day = 0;  // all 0: the empty date
+
+  bool empty() const { return year == 0; }
+  // "yyyymmdd", or 8 blanks for the empty date (the DTOS() of a key).
+  std::string dtos() const;
+  // Parses "yyyymmdd"; blanks or anything that is not a valid date give the empty date.
+  static Date from_dtos(std::string_view s);
+  friend auto operator<=>(const Date&, const Date&) = default;
+};
+
+struct Field {
+  std::string name;   // upper case on disk; looked up without regard to case
+  char type = 'C';    // 'C' text, 'N' number, 'D' date, 'L' logical, 'M' memo
+  int width = 0;      // bytes in the record: D is 8, L is 1, M is 4
+  int decimals = 0;   // N only
+  friend bool operator==(const Field&, const Field&) = default;
+};
+using Structure = std::vector<Field>;
+
+// A field's value. C and M: std::string (UTF-8). N: double (a blank number reads 0).
+// D: Date. L: bool.
+using Value = std::variant<std::string, double, Date, bool>;
+
+// One row to append or replace: field name and value pairs; fields not named keep
+// their value (blank on append).
+using Assignments = std::vector<std::pair<std::string, Value>>;
+
+enum class Share { Shared, Exclusive };
+
+struct TagInfo {
+  std::string name;        // upper case
+  std::string expression;  // as written when the tag was made, e.g. "mac_prov+upper(mac_ragi)"
+};
+
+class Table {
+ public:
+  // ---- Files -------------------------------------------------------------------
+  // Creates (overwriting without asking) `name`.dbf in `dir`, empty, with `.fpt` when
+  // the structure has a memo field. No index tags. Opened exclusively.
+  static Result<Table> create(const std::filesystem::path& dir, std::string_view name,
+                              const Structure& structure);
+  // Opens an existing table; `name` is found whatever the letter case of the files.
+  // A table that another process holds is retried for lock_timeout_ms(), then fails.
+  static Result<Table> open(const std::filesystem::path& dir, std::string_view name,
+                            Share share);
+  // A table that lives in memory only, with the same behaviour as a file table
+  // (service answers, work tables).
+  static Table in_memory(std::string_view name, const Structure& structure);
+
+  static bool exists(const std::filesystem::path& dir, std::string_view name);
+  // The field list of a table file, without opening it for work.
+  static Result<Structure> read_structure(const std::filesystem::path& dir, std::string_view name);
+  // Deletes the table file with its memo and index files, whatever their letter case.
+  // Missing files are not an error.
+  static Status remove(const std::filesystem::path& dir, std::string_view name);
+  // The file of `dir` whose name equals `file_name` without regard to case, if any.
+  static std::optional<std::filesystem::path> find_file(const std::filesystem::path& dir,
+                                                        std::string_view file_name);
+
+  // How long open() retries a table that another process holds (default 5000 ms).
+  static void set_lock_timeout_ms(int ms);
+  static int lock_timeout_ms();
+
+  Table(Table&&) noexcept;
+  Table& operator=(Table&&) noexcept;
+  ~Table();
+  // Writes the index when it changed and releases the files. Afterwards the handle is
+  // closed; closing twice is harmless.
+  Status close();
+  bool is_open() const;
+
+  const std::string& name() const;  // lower case
+  bool in_memory() const;
+  std::filesystem::path dbf_path() const;  // empty for in-memory tables
+  const Structure& structure() const;
+  int field_index(std::string_view field) const;  // -1 when absent
+  bool has_field(std::string_view field) const { return field_index(field) >= 0; }
+
+  // ---- Cursor (record numbers start at 1) ---------------------------------------
+  uint32_t record_count() const;  // every row, deleted ones included
+  uint32_t recno() const;         // record_count() + 1 at end of file
+  bool eof() const;
+  bool bof() const;               // a skip(-1) went before the first row
+  void go_top();                  // first row not deleted, in the current order
+  void go_bottom();
+  void skip(long n = 1);          // in the current order, over rows not deleted
+  Status go_to(uint32_t recno);   // any row, deleted included; 1..record_count()
+
+  // ---- Current row ---------------------------------------------------------------
+  // Unknown fields and reads at end of file give the field type's empty value
+  // (blank text, 0, empty date, false); use has_field() to tell.
+  Value value(std::string_view field) const;
+  std::string text(std::string_view field) const;  // C and M; N, D, L as their stored text
+  double number(std::string_view field) const;
+  Date date(std::string_view field) const;
+  bool logical(std::string_view field) const;
+  bool deleted() const;
+
+  // ---- Writing --------------------------------------------------------------------
+  // A new row, blank, becomes the current row.
+  Status append_blank();
+  // A new row with these values; one write of the row.
+  Status append(const Assignments& values);
+  // Replaces fields of the current row (one write of the row). A text longer than its
+  // field keeps its leftmost characters; a number is rounded half away from zero to the
+  // field's decimals, and a number that does not fit the field's width is an error that
+  // names the field (nothing is written then). A value of another type than the field is
+  // converted the way the xBase language would (number to text, text to number, ...).
+  Status replace(std::string_view field, const Value& value);
+  Status replace(const Assignments& values);
+  Status mark_deleted(bool deleted = true);  // current row
+  Status pack();   // drops the deleted rows, renumbers, rebuilds the tags; cursor to top
+  Status zap();    // drops every row; tags stay defined, empty
+
+  // ---- Index tags -------------------------------------------------------------------
+  // Key expressions: field names joined by '+', UPPER(expr), DTOS(date field); names are
+  // case-insensitive. Keys are the Windows-1252 bytes of the expression, blank-padded to
+  // the expression's width, compared as unsigned bytes; equal keys come in record order.
+  // Tags are ascending, not unique, without filter.
+  Status create_tag(std::string_view tag, std::string_view expression);  // replaces
+  Status delete_tags();
+  std::vector<TagInfo> tags() const;
+  Status set_order(std::string_view tag);  // "" is record order
+  std::string order() const;               // current tag name, "" for record order
+  // Positions on the first row (not deleted) of the current order whose key begins with
+  // `key` (a shorter text is a prefix of the key; the empty text finds the first row),
+  // or, with exact, whose key equals `key` blank-padded to the key length.
+  // Not found: end of file. Fails (returns false) in record order.
+  bool seek(std::string_view key, bool exact = false);
+  std::string key() const;  // current row's key in the current order, UTF-8
+
+  // ---- Copies ---------------------------------------------------------------------
+  // Writes the rows that are not deleted, memo texts included, in record order, to a
+  // new table file `name` in `dir` with the same structure (overwritten; no tags).
+  Status copy_to(const std::filesystem::path& dir, std::string_view name) const;
+  // The same rows into a table in memory.
+  Table copy_to_memory(std::string_view name) const;
+  // Appends every row of `source` that is not deleted, each value going into the field of
+  // the same name (rules of replace()); fields the source lacks stay blank. A value that
+  // does not fit stops the append with an error naming the field and the source row;
+  // rows appended before it stay.
+  Status append_from(const Table& source);
+
+ private:
+  struct Impl;
+  explicit Table(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> d_;
+};
+
+// Windows-1252 <-> UTF-8 (exposed for the index and for tests).
+std::string utf8_to_cp1252(std::string_view utf8);
+std::string cp1252_to_utf8(std::string_view bytes);
+
+}  // namespace xbase
