@@ -11,8 +11,11 @@
 //   naming the file, never a crash.
 // - write() replaces the file atomically (a temporary file beside it, then a rename),
 //   so a crash leaves the old or the new index, never a mix.
-// - Only character keys are written. Tag headers are written in the order given (the
-//   creation order), the directory keys sorted by name.
+// - write() takes each tag's entries in index order: ascending by (key, recno), checked
+//   (a descending tag's entries are written in the order given). Character keys compress
+//   their trailing blanks, numeric ones (as read from another program's file) their
+//   trailing 0x00 bytes. Tag headers are written in the order given (the creation
+//   order), the directory keys sorted by name.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,11 +35,14 @@ struct Entry {
 struct Tag {
   std::string name;        // upper case, at most 10 characters
   std::string expression;  // key expression as stored in the tag header's pool
-  std::string filter;      // FOR expression, empty when none (we never write one)
+  std::string filter;      // FOR expression, empty when none (the table makes none)
   uint16_t key_length = 0;
   bool descending = false;
   bool unique = false;
-  bool character = true;   // false: numeric or date keys (8 bytes, read only)
+  // false: numeric or date keys (8 bytes, from another program's file). The header does
+  // not record the type, so read() takes a tag as numeric when its expression is a bare
+  // field name, its keys are 8 bytes and they look like encoded numbers (see cdx.cpp).
+  bool character = true;
   std::vector<Entry> entries;  // in index order: sorted by (key, recno)
 };
 

@@ -20,7 +20,22 @@
 //   record_count() still counts them.
 // - Damaged files (truncated, impossible header, bad memo or index pointers) give an
 //   Error whose message names the file; nothing is written because of a damaged file
-//   and nothing crashes on one.
+//   and nothing crashes on one. In detail: a header whose lengths contradict each other
+//   or a record count larger than the file holds fails open(); bytes after the counted
+//   records (a row whose append was interrupted) are ignored; an index file that does
+//   not decode fails open() and is left untouched (its tags could not be recovered); a
+//   memo pointer outside the .fpt makes read_memo() fail naming the .fpt, while value()
+//   and text() read that memo as empty text.
+// - Index tags that another program made with something this engine cannot keep up to
+//   date (another function in the expression, a filter, descending or unique order,
+//   numeric keys) are listed by tags() and stay in the file, but set_order() refuses them
+//   and every write to the rows (and create_tag) fails with a message naming the index
+//   file, so that index never goes stale. delete_tags() drops them with the others.
+// - Locks: the .dbf is locked with flock(), shared or exclusive, for as long as the table
+//   is open; the .fpt and .cdx follow the .dbf. A table opened shared by two programs
+//   that both write is not coordinated any further: each keeps its own index in memory.
+// - Writes are not flushed to the disk (no fsync) except by pack(): a killed process loses
+//   nothing, a power cut may.
 // - A Table is a move-only handle that owns its open files; the destructor closes it
 //   (and writes the index when it changed). Not thread-safe: the program has one thread.
 
@@ -89,7 +104,8 @@ class Table {
   static Result<Table> open(const std::filesystem::path& dir, std::string_view name,
                             Share share);
   // A table that lives in memory only, with the same behaviour as a file table
-  // (service answers, work tables).
+  // (service answers, work tables). A structure that create() would refuse is mended here
+  // (widths clamped, unknown types made C), since there is no caller to tell.
   static Table in_memory(std::string_view name, const Structure& structure);
 
   static bool exists(const std::filesystem::path& dir, std::string_view name);
@@ -112,6 +128,8 @@ class Table {
   // Writes the index when it changed and releases the files. Afterwards the handle is
   // closed; closing twice is harmless.
   Status close();
+  // Writes the index file now when it changed (close() does it too).
+  Status flush();
   bool is_open() const;
 
   const std::string& name() const;  // lower case
@@ -140,6 +158,9 @@ class Table {
   Date date(std::string_view field) const;
   bool logical(std::string_view field) const;
   bool deleted() const;
+  // The text of a memo field of the current row; an Error naming the .fpt when the memo
+  // pointer or its block is damaged (value() and text() give empty text then).
+  Result<std::string> read_memo(std::string_view field) const;
 
   // ---- Writing --------------------------------------------------------------------
   // A new row, blank, becomes the current row.
@@ -161,7 +182,9 @@ class Table {
   // Key expressions: field names joined by '+', UPPER(expr), DTOS(date field); names are
   // case-insensitive. Keys are the Windows-1252 bytes of the expression, blank-padded to
   // the expression's width, compared as unsigned bytes; equal keys come in record order.
-  // Tags are ascending, not unique, without filter.
+  // UPPER() upper-cases a-z and the accented letters of Windows-1252 (é -> É, ñ -> Ñ; ß and
+  // ÿ stay); DTOS() of the empty date is 8 blanks. Tags are ascending, not unique, without
+  // filter. create_tag, delete_tags, pack and zap write the index file at once.
   Status create_tag(std::string_view tag, std::string_view expression);  // replaces
   Status delete_tags();
   std::vector<TagInfo> tags() const;
@@ -178,7 +201,7 @@ class Table {
   // Writes the rows that are not deleted, memo texts included, in record order, to a
   // new table file `name` in `dir` with the same structure (overwritten; no tags).
   Status copy_to(const std::filesystem::path& dir, std::string_view name) const;
-  // The same rows into a table in memory.
+  // The same rows into a table in memory (a memo that cannot be read stops the copy there).
   Table copy_to_memory(std::string_view name) const;
   // Appends every row of `source` that is not deleted, each value going into the field of
   // the same name (rules of replace()); fields the source lacks stay blank. A value that
