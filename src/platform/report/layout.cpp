@@ -1,0 +1,102 @@
+#include "platform/report/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+QFont Font::to_qfont() const {
+  QFont f(family);
+  f.setPointSizeF(point_size);
+  f.setBold(bold);
+  f.setItalic(italic);
+  if (fixed_pitch) {
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+  }
+  return f;
+}
+
+Band& Band::text(const QRectF& mm, const QString& literal, const Font& font, Qt::Alignment align) {
+  items.emplace_back(TextBox{mm, [literal](const DrawContext&) { return literal; }, font, align});
+  return *this;
+}
+
+Band& Band::field(const QRectF& mm, const QString& field, const Font& font, Qt::Alignment align) {
+  TextFn fn = [field](const DrawContext& c) {
+    if (!c.row) return QString();
+    QString s = c.row->text(field);
+    int end = s.size();
+    while (end > 0 && s.at(end - 1) == QLatin1Char(' ')) --end;
+    return s.left(end);
+  };
+  items.emplace_back(TextBox{mm, std::move(fn), font, align});
+  return *this;
+}
+
+Band& Band::expr(const QRectF& mm, TextFn fn, const Font& font, Qt::Alignment align, bool wrap) {
+  items.emplace_back(TextBox{mm, std::move(fn), font, align, wrap});
+  return *this;
+}
+
+Band& Band::line(const QPointF& from_mm, const QPointF& to_mm, double width_mm) {
+  items.emplace_back(Line{from_mm, to_mm, width_mm});
+  return *this;
+}
+
+Band& Band::frame(const QRectF& mm, double width_mm) {
+  items.emplace_back(Frame{mm, width_mm});
+  return *this;
+}
+
+Band& Band::image(const QRectF& mm, ImageFn fn, bool keep_aspect) {
+  items.emplace_back(Image{mm, std::move(fn), keep_aspect});
+  return *this;
+}
+
+Band& Band::image_field(const QRectF& mm, const QString& field, bool keep_aspect) {
+  return image(mm, [field](const DrawContext& c) { return c.row ? c.row->image(field) : QImage(); },
+               keep_aspect);
+}
+
+QPageLayout Layout::page_layout() const {
+  return QPageLayout(page_size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+QSizeF Layout::page_size_mm() const {
+  QSizeF s = page_size.size(QPageSize::Millimeter);
+  if (orientation == QPageLayout::Landscape) s.transpose();
+  return s;
+}
+
+std::vector<PageSlice> paginate(const Layout& layout, int row_count) {
+  const QSizeF page = layout.page_size_mm();
+  const double body = page.height() - layout.margins_mm.top() - layout.margins_mm.bottom() -
+                      layout.page_header.height_mm - layout.page_footer.height_mm;
+  int per_page = row_count;
+  if (layout.detail.height_mm > 0) {
+    // A detail taller than the page still gets a page of its own (it is clipped there).
+    per_page = std::max(1, static_cast<int>(std::floor((body + 1e-9) / layout.detail.height_mm)));
+  }
+  if (layout.rows_per_page > 0) per_page = std::min(per_page, layout.rows_per_page);
+  per_page = std::max(per_page, 1);
+
+  std::vector<PageSlice> pages;
+  for (int first = 0; first < row_count; first += per_page)
+    pages.push_back({first, std::min(per_page, row_count - first), false});
+  if (pages.empty()) {
+    pages.push_back({0, 0, layout.summary.height_mm > 0});
+    return pages;
+  }
+  if (layout.summary.height_mm > 0) {
+    const PageSlice& last = pages.back();
+    const double used = last.row_count * std::max(layout.detail.height_mm, 0.0);
+    if (used + layout.summary.height_mm <= body + 1e-9)
+      pages.back().summary = true;
+    else
+      pages.push_back({row_count, 0, true});
+  }
+  return pages;
+}
+
+}  // namespace report

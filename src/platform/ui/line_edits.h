@@ -1,0 +1,60 @@
+#pragma once
+// Line edits that shape what is typed: UpperLineEdit turns letters into capitals as they
+// are typed and holds at most a given number of characters; MaskedLineEdit also checks
+// each position against a pattern; CodeLineEdit is the registration-code box (two
+// characters in capitals, then five digits). Text a program sets is taken as it is.
+
+#include <QLineEdit>
+#include <QString>
+#include <QValidator>
+
+namespace ui {
+
+// Capitals one character at a time, so the length never changes (a letter whose capital
+// is two letters, like the German sharp s, stays as it is).
+QString to_upper_same_length(const QString& text);
+
+class UpperValidator : public QValidator {
+  Q_OBJECT
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override;
+};
+
+// Pattern letters, one per position: 'X' any character, turned to capitals; 'A' a letter,
+// turned to capitals; '9' a digit; any other character stands for itself and is put in
+// by itself when the next character typed belongs after it. A text that matches the
+// start of the pattern is acceptable (a box may hold an incomplete code: the searches
+// take a prefix).
+class MaskValidator : public QValidator {
+  Q_OBJECT
+ public:
+  explicit MaskValidator(QString pattern, QObject* parent = nullptr)
+      : QValidator(parent), pattern_(std::move(pattern)) {}
+  State validate(QString& input, int& pos) const override;
+  const QString& pattern() const { return pattern_; }
+
+ private:
+  QString pattern_;
+};
+
+class UpperLineEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit UpperLineEdit(int max_length = 32767, QWidget* parent = nullptr);
+};
+
+class MaskedLineEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit MaskedLineEdit(const QString& pattern, QWidget* parent = nullptr);
+};
+
+// The 7-position registration code: two characters in capitals, then five digits.
+class CodeLineEdit : public MaskedLineEdit {
+  Q_OBJECT
+ public:
+  explicit CodeLineEdit(QWidget* parent = nullptr) : MaskedLineEdit(QStringLiteral("XX99999"), parent) {}
+};
+
+}  // namespace ui
