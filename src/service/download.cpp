@@ -1,0 +1,162 @@
+#include "service/download.h"
+
+#include "platform/clock.h"
+#include "platform/ui/prompt.h"
+#include "store/config.h"
+#include "store/reindex.h"
+
+namespace service {
+namespace {
+
+struct RegisterInfo {
+  Register which;
+  const char* table;
+  const char* label;
+  const char* screen_name;  // as the progress line names the file
+  int row;
+  Operation op;
+  std::vector<const char*> fields;
+};
+
+const std::vector<RegisterInfo>& registers() {
+  static const std::vector<RegisterInfo> list = {
+      {Register::Macel, "macel", "MACEL", "MACEL", 4, Operation::Ritorna_Macellerie_b,
+       {"mac_prov", "mac_codi", "mac_ragi", "mac_piva", "mac_indi1", "mac_indi2", "mac_indi3",
+        "mac_indi4", "isc_d820", "dim_d820", "dim_data", "mac_sist", "mac_sigl", "mac_tel1"}},
+      {Register::Labse, "labse", "LABSE", "LABSE", 5, Operation::Ritorna_Sezionamenti_b,
+       {"lab_prov", "lab_codi", "lab_ragi", "lab_piva", "lab_indic", "lab_ragic", "isc_d820",
+        "dim_d820", "dim_data", "lab_bcee", "lab_tel1"}},
+      {Register::Interm, "interm", "INTERM", "INTERMED", 6, Operation::Ritorna_Intermediari,
+       {"int_prov", "int_codi", "int_ragi", "int_piva", "int_indi1", "int_indi2", "int_indi3",
+        "int_indi4", "isc_data", "dim_data"}},
+      {Register::Ris, "ris", "RIS", "RIS", 7, Operation::Ritorna_Ristoranti,
+       {"ris_prov", "ris_codi", "ris_ragi", "ris_piva", "ris_ragic", "ris_indic", "isc_data",
+        "dim_data", "ris_sigl", "ris_tel1"}},
+  };
+  return list;
+}
+
+const RegisterInfo& info(Register r) {
+  for (const auto& i : registers())
+    if (i.which == r) return i;
+  return registers().front();
+}
+
+platform::Error fail(const QString& m) { return platform::fail(m.toStdString()); }
+
+// Error code of a replacement whose call failed (the channel's to show), as opposed to a
+// local failure (the download shows it).
+constexpr int kCallFailed = 1;
+
+}  // namespace
+
+QString register_label(Register r) { return QString::fromLatin1(info(r).label); }
+
+platform::Status replace_register(Channel& ch, const std::filesystem::path& dir, Register r) {
+  const RegisterInfo& reg = info(r);
+  const QString name = QString::fromLatin1(reg.table);
+  Answer answer = ch.call(reg.op, {QStringLiteral("3")});
+  if (!answer.ok()) return platform::fail(answer.failure().user_text().toStdString(), kCallFailed);
+  xbase::Table& rows = answer.value();
+
+  auto opened = store::open_table(dir, reg.table, xbase::Share::Exclusive);
+  if (!opened.ok()) return opened.error();
+  xbase::Table& table = opened.value();
+
+  // Staged in memory with the register's own layout: conversions and cuts happen here,
+  // and a row that does not fit stops the work before the register is touched.
+  xbase::Table staged = xbase::Table::in_memory(reg.table, table.structure());
+  std::vector<std::string> copied;
+  for (const char* f : reg.fields)
+    if (rows.has_field(f) && table.has_field(f)) copied.emplace_back(f);
+  xbase::Assignments values;
+  values.reserve(copied.size());
+  long rowno = 0;
+  for (rows.go_top(); !rows.eof(); rows.skip()) {
+    ++rowno;
+    values.clear();
+    for (const std::string& f : copied) values.emplace_back(f, rows.value(f));
+    const platform::Status st = staged.append(values);
+    if (!st.ok())
+      return fail(QStringLiteral("%1: riga %2 della risposta non memorizzabile: %3")
+                      .arg(name)
+                      .arg(rowno)
+                      .arg(QString::fromStdString(st.message())));
+  }
+  if (auto st = table.zap(); !st.ok()) return st;
+  if (auto st = table.append_from(staged); !st.ok()) return st;
+  return table.close();
+}
+
+platform::Status aggiorna_macel(Channel& ch, const std::filesystem::path& dir) {
+  return replace_register(ch, dir, Register::Macel);
+}
+platform::Status aggiorna_labse(Channel& ch, const std::filesystem::path& dir) {
+  return replace_register(ch, dir, Register::Labse);
+}
+platform::Status aggiorna_interm(Channel& ch, const std::filesystem::path& dir) {
+  return replace_register(ch, dir, Register::Interm);
+}
+platform::Status aggiorna_ris(Channel& ch, const std::filesystem::path& dir) {
+  return replace_register(ch, dir, Register::Ris);
+}
+
+QStringList aggiorna(store::DataFolder& folder, Channel& ch, TextScreen& screen,
+                     const Rebuild& rebuild) {
+  folder.close_all();
+  screen.clear();
+  screen.double_box(2, 2, 11, 50);
+  QStringList failed;
+  for (const RegisterInfo& reg : registers()) {
+    screen.write(reg.row, 4,
+                 QStringLiteral(" Aggiornamento file %1 in corso....").arg(QLatin1String(reg.screen_name)));
+    const platform::Status st = replace_register(ch, folder.dir(), reg.which);
+    if (!st.ok()) {
+      failed << QString::fromLatin1(reg.label);
+      // A failed call was shown by the channel; a local failure is shown here.
+      if (st.error().code != kCallFailed) ui::message(QString::fromStdString(st.message()));
+    }
+  }
+  screen.write(9, 4, QStringLiteral(" Aggiornamento completato!"));
+
+  if (rebuild) {
+    rebuild(folder, screen);
+  } else {
+    store::Progress progress;
+    progress.clear = [&screen] { screen.clear(); };
+    progress.lines = [&screen](const QString& a, const QString& b, const QString& c) {
+      screen.write(3, 2, a);
+      screen.write(4, 2, b);
+      screen.write(5, 2, c);
+    };
+    (void)store::util_1_b(folder, 1, progress);  // reports its own failures
+  }
+  folder.close_all();
+
+  if (!failed.isEmpty()) {
+    ui::message(QStringLiteral("Aggiornamento non riuscito per: ") + failed.join(QStringLiteral(", ")),
+                ui::Icon::Exclamation, QStringLiteral("Zelvora"));
+    return failed;
+  }
+  ui::message(QStringLiteral("Archivi aggiornati con successo!"), ui::Icon::Exclamation,
+              QStringLiteral("Zelvora"));
+  auto config = store::open_table(folder.dir(), "config", xbase::Share::Exclusive);
+  const platform::LocalDateTime now = platform::now();
+  platform::Status st = config.ok() ? store::set_config_agg_data(config.value(),
+                                                                 xbase::Date{now.year, now.month, now.day})
+                                    : platform::Status(config.error());
+  if (config.ok() && st.ok()) st = config.value().close();
+  if (!st.ok()) {
+    ui::message(QString::fromStdString(st.message()));
+    failed << QStringLiteral("config");
+  }
+  return failed;
+}
+
+QStringList aggiorna(store::DataFolder& folder, const soap::Settings& settings,
+                     TextScreen& screen, const Rebuild& rebuild) {
+  OneCall once(settings, OneCall::Report::Show);
+  return aggiorna(folder, once, screen, rebuild);
+}
+
+}  // namespace service

@@ -1,0 +1,277 @@
+// Tables in XML: round trips through the writer and the reader, documents as another
+// writer lays them out, and documents the reader must refuse.
+
+#include "platform/soap/table_xml.h"
+
+#include <gtest/gtest.h>
+
+using xbase::Date;
+using xbase::Field;
+using xbase::Table;
+
+namespace {
+
+const xbase::Structure kAllTypes = {
+    {"messaggio", 'C', 60, 0}, {"doc_peso", 'N', 6, 2}, {"doc_nume", 'N', 10, 0},
+    {"doc_data", 'D', 8, 0},   {"validi", 'L', 1, 0},   {"doc_note", 'M', 4, 0},
+};
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+Table sample() {
+  Table t = Table::in_memory("docma_web", kAllTypes);
+  EXPECT_TRUE(t.append({{"messaggio", std::string("Perché già più così: àèéìòù €")},
+                        {"doc_peso", 312.5},
+                        {"doc_nume", 42.0},
+                        {"doc_data", Date{2026, 12, 21}},
+                        {"validi", true},
+                        {"doc_note", std::string("riga 1\r\nriga 2 <&> \"ok\"")}})
+                  .ok());
+  // A row of empty values: blank text, zero, empty date, false, empty memo.
+  EXPECT_TRUE(t.append_blank().ok());
+  EXPECT_TRUE(t.append({{"messaggio", std::string("terza")}, {"doc_peso", -1.25}}).ok());
+  return t;
+}
+
+TEST(TableXml, RoundTripKeepsEveryTypeAndTheRowOrder) {
+  Table t = sample();
+  const QString xml = soap::write_table(t);
+  auto back = soap::read_first_table(xml);
+  ASSERT_TRUE(back.ok()) << back.message();
+  Table& r = back.value();
+  EXPECT_EQ(r.name(), "docma_web");
+  ASSERT_EQ(r.structure().size(), kAllTypes.size());
+  for (size_t i = 0; i < kAllTypes.size(); ++i) {
+    EXPECT_EQ(r.structure()[i].type, kAllTypes[i].type) << i;
+    EXPECT_EQ(r.structure()[i].width, kAllTypes[i].width) << i;
+    EXPECT_EQ(r.structure()[i].decimals, kAllTypes[i].decimals) << i;
+  }
+  ASSERT_EQ(r.record_count(), 3u);
+  r.go_top();
+  EXPECT_EQ(rtrim(r.text("messaggio")), "Perché già più così: àèéìòù €");
+  EXPECT_EQ(QString::fromStdString(r.text("messaggio")).size(), 60)
+      << "C 60 reads back padded to 60 characters";
+  EXPECT_DOUBLE_EQ(r.number("doc_peso"), 312.5);
+  EXPECT_DOUBLE_EQ(r.number("doc_nume"), 42);
+  EXPECT_EQ(r.date("doc_data"), (Date{2026, 12, 21}));
+  EXPECT_TRUE(r.logical("validi"));
+  EXPECT_EQ(r.text("doc_note"), "riga 1\r\nriga 2 <&> \"ok\"");
+  r.skip();
+  EXPECT_EQ(rtrim(r.text("messaggio")), "");
+  EXPECT_DOUBLE_EQ(r.number("doc_peso"), 0);
+  EXPECT_TRUE(r.date("doc_data").empty());
+  EXPECT_FALSE(r.logical("validi"));
+  EXPECT_EQ(r.text("doc_note"), "");
+  r.skip();
+  EXPECT_EQ(rtrim(r.text("messaggio")), "terza");
+  EXPECT_DOUBLE_EQ(r.number("doc_peso"), -1.25);
+}
+
+TEST(TableXml, WriterDeclaresUtf8LeavesOutDeletedRowsAndEmptyDates) {
+  Table t = sample();
+  t.go_top();
+  t.skip();
+  ASSERT_TRUE(t.mark_deleted().ok());
+  const QString xml = soap::write_table(t, QStringLiteral("lavor"));
+  EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+  const QByteArray wire = xml.toUtf8();
+  EXPECT_TRUE(wire.contains("Perch\xC3\xA9")) << "UTF-8 on the wire";
+  EXPECT_TRUE(wire.contains("<doc_data>2026-12-21</doc_data>"));
+  EXPECT_EQ(wire.count("<doc_data>"), 1) << "an empty date is left out";
+  EXPECT_TRUE(wire.contains("<doc_peso>312.50</doc_peso>"));
+  EXPECT_TRUE(wire.contains("<messaggio>terza</messaggio>")) << "text trimmed of trailing blanks";
+  auto back = soap::read_first_table(xml);
+  ASSERT_TRUE(back.ok()) << back.message();
+  EXPECT_EQ(back->name(), "lavor");
+  EXPECT_EQ(back->record_count(), 2u);
+  // The caller's cursor did not move.
+  EXPECT_EQ(t.recno(), 2u);
+}
+
+TEST(TableXml, TextWithoutWindows1252FormIsStoredAsQuestionMark) {
+  const QString xml = QStringLiteral(
+      "<NewDataSet><xs:schema id=\"NewDataSet\" xmlns=\"\" "
+      "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+      "xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\">"
+      "<xs:element name=\"NewDataSet\" msdata:IsDataSet=\"true\"><xs:complexType>"
+      "<xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\"><xs:element name=\"T\"><xs:complexType>"
+      "<xs:sequence><xs:element name=\"nome\" minOccurs=\"0\"><xs:simpleType><xs:restriction "
+      "base=\"xs:string\"><xs:maxLength value=\"10\"/></xs:restriction></xs:simpleType>"
+      "</xs:element></xs:sequence></xs:complexType></xs:element></xs:choice></xs:complexType>"
+      "</xs:element></xs:schema><T><nome>Łódź €</nome></T></NewDataSet>");
+  auto t = soap::read_first_table(xml);
+  ASSERT_TRUE(t.ok()) << t.message();
+  EXPECT_EQ(t->name(), "t") << "the table's name in lower case";
+  t->go_top();
+  EXPECT_EQ(rtrim(t->text("nome")), "?ód? €");
+}
+
+// A document as another writer lays it out: rows before nothing but the schema, elements
+// in another order, some missing, one unknown, a dateTime, types without facets.
+TEST(TableXml, ReaderToleratesOrderMissingAndUnknownElements) {
+  const QString xml = QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<!-- answer -->
+<Risposta>
+  <xs:schema id="Risposta" xmlns="" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:msdata="urn:schemas-microsoft-com:xml-msdata">
+    <xs:element name="Risposta" msdata:IsDataSet="true" msdata:UseCurrentLocale="true">
+      <xs:complexType>
+        <xs:choice minOccurs="0" maxOccurs="unbounded">
+          <xs:element name="Macel_Lista">
+            <xs:complexType>
+              <xs:sequence>
+                <xs:element name="mac_prov" type="xs:string" minOccurs="0" />
+                <xs:element name="mac_codi" minOccurs="0"><xs:simpleType><xs:restriction base="xs:string"><xs:maxLength value="5" /></xs:restriction></xs:simpleType></xs:element>
+                <xs:element name="n_int" type="xs:int" minOccurs="0" />
+                <xs:element name="n_dbl" type="xs:double" minOccurs="0" />
+                <xs:element name="n_dec" type="xs:decimal" minOccurs="0" />
+                <xs:element name="isc_d820" type="xs:dateTime" minOccurs="0" />
+                <xs:element name="dim_d820" type="xs:date" minOccurs="0" />
+              </xs:sequence>
+            </xs:complexType>
+          </xs:element>
+        </xs:choice>
+      </xs:complexType>
+    </xs:element>
+  </xs:schema>
+  <Macel_Lista diffgr:id="x" xmlns:diffgr="urn:schemas-microsoft-com:xml-diffgram-v1">
+    <isc_d820>2019-03-04T00:00:00+01:00</isc_d820>
+    <mac_codi>00012</mac_codi>
+    <sconosciuto>ignorato</sconosciuto>
+    <mac_prov>MI</mac_prov>
+    <n_int> 7 </n_int>
+  </Macel_Lista>
+  <Macel_Lista><mac_prov>TO</mac_prov><dim_d820></dim_d820><n_dbl>1.5</n_dbl><n_dec>2.25</n_dec></Macel_Lista>
+</Risposta>)");
+  auto t = soap::read_first_table(xml);
+  ASSERT_TRUE(t.ok()) << t.message();
+  EXPECT_EQ(t->name(), "macel_lista");
+  const auto& s = t->structure();
+  ASSERT_EQ(s.size(), 7u);
+  EXPECT_EQ(s[0].type, 'M');  // xs:string without a length
+  EXPECT_EQ((std::pair{s[1].type, s[1].width}), (std::pair{'C', 5}));
+  EXPECT_EQ((std::tuple{s[2].type, s[2].width, s[2].decimals}), (std::tuple{'N', 10, 0}));
+  EXPECT_EQ((std::tuple{s[3].type, s[3].width, s[3].decimals}), (std::tuple{'N', 18, 4}));
+  EXPECT_EQ((std::tuple{s[4].type, s[4].width, s[4].decimals}), (std::tuple{'N', 18, 4}));
+  EXPECT_EQ(s[5].type, 'D');
+  EXPECT_EQ(s[6].type, 'D');
+  ASSERT_EQ(t->record_count(), 2u);
+  t->go_top();
+  EXPECT_EQ(t->text("mac_prov"), "MI");
+  EXPECT_EQ(t->text("mac_codi"), "00012");
+  EXPECT_DOUBLE_EQ(t->number("n_int"), 7);
+  EXPECT_EQ(t->date("isc_d820"), (Date{2019, 3, 4})) << "the time of a dateTime is dropped";
+  EXPECT_TRUE(t->date("dim_d820").empty());
+  t->skip();
+  EXPECT_EQ(t->text("mac_prov"), "TO");
+  EXPECT_EQ(t->text("mac_codi"), "     ");
+  EXPECT_DOUBLE_EQ(t->number("n_dbl"), 1.5);
+  EXPECT_DOUBLE_EQ(t->number("n_dec"), 2.25);
+}
+
+TEST(TableXml, SchemaOnlyDocumentIsATableWithoutRows) {
+  Table empty = Table::in_memory("risp", {{"messaggio", 'C', 60, 0}, {"doc_nume", 'N', 10, 0}});
+  const QString xml = soap::write_table(empty);
+  auto t = soap::read_first_table(xml);
+  ASSERT_TRUE(t.ok()) << t.message();
+  EXPECT_EQ(t->name(), "risp");
+  EXPECT_EQ(t->record_count(), 0u);
+  EXPECT_TRUE(t->eof());
+  EXPECT_EQ(t->structure().size(), 2u);
+}
+
+TEST(TableXml, TwoTablesFirstReadOnlyBothReadByReadTables) {
+  Table a = Table::in_memory("risp", {{"messaggio", 'C', 20, 0}});
+  ASSERT_TRUE(a.append({{"messaggio", std::string("OK primo")}}).ok());
+  Table b = Table::in_memory("altro", {{"campo", 'N', 5, 1}});
+  ASSERT_TRUE(b.append({{"campo", 1.5}}).ok());
+  ASSERT_TRUE(b.append({{"campo", 2.5}}).ok());
+  const QString xml = soap::write_tables({&a, &b});
+
+  auto first = soap::read_first_table(xml);
+  ASSERT_TRUE(first.ok()) << first.message();
+  EXPECT_EQ(first->name(), "risp");
+  EXPECT_EQ(first->record_count(), 1u);
+  first->go_top();
+  EXPECT_EQ(rtrim(first->text("messaggio")), "OK primo");
+
+  auto all = soap::read_tables(xml);
+  ASSERT_TRUE(all.ok()) << all.message();
+  ASSERT_EQ(all->size(), 2u);
+  EXPECT_EQ((*all)[1].name(), "altro");
+  EXPECT_EQ((*all)[1].record_count(), 2u);
+}
+
+const char* kSchemaOpen =
+    "<NewDataSet><xs:schema id=\"NewDataSet\" xmlns=\"\" "
+    "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\">"
+    "<xs:element name=\"NewDataSet\" msdata:IsDataSet=\"true\"><xs:complexType>"
+    "<xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\"><xs:element name=\"risp\"><xs:complexType>"
+    "<xs:sequence>"
+    "<xs:element name=\"peso\" type=\"xs:double\" minOccurs=\"0\"/>"
+    "<xs:element name=\"data\" type=\"xs:date\" minOccurs=\"0\"/>"
+    "<xs:element name=\"flag\" type=\"xs:boolean\" minOccurs=\"0\"/>"
+    "<xs:element name=\"testo\" type=\"xs:string\" minOccurs=\"0\"/>"
+    "</xs:sequence></xs:complexType></xs:element></xs:choice></xs:complexType>"
+    "</xs:element></xs:schema>";
+
+QString doc(const QString& rows) {
+  return QString::fromLatin1(kSchemaOpen) + rows + QStringLiteral("</NewDataSet>");
+}
+
+TEST(TableXml, InvalidValuesNameTableFieldAndRow) {
+  struct Case {
+    QString second_row;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"<risp><peso>12,5</peso></risp>",
+       "tabella risp, campo peso, riga 2: \"12,5\" non è un numero valido"},
+      {"<risp><data>2026-02-30</data></risp>",
+       "tabella risp, campo data, riga 2: \"2026-02-30\" non è una data valida"},
+      {"<risp><data>21/12/2026</data></risp>",
+       "tabella risp, campo data, riga 2: \"21/12/2026\" non è una data valida"},
+      {"<risp><flag>forse</flag></risp>",
+       "tabella risp, campo flag, riga 2: \"forse\" non è un valore logico valido"},
+  };
+  for (const auto& c : cases) {
+    auto t = soap::read_first_table(doc("<risp><peso>1</peso></risp>" + c.second_row));
+    ASSERT_FALSE(t.ok()) << c.message;
+    EXPECT_EQ(t.message(), c.message);
+  }
+}
+
+TEST(TableXml, RefusesDtdsEntitiesAndDocumentsThatAreNotTables) {
+  struct Case {
+    QString xml;
+    std::string starts;
+  };
+  const QString laughs = QStringLiteral(
+      "<?xml version=\"1.0\"?><!DOCTYPE NewDataSet [<!ENTITY a \"aaaaaaaaaa\">"
+      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>");
+  const QString external = QStringLiteral(
+      "<?xml version=\"1.0\"?><!DOCTYPE NewDataSet [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>");
+  const std::vector<Case> cases = {
+      {laughs + doc("<risp><testo>&b;</testo></risp>"),
+       "il documento della tabella dichiara un DTD"},
+      {external + doc("<risp><testo>&x;</testo></risp>"),
+       "il documento della tabella dichiara un DTD"},
+      {doc("<risp><testo>&x;</testo></risp>"), "il documento della tabella non è XML valido"},
+      {QStringLiteral("<NewDataSet><risp><testo>a</testo></risp></NewDataSet>"),
+       "il documento della tabella non ha lo schema"},
+      {QStringLiteral("<NewDataSet><risp><testo>a</testo></NewDataSet>"),
+       "il documento della tabella non è XML valido"},
+      {QStringLiteral("OK"), "il documento della tabella non è XML valido"},
+      {QString(), "la risposta non contiene un documento XML"},
+  };
+  for (const auto& c : cases) {
+    auto t = soap::read_first_table(c.xml);
+    ASSERT_FALSE(t.ok()) << c.starts;
+    EXPECT_EQ(t.message().rfind(c.starts, 0), 0u) << t.message();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// What the service tests share: the Qt application the client needs, printing of QString
+// in failures, and a simulated service per binding style.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QString>
+#include <memory>
+#include <ostream>
+
+#include "docvarn-sim/simulator.h"
+#include "platform/soap/client.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace service_test {
+
+class QtApp : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "service_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
+  }
+  void TearDown() override { delete app_; }
+
+ private:
+  QCoreApplication* app_ = nullptr;
+};
+
+inline std::string style_name(docvarn::Style s) { return s == docvarn::Style::Rpc ? "Rpc" : "Document"; }
+
+class SimTest : public ::testing::TestWithParam<docvarn::Style> {
+ protected:
+  void SetUp() override {
+    sim = std::make_unique<docvarn::Simulator>(GetParam());
+    ASSERT_TRUE(sim->start(0));
+    settings.wsdl_url = sim->wsdl_url();
+    settings.timeout_ms = 10000;
+  }
+  std::unique_ptr<docvarn::Simulator> sim;
+  soap::Settings settings;
+};
+
+}  // namespace service_test

@@ -1,0 +1,204 @@
+#include "docvarn-sim/simulator.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "docvarn-sim/envelope.h"
+#include "docvarn-sim/operations.h"
+#include "docvarn-sim/state.h"
+
+namespace docvarn {
+
+namespace {
+const char* const kXmlType = "text/xml; charset=utf-8";
+
+// What the answer to a MalformedXml call carries as its result: a table document cut short.
+const char* const kBrokenTable = "<NewDataSet><xs:schema id=\"NewDataSet\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">";
+}  // namespace
+
+struct Simulator::Impl {
+  Style style;
+  State state;
+
+  httplib::Server server;
+  std::thread thread;
+  std::atomic<int> port{0};
+  bool running = false;
+
+  mutable std::mutex calls_mutex;
+  std::vector<ReceivedCall> calls;
+
+  std::mutex failure_mutex;
+  Failure failure = Failure::None;
+  int slow_ms = 3000;
+
+  // Lets stop() cut a Slow answer short.
+  std::mutex sleep_mutex;
+  std::condition_variable sleep_cv;
+  bool stopping = false;
+
+  explicit Impl(Style s) : style(s) {}
+
+  QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1/DocVarn").arg(port.load()); }
+
+  Failure take_failure(int* ms) {
+    std::lock_guard<std::mutex> lock(failure_mutex);
+    const Failure f = failure;
+    failure = Failure::None;
+    *ms = slow_ms;
+    return f;
+  }
+
+  void sleep_for(int ms) {
+    std::unique_lock<std::mutex> lock(sleep_mutex);
+    sleep_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+  }
+
+  void serve_wsdl(httplib::Response& res) {
+    res.set_content(service_description(style, endpoint()).toStdString(), kXmlType);
+  }
+
+  static void send_fault(httplib::Response& res, const QString& code, const QString& text,
+                         const QString& detail) {
+    res.status = 500;
+    res.set_content(fault_envelope(code, text, detail).toStdString(), kXmlType);
+  }
+
+  void serve_call(const httplib::Request& req, httplib::Response& res) {
+    const QByteArray body = QByteArray::fromStdString(req.body);
+    Request call;
+    QString fault;
+    if (!read_request(body, &call, &fault)) {
+      if (!call.operation_name.isEmpty()) {
+        std::lock_guard<std::mutex> lock(calls_mutex);
+        calls.push_back({call.operation_name, call.arguments});
+      }
+      send_fault(res, QStringLiteral("soap:Client"), fault, {});
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(calls_mutex);
+      calls.push_back({call.operation_name, call.arguments});
+    }
+    int ms = 0;
+    switch (take_failure(&ms)) {
+      case Failure::SoapFault:
+        send_fault(res, QStringLiteral("soap:Server"), QStringLiteral("Errore interno del servizio"),
+                   QStringLiteral("Servizio momentaneamente non disponibile (") + call.operation_name +
+                       QLatin1Char(')'));
+        return;
+      case Failure::Http500:
+        res.status = 500;
+        res.set_content("Internal Server Error", "text/plain");
+        return;
+      case Failure::MalformedXml:
+        res.set_content(answer_envelope(style, call.operation_name, QString::fromLatin1(kBrokenTable))
+                            .toStdString(),
+                        kXmlType);
+        return;
+      case Failure::Slow:
+        sleep_for(ms);
+        break;
+      case Failure::None:
+        break;
+    }
+    QString result;
+    {
+      std::lock_guard<std::mutex> lock(state.mutex);
+      result = run_operation(state, *call.operation, call.arguments);
+    }
+    res.set_content(answer_envelope(style, call.operation_name, result).toStdString(), kXmlType);
+  }
+};
+
+Simulator::Simulator(Style style) : d_(std::make_unique<Impl>(style)) {
+  load_demo_data(d_->state);
+
+  d_->server.Get("/DocVarn.wsdl", [this](const httplib::Request&, httplib::Response& res) {
+    d_->serve_wsdl(res);
+  });
+  d_->server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_param("wsdl") || req.has_param("WSDL")) {
+      d_->serve_wsdl(res);
+      return;
+    }
+    res.status = 404;
+    res.set_content("Not found", "text/plain");
+  });
+  d_->server.Post("/DocVarn", [this](const httplib::Request& req, httplib::Response& res) {
+    d_->serve_call(req, res);
+  });
+  // No keep-alive wait may outlive a stop for long.
+  d_->server.set_keep_alive_timeout(1);
+}
+
+Simulator::~Simulator() { stop(); }
+
+bool Simulator::start(int port) {
+  if (d_->running) return true;
+  {
+    std::lock_guard<std::mutex> lock(d_->sleep_mutex);
+    d_->stopping = false;
+  }
+  int bound = 0;
+  if (port == 0) {
+    bound = d_->server.bind_to_any_port("127.0.0.1");
+    if (bound <= 0) return false;
+  } else {
+    if (!d_->server.bind_to_port("127.0.0.1", port)) return false;
+    bound = port;
+  }
+  d_->port = bound;
+  d_->running = true;
+  d_->thread = std::thread([this] { d_->server.listen_after_bind(); });
+  // stop() only reaches a server that is already listening.
+  for (int i = 0; i < 2000 && !d_->server.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
+void Simulator::stop() {
+  if (!d_->running) return;
+  {
+    std::lock_guard<std::mutex> lock(d_->sleep_mutex);
+    d_->stopping = true;
+  }
+  d_->sleep_cv.notify_all();
+  d_->server.stop();
+  if (d_->thread.joinable()) d_->thread.join();
+  d_->running = false;
+}
+
+int Simulator::port() const { return d_->port; }
+
+QString Simulator::wsdl_url() const {
+  return QStringLiteral("http://127.0.0.1:%1/DocVarn.wsdl").arg(d_->port.load());
+}
+
+std::vector<ReceivedCall> Simulator::calls() const {
+  std::lock_guard<std::mutex> lock(d_->calls_mutex);
+  return d_->calls;
+}
+
+void Simulator::clear_calls() {
+  std::lock_guard<std::mutex> lock(d_->calls_mutex);
+  d_->calls.clear();
+}
+
+void Simulator::fail_next(Failure f) {
+  std::lock_guard<std::mutex> lock(d_->failure_mutex);
+  d_->failure = f;
+}
+
+void Simulator::set_slow_ms(int ms) {
+  std::lock_guard<std::mutex> lock(d_->failure_mutex);
+  d_->slow_ms = ms;
+}
+
+Simulator::State& Simulator::state() { return d_->state; }
+
+}  // namespace docvarn
