@@ -1,5 +1,6 @@
 #include "platform/ui/line_edits.h"
 
+#include <QFontMetrics>
 #include <algorithm>
 
 namespace ui {
@@ -63,14 +64,48 @@ QValidator::State MaskValidator::validate(QString& input, int& pos) const {
   return Acceptable;
 }
 
+namespace {
+
+// The next control of the tab chain that can take the focus, as Tab would pick it.
+void focus_next(QWidget* from) {
+  for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(from->window())) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void advance_when_full(QLineEdit* edit) {
+  // Only typing moves on (textEdited is not emitted for text a program sets), and only
+  // when the last position has just been filled with the cursor behind it.
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    if (text.size() >= edit->maxLength() && edit->cursorPosition() >= edit->maxLength())
+      focus_next(edit);
+  });
+}
+
+void fit_width(QLineEdit* edit, int characters) {
+  if (characters <= 0 || characters > 60) return;
+  const QFontMetrics fm(edit->font());
+  // The widest capital, plus room for the frame and the cursor.
+  edit->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('W')) * characters + 12);
+}
+
 UpperLineEdit::UpperLineEdit(int max_length, QWidget* parent) : QLineEdit(parent) {
   setMaxLength(max_length);
   setValidator(new UpperValidator(this));
+  fit_width(this, max_length);
+  advance_when_full(this);
 }
 
 MaskedLineEdit::MaskedLineEdit(const QString& pattern, QWidget* parent) : QLineEdit(parent) {
   setMaxLength(static_cast<int>(pattern.size()));
   setValidator(new MaskValidator(pattern, this));
+  fit_width(this, static_cast<int>(pattern.size()));
+  advance_when_full(this);
 }
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 // are typed and holds at most a given number of characters; MaskedLineEdit also checks
 // each position against a pattern; CodeLineEdit is the registration-code box (two
 // characters in capitals, then five digits). Text a program sets is taken as it is.
+// Typing into the last free position of any of them moves the focus on to the next
+// control, as the whole program does, and each is wide enough for its characters.
 
 #include <QLineEdit>
 #include <QString>
@@ -13,6 +15,11 @@ namespace ui {
 // Capitals one character at a time, so the length never changes (a letter whose capital
 // is two letters, like the German sharp s, stays as it is).
 QString to_upper_same_length(const QString& text);
+
+// Moves the focus on to the next control once typing fills the box's last position.
+void advance_when_full(QLineEdit* edit);
+// Makes the box wide enough to show `characters` capitals (ignored for long boxes).
+void fit_width(QLineEdit* edit, int characters);
 
 class UpperValidator : public QValidator {
   Q_OBJECT

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include "platform/ui/line_edits.h"
@@ -42,6 +43,28 @@ TEST_F(WidgetsTest, UpperLineEditTurnsTypedTextToCapitals) {
   EXPECT_EQ(e.text(), u"AB C1È"_qs);
   e.setText("scritto");  // text a program sets is taken as it is, within the length
   EXPECT_EQ(e.maxLength(), 6);
+}
+
+TEST_F(WidgetsTest, FillingTheLastPositionMovesOnToTheNextControl) {
+  QWidget form;
+  auto* prov = new ui::UpperLineEdit(2, &form);
+  auto* codi = new ui::CodeLineEdit(&form);
+  auto* after = new QLineEdit(&form);
+  QWidget::setTabOrder(prov, codi);
+  QWidget::setTabOrder(codi, after);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  prov->setFocus();
+  QTest::keyClicks(prov, "v");
+  EXPECT_TRUE(prov->hasFocus());  // not full yet
+  QTest::keyClicks(prov, "r");
+  EXPECT_TRUE(codi->hasFocus());
+  QTest::keyClicks(codi, "vr01001");
+  EXPECT_EQ(codi->text(), "VR01001");
+  EXPECT_TRUE(after->hasFocus());
+  codi->setText("XX12345");  // text a program sets never moves the focus
+  EXPECT_TRUE(after->hasFocus());
+  EXPECT_GT(codi->minimumWidth(), prov->minimumWidth());
 }
 
 TEST_F(WidgetsTest, CodeEditTakesTwoCharactersThenFiveDigits) {
