@@ -25,6 +25,9 @@
 #include "common/dest.h"
 #include "common/macel_r_form.h"
 #endif
+#ifdef ZELVORA_HAVE_DOCUMENTS
+#include "documents/principale.h"
+#endif
 
 namespace app {
 
@@ -225,6 +228,10 @@ bool Z8::available(MenuAction action) const {
     case MenuAction::ExportDestinations:
       return true;
 #endif
+#ifdef ZELVORA_HAVE_DOCUMENTS
+    case MenuAction::DocumentSearch:
+      return true;
+#endif
     default:
       // The launchers, period prints and code sheets come with later parts of the
       // program; the look-up forms, configuration lines and export with the common forms.
@@ -252,6 +259,7 @@ void Z8::run(MenuAction action) {
     case MenuAction::Configure: common::configura(*folder_, principale_.get()); return;
     case MenuAction::ExportDestinations: common::dest(*folder_); return;
 #endif
+    case MenuAction::DocumentSearch: document_search(); return;
     default: return;
   }
 }
@@ -299,6 +307,20 @@ void Z8::reset_archives(int quando) {
   if (quando == 1) return;  // the login form ends the run itself
   if (quando == 2) end_event_wait();
   else end_program_now();
+}
+
+void Z8::document_search() {
+#ifdef ZELVORA_HAVE_DOCUMENTS
+  documents::LauncherSetup setup;
+  setup.dir = folder_->dir();
+  setup.tables = documents::tables_of(*folder_);
+  const Session& s = session_;
+  setup.login = {s.chi_pro,  s.chi_codi,  s.chi_nome,  s.dove_pro, s.dove_codi,
+                 s.dove_ragi, s.dove_bcee, s.isc_varn};
+  setup.settings = s.settings.service;
+  setup.telefono = s.settings.telephone;
+  documents::principale(principale_.get(), setup);
+#endif
 }
 
 void Z8::butcher_lookup() {

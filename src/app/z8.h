@@ -96,6 +96,7 @@ class Z8 : public MenuHandler {
   void version_box();
   void password_change();
   void butcher_lookup();
+  void document_search();  // the role-1 launcher of the slaughter documents
 
   Environment env_;
   Session session_;

@@ -163,7 +163,11 @@ TEST_F(StartTest, ControllerOnAnEmptyDataFolder) {
   EXPECT_TRUE(w->label(21)->text().startsWith("  MACELLO: VR00123  MACELLO VALLE DEL PRETO S.R.L."));
   EXPECT_EQ(w->label(22)->text(), "  CONTROLLORE: VR01001  ROSSI MARIO  ");
   // Entries whose forms are not part of this build are there, disabled.
+#ifdef ZELVORA_HAVE_DOCUMENTS
+  EXPECT_TRUE(w->action("Certificazione")->isEnabled());
+#else
   EXPECT_FALSE(w->action("Certificazione")->isEnabled());
+#endif
   EXPECT_FALSE(w->action("Stampa")->isEnabled());
   EXPECT_FALSE(w->action("Utility", "Stampa Codici a Barre")->isEnabled());
   EXPECT_TRUE(w->action("Utility", "Gestione utenti")->isEnabled());

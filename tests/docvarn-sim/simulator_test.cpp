@@ -457,4 +457,35 @@ TEST_F(SimTest, ServesLargeRegisters) {
   std::printf("four registers, 50000 rows: served in %lld ms, read back in %lld ms\n", served_ms, read_ms);
 }
 
+
+// Answers go out as they are, whatever compression the client offers (Qt offers br
+// unless told otherwise): on loopback compressing costs seconds on a large list and buys
+// nothing. Each body is as long as its Content-Length says.
+TEST_F(SimTest, AnswersAreNeverCompressed) {
+  start(Style::Document);
+  docvarn::fill_documents(sim_->state(), 300);
+  client_->set_decompress(false);
+  const std::string list = envelope(Style::Document, QStringLiteral("Ritorna_Domumenti_Incompleti_b"),
+                                    {{"controllore", "VR01001"}, {"modo", "3"}, {"numero", ""}, {"macello", "VR00123"}})
+                               .toStdString();
+  for (const char* offered : {"gzip, deflate, br", "br", "gzip", "identity", ""}) {
+    const httplib::Headers headers = {{"Accept-Encoding", offered}};
+    for (bool wsdl : {false, true}) {
+      auto res = wsdl ? client_->Get("/DocVarn.wsdl", headers)
+                      : client_->Post("/DocVarn", headers, list, "text/xml; charset=utf-8");
+      ASSERT_TRUE(res) << offered;
+      EXPECT_EQ(res->status, 200) << offered;
+      EXPECT_FALSE(res->has_header("Content-Encoding")) << offered << ": " << res->get_header_value("Content-Encoding");
+      EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(res->body.size())) << offered;
+      EXPECT_EQ(res->body.rfind("<?xml", 0), 0u) << offered;
+      if (!wsdl) {
+        auto t = soap::read_first_table(element_text(QString::fromStdString(res->body),
+                                                     QStringLiteral("Ritorna_Domumenti_Incompleti_bResult")));
+        ASSERT_TRUE(t.ok()) << offered;
+        EXPECT_GE(t->record_count(), 300u);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // Simulator gets the same data every run.
 
 #include <QStringList>
+#include <algorithm>
 
 #include "docvarn-sim/state.h"
 
@@ -398,6 +399,28 @@ void fill_registers(State& s, int total_rows) {
     r.prov = QStringLiteral("R%1").arg(i / 100000);
     s.restaurants.push_back(r);
   }
+}
+
+void fill_documents(State& s, int count) {
+  static const char* const kEarTags[] = {"IT054990000201", "IT054990000202", "IT054990000203",
+                                         "IT054990000204", "IT054990000205", "IT054990000206",
+                                         "IT054990000207", "IT054990000208"};
+  int number = 0;
+  for (const Document& d : s.documents) number = std::max(number, d.doc_nume);
+  const int butchers = static_cast<int>(s.butchers.size());
+  for (int i = 0; i < count; ++i) {
+    ++number;
+    Document d = document(s, number, QLatin1String(kEarTags[i % 8]), i % 300);
+    if (butchers > 0) {
+      // Halves to one shop, the quarters of one side to another, as the demo documents do.
+      give(d, "MS", s.butchers[i % butchers], 140 + i % 20, 80 + i % 5);
+      give(d, "MD", s.butchers[(i + 1) % butchers], 138 + i % 20, 80 + i % 4);
+      give(d, "AS", s.butchers[(i + 2) % butchers], 60 + i % 9);
+    }
+    s.documents.push_back(std::move(d));
+  }
+  if (Slaughterhouse* sh = s.find_slaughterhouse(QStringLiteral("VR00123")))
+    sh->last_doc_number = std::max(sh->last_doc_number, number);
 }
 
 }  // namespace docvarn

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "docvarn-sim/envelope.h"
@@ -15,6 +17,28 @@ namespace docvarn {
 
 namespace {
 const char* const kXmlType = "text/xml; charset=utf-8";
+
+// Every answer goes out as it is, with its Content-Length. httplib compresses a body set
+// with set_content whenever the client offers gzip or br (Qt offers br unless told
+// otherwise), and brotli on a 10 MB table document costs seconds; a stand-in service on
+// loopback has nothing to gain from it. A body given through a provider of known length is
+// never compressed.
+template <class Bytes>
+void send(httplib::Response& res, Bytes body, const char* content_type) {
+  if (body.size() == 0) {
+    res.set_content(std::string(), content_type);
+    return;
+  }
+  auto shared = std::make_shared<const Bytes>(std::move(body));
+  res.set_content_provider(static_cast<size_t>(shared->size()), content_type,
+                           [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+                             return sink.write(shared->data() + offset, length);
+                           });
+}
+
+void send(httplib::Response& res, const QString& body, const char* content_type) {
+  send(res, body.toUtf8(), content_type);
+}
 
 // What the answer to a MalformedXml call carries as its result: a table document cut short.
 const char* const kBrokenTable = "<NewDataSet><xs:schema id=\"NewDataSet\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">";
@@ -59,13 +83,13 @@ struct Simulator::Impl {
   }
 
   void serve_wsdl(httplib::Response& res) {
-    res.set_content(service_description(style, endpoint()).toStdString(), kXmlType);
+    send(res, service_description(style, endpoint()), kXmlType);
   }
 
   static void send_fault(httplib::Response& res, const QString& code, const QString& text,
                          const QString& detail) {
     res.status = 500;
-    res.set_content(fault_envelope(code, text, detail).toStdString(), kXmlType);
+    send(res, fault_envelope(code, text, detail), kXmlType);
   }
 
   void serve_call(const httplib::Request& req, httplib::Response& res) {
@@ -93,12 +117,11 @@ struct Simulator::Impl {
         return;
       case Failure::Http500:
         res.status = 500;
-        res.set_content("Internal Server Error", "text/plain");
+        send(res, std::string("Internal Server Error"), "text/plain");
         return;
       case Failure::MalformedXml:
-        res.set_content(answer_envelope(style, call.operation_name, QString::fromLatin1(kBrokenTable))
-                            .toStdString(),
-                        kXmlType);
+        send(res, answer_envelope(style, call.operation_name, QString::fromLatin1(kBrokenTable)),
+             kXmlType);
         return;
       case Failure::Slow:
         sleep_for(ms);
@@ -111,7 +134,7 @@ struct Simulator::Impl {
       std::lock_guard<std::mutex> lock(state.mutex);
       result = run_operation(state, *call.operation, call.arguments);
     }
-    res.set_content(answer_envelope(style, call.operation_name, result).toStdString(), kXmlType);
+    send(res, answer_envelope(style, call.operation_name, result), kXmlType);
   }
 };
 
@@ -127,7 +150,7 @@ Simulator::Simulator(Style style) : d_(std::make_unique<Impl>(style)) {
       return;
     }
     res.status = 404;
-    res.set_content("Not found", "text/plain");
+    send(res, std::string("Not found"), "text/plain");
   });
   d_->server.Post("/DocVarn", [this](const httplib::Request& req, httplib::Response& res) {
     d_->serve_call(req, res);

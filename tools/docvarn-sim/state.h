@@ -221,6 +221,11 @@ void load_demo_data(State& state);
 // all, split evenly (benchmarks of the register download).
 void fill_registers(State& state, int total_rows);
 
+// Appends `count` open documents of the demo controller VR01001 at slaughterhouse VR00123,
+// numbered on from the highest number stored, each with parts destined to the demo butchers
+// (benchmarks and tests of large document lists). Keeps the slaughterhouse's last number.
+void fill_documents(State& state, int count);
+
 // Today's date from platform::now().
 QDate sim_today();
 

@@ -6,11 +6,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
+#include <optional>
 
+#include "platform/soap/plain_xml.h"
 #include "platform/soap/table_xml.h"
 
 namespace soap {
@@ -84,6 +87,33 @@ struct HttpAnswer {
   QByteArray body;
 };
 
+// Why the body of a reply that has a status did not arrive whole, or empty when it did.
+// Answers are asked for uncompressed (Accept-Encoding: identity, so Qt never decodes them):
+// the body's bytes are the bytes on the wire and a Content-Length counts them.
+QString incomplete_body(const QNetworkReply& reply, int status, qint64 size) {
+  const QNetworkReply::NetworkError e = reply.error();
+  // Errors Qt derives from an HTTP status of 400 or more: the answer itself says what is
+  // wrong. Any other error after the status line (connection closed or reset, a chunk cut
+  // short, a body that could not be decoded) means the body is partial.
+  const bool from_status = status >= 400 && ((e >= QNetworkReply::ContentAccessDenied &&
+                                              e <= QNetworkReply::UnknownContentError) ||
+                                             (e >= QNetworkReply::InternalServerError &&
+                                              e <= QNetworkReply::UnknownServerError) ||
+                                             e == QNetworkReply::ProtocolInvalidOperationError ||
+                                             e == QNetworkReply::ProxyAuthenticationRequiredError);
+  // Qt does not always report a connection closed before Content-Length bytes came.
+  const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+  if (length.isValid() && length.toLongLong() > size)
+    return QStringLiteral("ricevuti %1 byte su %2").arg(size).arg(length.toLongLong());
+  if (e != QNetworkReply::NoError && !from_status)
+    return QStringLiteral("trasferimento interrotto (%1)").arg(reply.errorString());
+  const QByteArray coding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+  if (!coding.isEmpty() && coding != "identity")
+    return QStringLiteral("corpo compresso (%1) benché richiesto non compresso")
+        .arg(QString::fromLatin1(coding));
+  return {};
+}
+
 // One HTTP exchange, synchronous through a local event loop, bounded by `timeout_ms`.
 // An answer with any HTTP status is a value; only transport failures are Failures.
 Outcome<HttpAnswer> exchange(QNetworkAccessManager& nam, const QNetworkRequest& request,
@@ -92,7 +122,11 @@ Outcome<HttpAnswer> exchange(QNetworkAccessManager& nam, const QNetworkRequest& 
   if (!QCoreApplication::instance())
     return failure(kNoConnection, QStringLiteral("il programma non ha un ciclo di eventi"));
   // Answers come uncompressed: a server that compresses large table documents with
-  // brotli spends far longer on it than the transfer takes on the networks in use.
+  // brotli spends far longer on it than the transfer takes on the networks in use, and
+  // Qt's decoder stops a body that expands past its decompressedSafetyCheckThreshold
+  // (10 MB) at a high ratio, as a 10,000-row table document does, leaving a part of it.
+  // Set by hand, the header also stops Qt from decoding, so Content-Length counts the
+  // body's bytes.
   QNetworkRequest req(request);
   req.setRawHeader("Accept-Encoding", "identity");
   QNetworkReply* reply = body ? nam.post(req, *body) : nam.get(req);
@@ -132,6 +166,18 @@ Outcome<HttpAnswer> exchange(QNetworkAccessManager& nam, const QNetworkRequest& 
     a.status = status.toInt();
     a.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     a.body = reply->readAll();
+    // A status line came, but the body counts only when it came whole: a part of a table
+    // document must never pass for the whole of it.
+    const QString cut = incomplete_body(*reply, a.status, a.body.size());
+    if (!cut.isEmpty()) {
+      Failure f = failure(kNoConnection, QStringLiteral("la risposta di %1 è arrivata incompleta: %2")
+                                             .arg(where(url), cut));
+      if (storing) {
+        f.outcome_unknown = true;
+        f.message += QStringLiteral("; non si sa se %1 sia stata eseguita").arg(what);
+      }
+      return f;
+    }
     return a;
   }
   switch (reply->error()) {
@@ -201,7 +247,87 @@ QString inner_content(QXmlStreamReader& r) {
   return w ? xml : text;
 }
 
-Envelope read_envelope(const QByteArray& body, const OperationInfo& op, QString* error) {
+// The answer read by the plain reader (plain_xml.h): the common case of a UTF-8 envelope
+// whose result is text, the size of a whole register. nullopt for anything else (a fault,
+// a result holding elements, whatever that reader leaves to QXmlStreamReader); then
+// read_envelope_full() reads the body and gives its diagnostics.
+std::optional<Envelope> read_envelope_plain(const QByteArray& body, const OperationInfo& op) {
+  using detail::PlainXml;
+  using T = PlainXml::Token;
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString doc = utf8(body);
+  if (utf8.hasError()) return std::nullopt;
+  PlainXml x(doc);
+  if (x.next() != T::StartElement || x.local_name() != u"Envelope" ||
+      x.namespace_uri() != QLatin1String(kEnvNs))
+    return std::nullopt;
+  Envelope e;
+  e.is_soap = true;
+  bool body_seen = false;
+  for (;;) {  // children of the envelope
+    T t = x.next();
+    if (t == T::Text) continue;
+    if (t == T::EndElement) break;
+    if (t != T::StartElement) return std::nullopt;
+    if (x.local_name() != u"Body" || x.namespace_uri() != QLatin1String(kEnvNs)) {
+      if (!x.skip_element()) return std::nullopt;  // Header
+      continue;
+    }
+    body_seen = true;
+    for (;;) {  // children of the body
+      t = x.next();
+      if (t == T::Text) continue;
+      if (t == T::EndElement) break;
+      if (t != T::StartElement) return std::nullopt;
+      if (x.local_name() == u"Fault" && x.namespace_uri() == QLatin1String(kEnvNs)) return std::nullopt;
+      if (e.has_result) {
+        if (!x.skip_element()) return std::nullopt;
+        continue;
+      }
+      bool found = false;
+      QString first;
+      bool have_first = false;
+      for (;;) {  // children of the response element
+        t = x.next();
+        if (t == T::Text) continue;
+        if (t == T::EndElement) break;
+        if (t != T::StartElement) return std::nullopt;
+        const bool named = !op.output_part.isEmpty() && x.local_name() == op.output_part;
+        if (found) {
+          if (!x.skip_element()) return std::nullopt;
+          continue;
+        }
+        QString content;
+        for (;;) {
+          t = x.next();
+          if (t == T::EndElement) break;
+          if (t != T::Text) return std::nullopt;  // elements inside: rewritten by the full reader
+          content += x.text();
+        }
+        if (named) {
+          e.result = std::move(content);
+          found = true;
+        } else if (!have_first) {
+          first = std::move(content);
+          have_first = true;
+        }
+      }
+      if (!found && have_first) {
+        e.result = std::move(first);
+        found = true;
+      }
+      e.has_result = found;
+      if (!found) e.problem = QStringLiteral("la risposta non contiene il risultato");
+    }
+  }
+  if (x.next() != T::EndDocument) return std::nullopt;
+  if (!body_seen) e.problem = QStringLiteral("la busta SOAP non ha un corpo");
+  else if (!e.has_result && e.problem.isEmpty())
+    e.problem = QStringLiteral("la risposta non contiene il risultato");
+  return e;
+}
+
+Envelope read_envelope_full(const QByteArray& body, const OperationInfo& op, QString* error) {
   Envelope e;
   QXmlStreamReader r(body);
   bool dtd = false;
@@ -284,6 +410,11 @@ Envelope read_envelope(const QByteArray& body, const OperationInfo& op, QString*
   else if (!e.fault && !e.has_result && e.problem.isEmpty())
     e.problem = QStringLiteral("la risposta non contiene il risultato");
   return e;
+}
+
+Envelope read_envelope(const QByteArray& body, const OperationInfo& op, QString* error) {
+  if (std::optional<Envelope> e = read_envelope_plain(body, op)) return std::move(*e);
+  return read_envelope_full(body, op, error);
 }
 
 QUrl without_user_info(const QUrl& url) { return url.adjusted(QUrl::RemoveUserInfo); }

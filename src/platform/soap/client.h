@@ -13,14 +13,17 @@
 //   hold a whole number; a text is otherwise sent exactly, blanks included.
 // - call() is synchronous: it runs a local event loop until the answer, a failure or the
 //   time-out (Settings::timeout_ms for the whole exchange). It never retries. http and
-//   https; a certificate the system does not trust is a failure.
+//   https; a certificate the system does not trust is a failure. Answers are asked for
+//   uncompressed (Accept-Encoding: identity) and read whole, whatever their size.
 // - A failure is a value (Failure) with a fixed number (ErrorNumber below). Its message
 //   never holds the request, so no argument (password) reaches a message or a log.
 // - The client needs a QCoreApplication. Not thread-safe: the program has one thread.
 //
 // Error numbers (fixed; the user text is "Error: <number> - <message>"):
 //   1  no connection: the server refused, was not found, could not be reached, or closed
-//      the connection before answering
+//      the connection before answering; or the answer arrived incomplete (fewer bytes
+//      than its Content-Length, a transfer broken off, a body compressed although asked
+//      uncompressed): never read as a shorter answer
 //   2  time-out: no complete answer within the time-out
 //   3  HTTP error status without a SOAP fault (e.g. 500 with an HTML page, 404)
 //   4  SOAP fault: fault_code, message = faultstring, fault_detail = the detail's text

@@ -5,7 +5,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <optional>
+
+#include "platform/soap/plain_xml.h"
 
 namespace soap {
 namespace {
@@ -176,7 +180,8 @@ Error bad(const QString& what) { return platform::fail(what.toStdString()); }
 
 // The value of one field's text, or nullopt when the text is not valid for the type.
 std::optional<xbase::Value> convert(const xbase::Field& f, const QString& text) {
-  const QString t = text.trimmed();
+  if (f.type != 'N' && f.type != 'D' && f.type != 'L') return xbase::Value{text.toStdString()};
+  const QStringView t = QStringView(text).trimmed();
   switch (f.type) {
     case 'N': {
       if (t.isEmpty()) return xbase::Value{0.0};
@@ -188,33 +193,121 @@ std::optional<xbase::Value> convert(const xbase::Field& f, const QString& text) 
     case 'D': {
       if (t.isEmpty()) return xbase::Value{xbase::Date{}};
       if (t.size() < 10) return std::nullopt;
-      const QString rest = t.mid(10);
+      const QStringView rest = t.mid(10);
       if (!rest.isEmpty() && !rest.startsWith(u'T') && !rest.startsWith(u'Z') &&
           !rest.startsWith(u'+') && !rest.startsWith(u'-'))
         return std::nullopt;
-      const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+      // yyyy-mm-dd in ASCII digits, the form every writer uses, without the general parser.
+      auto digits = [&](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+          const char16_t c = t[i].unicode();
+          if (c < u'0' || c > u'9') return -1;
+          v = v * 10 + (c - u'0');
+        }
+        return v;
+      };
+      const int y = digits(0, 4), m = digits(5, 2), day = digits(8, 2);
+      if (y >= 0 && m >= 0 && day >= 0 && t[4] == u'-' && t[7] == u'-') {
+        if (y < 1 || !QDate::isValid(y, m, day)) return std::nullopt;
+        return xbase::Value{xbase::Date{y, m, day}};
+      }
+      const QDate d = QDate::fromString(t.left(10).toString(), QStringLiteral("yyyy-MM-dd"));
       if (!d.isValid() || d.year() < 1) return std::nullopt;
       return xbase::Value{xbase::Date{d.year(), d.month(), d.day()}};
     }
     case 'L': {
-      const QString l = t.toLower();
+      const QString l = t.toString().toLower();
       if (l.isEmpty() || l == u"false" || l == u"0") return xbase::Value{false};
       if (l == u"true" || l == u"1") return xbase::Value{true};
       return std::nullopt;
     }
     default:
-      return xbase::Value{text.toStdString()};
+      return std::nullopt;  // unreachable: texts are taken above
   }
 }
 
-Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
-  if (xml.trimmed().isEmpty()) return bad(QStringLiteral("la risposta non contiene un documento XML"));
-  QXmlStreamReader r(xml);
-  // Entities other than the predefined ones can only come from a DTD, which is refused
-  // before any of its declarations is used.
+// What a document holds before its schema is applied: the first schema and every row.
+struct Collected {
+  bool root_seen = false;
   std::unique_ptr<Node> schema;
   std::vector<RawRow> rows;
-  bool root_seen = false;
+};
+
+// The document read by the plain reader (plain_xml.h), or nullopt when it lies outside
+// what that reader takes; then collect_full() reads it and says what is wrong.
+std::optional<Collected> collect_plain(const QString& xml) {
+  using detail::PlainXml;
+  using T = PlainXml::Token;
+  PlainXml x(xml);
+  Collected c;
+  if (x.next() != T::StartElement) return std::nullopt;
+  c.root_seen = true;
+  // Lower-case names, one shared string per spelling met (a few dozen in a document).
+  QHash<QStringView, QString> lower;
+  auto lower_of = [&](QStringView name) -> const QString& {
+    auto it = lower.find(name);
+    if (it == lower.end()) it = lower.insert(name, name.toString().toLower());
+    return it.value();
+  };
+  auto subtree = [&](auto&& self) -> std::unique_ptr<Node> {
+    auto node = std::make_unique<Node>();
+    node->local = x.local_name().toString();
+    for (const auto& a : x.attributes()) node->attrs.insert(a.local.toString(), a.value);
+    for (;;) {
+      const T t = x.next();
+      if (t == T::Text) continue;
+      if (t == T::EndElement) return node;
+      if (t != T::StartElement) return nullptr;
+      auto child = self(self);
+      if (!child) return nullptr;
+      node->children.push_back(std::move(child));
+    }
+  };
+  for (;;) {  // children of the root
+    T t = x.next();
+    if (t == T::Text) continue;
+    if (t == T::EndElement) break;
+    if (t != T::StartElement) return std::nullopt;
+    if (x.local_name() == u"schema" && x.namespace_uri() == QLatin1String(kXsNs)) {
+      if (!c.schema) {
+        c.schema = subtree(subtree);
+        if (!c.schema) return std::nullopt;
+      } else if (!x.skip_element()) {
+        return std::nullopt;
+      }
+      continue;
+    }
+    RawRow row;
+    row.table = lower_of(x.local_name());
+    for (;;) {  // the row's fields
+      t = x.next();
+      if (t == T::Text) continue;
+      if (t == T::EndElement) break;
+      if (t != T::StartElement) return std::nullopt;
+      const QString& name = lower_of(x.local_name());
+      QString text;
+      for (int pieces = 0;; ++pieces) {
+        t = x.next();
+        if (t == T::EndElement) break;
+        if (t != T::Text || pieces > 0) return std::nullopt;  // a field holding elements
+        // The document outlives the rows: text that needed no decoding is not copied.
+        text = x.decoded() ? x.text().toString()
+                           : QString::fromRawData(x.text().data(), x.text().size());
+      }
+      row.values.emplace_back(name, std::move(text));
+    }
+    c.rows.push_back(std::move(row));
+  }
+  if (x.next() != T::EndDocument) return std::nullopt;
+  return c;
+}
+
+Result<Collected> collect_full(const QString& xml) {
+  QXmlStreamReader r(xml);
+  Collected c;
+  // Entities other than the predefined ones can only come from a DTD, which is refused
+  // before any of its declarations is used.
   while (!r.atEnd()) {
     const auto token = r.readNext();
     if (token == QXmlStreamReader::DTD)
@@ -222,12 +315,12 @@ Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
     if (token == QXmlStreamReader::EntityReference)
       return bad(QStringLiteral("il documento della tabella usa un'entità non dichiarata") + where(r));
     if (token != QXmlStreamReader::StartElement) continue;
-    if (root_seen) break;  // unreachable: the root's content is read below
-    root_seen = true;
+    if (c.root_seen) break;  // unreachable: the root's content is read below
+    c.root_seen = true;
     // Children of the root: the schema and the rows of every table, in any order.
     while (r.readNextStartElement()) {
       if (r.name() == u"schema" && r.namespaceUri() == QLatin1String(kXsNs)) {
-        if (!schema) schema = read_subtree(r);
+        if (!c.schema) c.schema = read_subtree(r);
         else r.skipCurrentElement();
         continue;
       }
@@ -239,7 +332,7 @@ Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
         row.values.emplace_back(std::move(name), std::move(text));
       }
       if (r.hasError()) break;
-      rows.push_back(std::move(row));
+      c.rows.push_back(std::move(row));
     }
     if (r.hasError()) break;
     // Anything after the root element is only checked for being well formed.
@@ -247,7 +340,20 @@ Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
   if (r.hasError())
     return bad(QStringLiteral("il documento della tabella non è XML valido: ") + r.errorString() +
                where(r));
-  if (!root_seen) return bad(QStringLiteral("la risposta non contiene un documento XML"));
+  return c;
+}
+
+Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
+  if (xml.trimmed().isEmpty()) return bad(QStringLiteral("la risposta non contiene un documento XML"));
+  std::optional<Collected> plain = collect_plain(xml);
+  if (!plain) {
+    auto full = collect_full(xml);
+    if (!full.ok()) return full.error();
+    plain = std::move(full.value());
+  }
+  const std::unique_ptr<Node>& schema = plain->schema;
+  const std::vector<RawRow>& rows = plain->rows;
+  if (!plain->root_seen) return bad(QStringLiteral("la risposta non contiene un documento XML"));
   if (!schema) return bad(QStringLiteral("il documento della tabella non ha lo schema"));
 
   std::vector<TableSchema> schemas = tables_of(*schema);
@@ -301,6 +407,15 @@ Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
 
 // Characters XML 1.0 cannot carry are dropped (carriage returns stay; write_text keeps them).
 QString xml_safe(const QString& s) {
+  bool clean = true;
+  for (QChar c : s) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF) {
+      clean = false;
+      break;
+    }
+  }
+  if (clean) return s;
   QString out;
   out.reserve(s.size());
   for (QChar c : s) {
@@ -312,15 +427,27 @@ QString xml_safe(const QString& s) {
   return out;
 }
 
-// XML readers turn a carriage return into a line feed; a character reference keeps it.
-void write_text(QXmlStreamWriter& w, const QString& text) {
-  qsizetype from = 0;
-  for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', from)) {
-    if (cr > from) w.writeCharacters(text.mid(from, cr - from));
-    w.writeEntityReference(QStringLiteral("#13"));
-    from = cr + 1;
+// Text content as QXmlStreamWriter escapes it, with a carriage return as a character
+// reference (XML readers turn a bare one into a line feed). The text is xml_safe.
+void append_text(QString& out, const QString& text) {
+  const QChar* p = text.constData();
+  const QChar* end = p + text.size();
+  const QChar* run = p;
+  for (; p != end; ++p) {
+    const char* rep;
+    switch (p->unicode()) {
+      case u'<': rep = "&lt;"; break;
+      case u'>': rep = "&gt;"; break;
+      case u'&': rep = "&amp;"; break;
+      case u'"': rep = "&quot;"; break;
+      case u'\r': rep = "&#13;"; break;
+      default: continue;
+    }
+    out.append(run, p - run);
+    out.append(QLatin1String(rep));
+    run = p + 1;
   }
-  if (from < text.size()) w.writeCharacters(text.mid(from));
+  out.append(run, end - run);
 }
 
 QString rtrim(const std::string& utf8) {
@@ -386,10 +513,9 @@ QString value_text(const xbase::Field& f, const xbase::Value& v, bool* omit) {
         *omit = true;  // xs:date has no empty value: the element is left out
         return {};
       }
-      return QStringLiteral("%1-%2-%3")
-          .arg(d.year, 4, 10, QLatin1Char('0'))
-          .arg(d.month, 2, 10, QLatin1Char('0'))
-          .arg(d.day, 2, 10, QLatin1Char('0'));
+      char buf[24];
+      const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+      return QString::fromLatin1(buf, n);
     }
     case 'L':
       return std::holds_alternative<bool>(v) && std::get<bool>(v) ? QStringLiteral("true")
@@ -440,17 +566,50 @@ void write_document(QString* out, const std::vector<std::pair<const xbase::Table
     std::vector<QString> names;
     names.reserve(fields.size());
     for (const auto& f : fields) names.push_back(QString::fromStdString(f.name).toLower());
+    // The rows are written straight into the text, as QXmlStreamWriter would write them
+    // (it writes to `out` as it goes, and the schema above has closed every start tag):
+    // on megabytes of rows the writer's own bookkeeping costs more than the text itself.
+    const QString empty_row = u'<' + name + QStringLiteral("/>");
+    const qsizetype rows_start = out->size();
+    const uint32_t row_count = rows.record_count();
+    bool reserved = false;
     for (rows.go_top(); !rows.eof(); rows.skip()) {
-      w.writeStartElement(name);
+      const qsizetype row_start = out->size();
+      if (!reserved && row_start > 0 && rows.recno() == 2) {
+        // Room for every row the size of the first, rather than a copy at each doubling.
+        const qsizetype first_row = row_start - rows_start;
+        out->reserve(row_start + first_row * qsizetype(row_count) * 9 / 8 + 64);
+        reserved = true;
+      }
+      *out += u'<';
+      *out += name;
+      *out += u'>';
+      bool any = false;
       for (size_t i = 0; i < fields.size(); ++i) {
         bool omit = false;
         const QString text = value_text(fields[i], rows.value(fields[i].name), &omit);
         if (omit) continue;
-        w.writeStartElement(names[i]);
-        write_text(w, text);
-        w.writeEndElement();
+        any = true;
+        *out += u'<';
+        *out += names[i];
+        if (text.isEmpty()) {
+          *out += QLatin1String("/>");
+          continue;
+        }
+        *out += u'>';
+        append_text(*out, text);
+        *out += QLatin1String("</");
+        *out += names[i];
+        *out += u'>';
       }
-      w.writeEndElement();
+      if (!any) {
+        out->truncate(row_start);
+        *out += empty_row;
+        continue;
+      }
+      *out += QLatin1String("</");
+      *out += name;
+      *out += u'>';
     }
   }
   w.writeEndElement();  // NewDataSet

@@ -274,4 +274,60 @@ TEST(TableXml, RefusesDtdsEntitiesAndDocumentsThatAreNotTables) {
   }
 }
 
+
+// Large answers are read by a fast reader that hands anything unusual to QXmlStreamReader;
+// both must read a document alike. The same rows spelled with comments, CDATA, references,
+// line ends, prefixes and quotes of either kind, and cut short at every kind of place.
+TEST(TableXml, EverySpellingOfADocumentReadsAlike) {
+  Table t = sample();
+  const QString plain = soap::write_table(t);
+  auto canonical = [](const QString& xml) -> std::string {
+    auto r = soap::read_tables(xml);
+    if (!r.ok()) return "error: " + r.message();
+    std::vector<const Table*> v;
+    for (const Table& x : r.value()) v.push_back(&x);
+    return soap::write_tables(v).toStdString();
+  };
+  const std::string expected = canonical(plain);
+  ASSERT_EQ(expected.rfind("error", 0), std::string::npos) << expected;
+  auto with = [&](const char* from, const QString& to) {
+    QString x = plain;
+    const QString what = QString::fromUtf8(from);
+    const qsizetype at = x.indexOf(what);
+    EXPECT_GE(at, 0) << from;
+    return at < 0 ? x : x.replace(at, what.size(), to);
+  };
+  const std::vector<QString> spellings = {
+      with("<docma_web>", QStringLiteral("<!-- first row --><docma_web>")),
+      with("<messaggio>Perché", QStringLiteral("<messaggio><![CDATA[Perché]]>")),
+      with("<messaggio>Perché", QStringLiteral("<messaggio>Perch&#233;")),
+      with("<messaggio>Perché", QStringLiteral("<messaggio>Perch&#xE9;")),
+      with("riga 1&#13;\n", QStringLiteral("riga 1&#xD;&#10;")),
+      with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", QString()),
+      with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", QStringLiteral("<?xml version='1.0'?>\n")),
+      with("<NewDataSet>", QStringLiteral("<NewDataSet xmlns:d=\"urn:d\">")) + QStringLiteral("\n"),
+      with("<doc_peso>312.50</doc_peso>", QStringLiteral("<doc_peso >312.50</doc_peso\t>")),
+      with("<validi>true</validi>", QStringLiteral("<validi>true</validi><extra><x>1</x></extra>")),
+      with("name=\"docma_web\"", QStringLiteral("name='docma_web'")),
+      with("</NewDataSet>", QStringLiteral("</NewDataSet><?end?>")),
+  };
+  for (const QString& x : spellings) EXPECT_EQ(canonical(x), expected) << x.toStdString();
+  // Line ends in text and in attribute values; a comment makes the full reader read it.
+  for (const QString& x : {with("riga 1&#13;\n", QStringLiteral("riga 1\r\r\n\n\r")),
+                           with("name=\"docma_web\"", QStringLiteral("name=\"docma_web\" extra=\"a\r\nb\tc\"")),
+                           with("<doc_nume>0</doc_nume>", QStringLiteral("<doc_nume>\r\n 7\t</doc_nume>"))}) {
+    QString full = x;
+    full.insert(full.indexOf(QLatin1String("<NewDataSet>")) + 12, QLatin1String("<!---->"));
+    EXPECT_EQ(canonical(x), canonical(full)) << x.toStdString();
+  }
+  // Every way of being wrong gives the full reader's own message.
+  for (const QString& broken :
+       {plain.left(plain.size() / 2), plain.left(plain.indexOf(u'&') + 2),
+        with("</docma_web>", QStringLiteral("</docma_wb>")), with("<docma_web>", QStringLiteral("<docma_web a='1' a='2'>")),
+        with("<docma_web>", QStringLiteral("<q:docma_web>")), with("terza", QStringLiteral("ter\x01za"))}) {
+    const std::string got = canonical(broken);
+    EXPECT_EQ(got.rfind("error: il documento della tabella non è XML valido: ", 0), 0u) << got;
+  }
+}
+
 }  // namespace

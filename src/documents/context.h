@@ -1,0 +1,105 @@
+#pragma once
+// What the slaughter-document code works with: the login values, the open local tables,
+// the shared service client and the hand-over points to the emission and processing
+// subsystems. The launcher `principale` builds one Context per run of the menu entry;
+// every form opened under it borrows it (nothing here is owned by the forms).
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "common/registers.h"
+#include "platform/result.h"
+#include "platform/xbase/table.h"
+#include "service/operations.h"
+
+class QWidget;
+namespace store {
+class DataFolder;
+}
+
+namespace documents {
+
+// Login values the documents read (role 1 only).
+struct Login {
+  QString chi_pro, chi_codi, chi_nome;                       // controller
+  QString dove_pro, dove_codi, dove_ragi, dove_bcee;         // slaughterhouse
+  QString isc_varn;                                          // "N..." : not enrolled
+};
+
+// The eight local tables, opened for the run by the data folder (not owned).
+struct Tables {
+  xbase::Table* docma = nullptr;
+  xbase::Table* macel = nullptr;
+  xbase::Table* labse = nullptr;
+  xbase::Table* lotti = nullptr;
+  xbase::Table* lavor = nullptr;
+  xbase::Table* config = nullptr;
+  xbase::Table* ris = nullptr;
+  xbase::Table* interm = nullptr;
+  common::Registers registers() const { return {macel, labse, ris, interm}; }
+};
+
+// The data folder's open tables (null for those not open).
+Tables tables_of(store::DataFolder& folder);
+
+// How the documents reach the service: through the typed operations of the service
+// module, on one of two channels.
+// - shared(): the launcher's client `loDocContr`. The first failure of a call, or one the
+//   documents hand to abandon() (an answer they cannot use), is shown once and ends the
+//   launcher's work: abandoned() turns true, the forms under it close, and every later
+//   call on either channel fails at once without reaching the service or showing anything.
+// - one_call(): a client of its own for one call, as `connect` makes it (the lot
+//   registration): its failure is shown by it at once and does not end the launcher's work.
+// A refusal by the service is a normal answer.
+class DocService {
+ public:
+  virtual ~DocService() = default;
+  virtual service::Channel& shared() = 0;
+  virtual service::Channel& one_call() = 0;
+  // Ends the launcher's work after `error`, shown once (nothing when already ended).
+  virtual void abandon(const platform::Error& error) = 0;
+  virtual bool abandoned() const = 0;
+};
+
+// A report to show in a print preview that prints to the default printer.
+struct ReportJob {
+  QString layout;               // "varn", "documento_di_accompagnamento"
+  xbase::Table* rows = nullptr; // rows to print (not deleted), in the table's current order
+  QStringList header;           // certificate header lines 1-6 of the document type
+};
+
+// Hand-over points filled by other subsystems; an empty function means "not there yet",
+// and the question that leads to it is not asked.
+struct Hooks {
+  // Certification form docmca1 opened with 1 on the current row of docma.
+  std::function<void(QWidget* parent)> certify;
+  // Page 3: sets the form up for the processings of the lot just made.
+  std::function<void(QWidget* form)> lavorazioni;
+  // "Stampa" of a lot document whose lot has processings: prints the processing chosen
+  // in page 3's list.
+  std::function<void(QWidget* form)> print_processing;
+  // Builds the content of page 3 "Dettagli Commerciali" into the given page widget.
+  std::function<void(QWidget* page)> page3;
+  // The code picker on one register ("macel", "labse", "interm", "ris"): returns the
+  // chosen code (prov, codi) or nothing when it was left without a choice.
+  std::function<std::optional<std::pair<QString, QString>>(QWidget* parent,
+                                                           const QString& register_name)>
+      zoom;
+  // Shows a report in its print preview (tests render it to a file instead).
+  std::function<platform::Status(QWidget* parent, const ReportJob& job)> preview;
+};
+
+struct Context {
+  std::filesystem::path dir;  // data folder: work tables are created here
+  Tables tables;
+  Login login;
+  DocService* service = nullptr;
+  QString telefono;  // consortium's telephone number shown in one animal note
+  Hooks hooks;
+};
+
+}  // namespace documents

@@ -1,0 +1,127 @@
+#pragma once
+// The rules of the slaughter-document form `documenti_di_macellazione`, without widgets:
+// modes and loading (agg_docma, carica_cert), the animal and holder look-ups, the entry
+// guards, the save with its checks, the lot of the carcass rest (lotti, accompagna) and
+// the reprint of certificates. Every modal message goes through the prompt seam; reports
+// and nested forms go through the Context's hooks.
+//
+// Ownership: the logic owns the work tables it creates (anima_dati, docma_web, accomp) and
+// drops them when it ends; it borrows the Context and the search's `documenti` table.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "documents/context.h"
+#include "documents/form_state.h"
+
+class QWidget;
+
+namespace documents {
+
+// What the form does after an action.
+enum class End {
+  StayOpen,            // the form stays as it is
+  Close,               // the form closes
+  ProcessingsFollow,   // the lot goes on to processings: form open, page 3 set up
+  Abandoned,           // a service failure ended the launcher's work
+};
+
+enum class Guard { MatData, MatNume, Classification, HolderCode };
+
+enum class LotResult { Made, MadeProcessingsFollow, NameUsed, Failed };
+
+class DocumentLogic {
+ public:
+  // `documenti` is the search's answer table (modes 2 and 3; may be null in mode 1).
+  DocumentLogic(Context& ctx, xbase::Table* documenti);
+  ~DocumentLogic();
+  DocumentLogic(const DocumentLogic&) = delete;
+  DocumentLogic& operator=(const DocumentLogic&) = delete;
+
+  FormState& state() { return s_; }
+  const FormState& state() const { return s_; }
+  Context& context() { return ctx_; }
+
+  // Init: mode 1 new, 2 "Scheda", 3 "Stampa"; `row` the record number in documenti.
+  // Close: the form must not open (no next number in config); Abandoned: service failure.
+  End init(int mode, const QString& row = {});
+
+  // ---- page 1
+  // Ear-tag check: asks the service, replaces anima_dati, fills the animal box.
+  // Returns false when the launcher's work was abandoned.
+  bool ear_tag_check();
+  // The ear tag box was edited: the animal on file no longer matches it.
+  void ear_tag_edited() { s_.animal_loaded = false; }
+  void holder_lookup();
+  void choose_holder(HolderKind kind);
+  void clear_holder();     // double click on the option group
+  void page2_clicked();    // a click on page 2 while it is enabled
+  bool can_enter(Guard g) const;
+  bool save_enabled() const;
+  // After a "Cerca" pick of the holder (both boxes already written by the picker).
+  void after_holder_pick();
+
+  // ---- page 2
+  void code_check(int part);        // leaving a code box
+  void after_part_pick(int part);   // after "CERCA"
+  static bool yield_ok(int resa) { return resa >= 0 && resa <= 100; }
+
+  // ---- buttons
+  End salva(QWidget* parent = nullptr);         // Command4
+  End stampa_parts(QWidget* parent = nullptr);  // Command1
+  End stampa_lot(QWidget* parent = nullptr);    // Command2
+
+  // ---- methods of the form called by other subsystems
+  LotResult lotti(int weight, const QString& doc_tipo, const QString& doc_nume,
+                  QWidget* parent = nullptr);
+  platform::Status accompagna(int weight, const QString& lotto, const QString& doc_tipo,
+                              const QString& doc_nume, const QString& des_ragi,
+                              const QString& lab_bcee, const QString& lab_ragi,
+                              QWidget* parent = nullptr);
+  // anima_dati in slot 213, when loaded.
+  const xbase::Table* anima_dati() const { return anima_ ? &*anima_ : nullptr; }
+  // docma_web when it is kept open for the processings that follow a lot.
+  xbase::Table* docma_web() { return web_ ? &*web_ : nullptr; }
+  xbase::Table* documenti() { return documenti_; }
+
+  // Copies the documenti row into docma (agg_docma) and fills the form from it
+  // (carica_cert); both are run by init() in modes 2 and 3.
+  platform::Status agg_docma(const QString& row);
+  bool carica_cert(const QString& row);
+
+  // Rows kept for print: `web` walked in its current order, rows whose part is not in
+  // `esito` marked deleted. Returns the kept codes, each followed by ", ".
+  static QString filter_printable(xbase::Table& web, const QString& esito);
+
+  // Removes anima_dati (form closing); idempotent.
+  void drop_anima_dati();
+  void drop_docma_web();
+
+ private:
+  bool refuse_animal();
+  bool check_classification();
+  bool check_half_carcass();
+  platform::Status certifica(const QString& new_tipo, const QString& new_nume);
+  platform::Status aggiorna_documento(const QString& new_nume);
+  // Certificate header lines 1-6 of the form's document type, from config.
+  QStringList header_lines() const;
+  platform::Status print_rows(QWidget* parent, const QString& layout, xbase::Table& rows);
+  End after_print_offer(QWidget* parent, const QString& new_tipo, const QString& new_nume);
+  End ask_certify(QWidget* parent, const QString& key);
+  bool service_failed(const platform::Error& e);
+  // The name of the part's butcher in macel (trailing blanks removed), or "".
+  QString butcher_name(const PartBox& p) const;
+
+  Context& ctx_;
+  xbase::Table* documenti_ = nullptr;
+  FormState s_;
+  std::optional<xbase::Table> anima_;
+  std::optional<xbase::Table> web_;
+};
+
+// Looks up the docma row of `key` (store::docma_n) by tag docma_n and stands on it; false
+// (at end of file) when there is none.
+bool seek_docma(xbase::Table& docma, const QString& key);
+
+}  // namespace documents

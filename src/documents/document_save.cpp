@@ -1,0 +1,627 @@
+// The save of a slaughter document, the lot of the carcass rest and the reprint.
+#include <QSet>
+#include <QStringList>
+
+#include "documents/animal.h"
+#include "documents/docma_web.h"
+#include "documents/document_logic.h"
+#include "documents/parts.h"
+#include "documents/soap_service.h"
+#include "platform/ui/prompt.h"
+#include "service/operations.h"
+#include "store/config.h"
+#include "store/keys.h"
+#include "store/layouts.h"
+
+namespace documents {
+
+namespace {
+
+const QString kTitleDoc = QStringLiteral("Documenti di Macellazione");
+
+xbase::Value text(const QString& s) { return xbase::Value(s8(s)); }
+void plain(const QString& t) { ui::message(t); }
+
+}  // namespace
+
+bool DocumentLogic::refuse_animal() {
+  if (!anima_ || !s_.animal_loaded) {
+    ui::message(QStringLiteral("Dati del bovino non caricati!\n"
+                               "Inserire la matricola del bovino prima di salvare."),
+                ui::Icon::Stop, kTitleDoc);
+    return true;
+  }
+  if (animal_box_blocks(s_.sog_dati)) {
+    ui::message(QStringLiteral("Bovino non certificabile!\n"
+                               "Il documento non può essere salvato."),
+                ui::Icon::Stop, kTitleDoc);
+    return true;
+  }
+  return false;
+}
+
+bool DocumentLogic::check_classification() {
+  const int given = int(!s_.doc_tani.trimmed().isEmpty()) + int(!s_.doc_ingr.trimmed().isEmpty()) +
+                    int(!s_.doc_seur.trimmed().isEmpty());
+  if (given > 0 && given < 3) {
+    plain(QStringLiteral("Classificazione non valida!"));
+    return false;
+  }
+  return true;
+}
+
+bool DocumentLogic::check_half_carcass() {
+  auto d = [&](const char* code) { return s_.parts[size_t(part_index(code))].destined(); };
+  if (d("ms") && (d("as") || d("ls") || d("ps"))) {
+    ui::message(QStringLiteral("Sovrautilizzo mezzena sinistra"), ui::Icon::Stop, kTitleDoc);
+    return false;
+  }
+  if (d("md") && (d("ad") || d("ld") || d("pd"))) {
+    ui::message(QStringLiteral("Sovrautilizzo mezzena destra"), ui::Icon::Stop, kTitleDoc);
+    return false;
+  }
+  return true;
+}
+
+QString DocumentLogic::filter_printable(xbase::Table& web, const QString& esito) {
+  QSet<QString> codes;
+  for (int i = 0; i + 1 < esito.size(); i += 2) codes.insert(esito.mid(i, 2).toUpper());
+  QString kept;
+  for (web.go_top(); !web.eof(); web.skip()) {
+    const QString part = q(web.text("des_part")).trimmed().toUpper();
+    if (!part.isEmpty() && codes.contains(part)) {
+      kept += part + QStringLiteral(", ");
+    } else {
+      (void)web.mark_deleted(true);
+    }
+  }
+  return kept;
+}
+
+platform::Status DocumentLogic::print_rows(QWidget* parent, const QString& layout,
+                                           xbase::Table& rows) {
+  if (!ctx_.hooks.preview) return platform::fail("anteprima di stampa non disponibile");
+  ReportJob job{layout, &rows, header_lines()};
+  return ctx_.hooks.preview(parent, job);
+}
+
+QStringList DocumentLogic::header_lines() const {
+  // Record 1 holds the lines of document type "1", record 2 those of type "2".
+  xbase::Table* config = ctx_.tables.config;
+  if (!config || !config->is_open()) return {};
+  return store::config_header_lines(*config, s_.tipo_documento == QLatin1String("1") ? 1 : 2);
+}
+
+platform::Status DocumentLogic::aggiorna_documento(const QString& new_nume) {
+  xbase::Table& web = *web_;
+  for (web.go_top(); !web.eof(); web.skip())
+    if (auto s = web.replace("doc_nume", text(store::docma_nume(new_nume))); !s) return s;
+  xbase::Table* config = ctx_.tables.config;
+  if (!config || !config->is_open()) return platform::fail("tabella config non aperta");
+  // The next number never goes down: saving an older document keeps the larger value.
+  const QString next = store::next_varn(new_nume);
+  const QString held = store::config_varn(*config);
+  return store::set_config_varn(
+      *config, store::text_value(held) > store::text_value(next) ? held : next);
+}
+
+platform::Status DocumentLogic::certifica(const QString& new_tipo, const QString& new_nume) {
+  xbase::Table& web = *web_;
+  xbase::Table* docma = ctx_.tables.docma;
+  if (!docma || !docma->is_open()) return platform::fail("tabella docma non aperta");
+  (void)web.set_order("");
+  web.go_top();
+  if (web.eof()) return platform::fail("nessuna riga da registrare");
+  xbase::Assignments head = {{"doc_nume", text(store::docma_nume(new_nume))}};
+  for (const char* f : {"doc_tipo", "doc_matr", "doc_data", "pro_prov", "pro_codi", "tra_prov",
+                        "tra_codi", "con_prov", "con_codi", "mat_data", "mat_prov", "mat_codi",
+                        "mat_nume", "lab_prov", "lab_codi", "doc_tani", "doc_seur", "doc_ingr",
+                        "data_ins", "data_mod", "utente", "validi"})
+    head.push_back({f, web.value(f)});
+  xbase::Assignments partv;
+  for (; !web.eof(); web.skip()) {
+    const int i = part_index(q(web.text("des_part")));
+    if (i < 0) continue;
+    const std::string c = kParts[size_t(i)].code;
+    partv.push_back({c + "_prov", web.value("des_prov")});
+    partv.push_back({c + "_codi", web.value("des_codi")});
+    partv.push_back({c + "_peso", web.value("des_peso")});
+    partv.push_back({c + "_resa", web.value("des_resa")});
+    partv.push_back({c + "_chip", web.value("des_chip")});
+  }
+  if (!seek_docma(*docma, store::docma_n(new_tipo, new_nume)))
+    if (auto s = docma->append_blank(); !s) return s;
+  head.insert(head.end(), partv.begin(), partv.end());
+  return docma->replace(head);
+}
+
+End DocumentLogic::ask_certify(QWidget* parent, const QString& key) {
+  if (!ctx_.hooks.certify) return End::Close;
+  if (!ui::yes_no(QStringLiteral("Effettuare la certificazione ora?"),
+                  QStringLiteral("Certificazine:")))
+    return End::Close;
+  if (ctx_.tables.docma && seek_docma(*ctx_.tables.docma, key))
+    ctx_.hooks.certify(parent);
+  else
+    ui::message(QStringLiteral("Documento non trovato!"), ui::Icon::Stop,
+                QStringLiteral("Attenzione!!!"));
+  return End::Close;
+}
+
+End DocumentLogic::salva(QWidget* parent) {
+  // 1. rows of this save, from scratch
+  drop_docma_web();
+  {
+    auto built = build_docma_web(ctx_.dir, Layout::B);
+    if (!built) {
+      ui::message(QStringLiteral("Impossibile creare la tabella di lavoro: ") +
+                      q(built.message()),
+                  ui::Icon::Stop, kTitleDoc);
+      return End::StayOpen;
+    }
+    web_.emplace(std::move(built.value()));
+  }
+  xbase::Table& web = *web_;
+  // 2.
+  holder_lookup();
+  // A document needs an animal the service gave and did not block.
+  if (refuse_animal()) return End::StayOpen;
+  // 3.
+  if (!s_.mat_data.empty() && days_between(s_.mat_data, today()) > 30)
+    plain(QStringLiteral("Il tempo utile per la compilazione del certificato è esaurito!"));
+  // 4., 5.
+  if (!check_classification() || !check_half_carcass()) return End::StayOpen;
+  // 6.
+  const bool completion = s_.operazione == 2;
+  const bool stored_row =
+      completion && ctx_.tables.docma &&
+      seek_docma(*ctx_.tables.docma, store::docma_n(s_.tipo_documento, s_.doc_nume));
+  for (size_t i = 0; i < kParts.size(); ++i) {
+    const PartBox& p = s_.parts[i];
+    if (!p.destined() || p.ragi.trimmed().isEmpty()) continue;
+    if (p.peso == 0) {
+      ui::message(QStringLiteral("Inserire peso della parte destinata al punto vendita!"),
+                  ui::Icon::None, QStringLiteral("Certificazione"));
+      return End::StayOpen;
+    }
+    const QString code = code7(p.prov, p.codi);
+    if (code == QLatin1String("8956786") && s_.doc_tani.trimmed().isEmpty()) {
+      ui::message(QStringLiteral("Inserire tipo animale"), ui::Icon::Stop,
+                  QStringLiteral("Attenzione"));
+      return End::StayOpen;
+    }
+    if (!common::controlla_isc(ctx_.tables.macel, s_.tipo_documento, code)) {
+      ui::message(QStringLiteral("Macelleria non iscritta al circuito"), ui::Icon::Stop,
+                  QStringLiteral("Attenzione"));
+      return End::StayOpen;
+    }
+    if (stored_row) {
+      // docma still stands on the document's row: the checks above read other tables.
+      xbase::Table& docma = *ctx_.tables.docma;
+      if (!q(docma.text(std::string(kParts[i].code) + "_prov")).trimmed().isEmpty()) continue;
+    }
+    if (auto st = append_part_row(web, s_, ctx_.login, ctx_.tables, &*anima_, int(i),
+                                  s_.tipo_documento);
+        !st) {
+      ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
+      return End::StayOpen;
+    }
+  }
+  // 7.
+  if (!(s_.int_prov + s_.int_codi).trimmed().isEmpty()) {
+    if (s_.holder == HolderKind::None) {
+      plain(QStringLiteral("Selezionare il tipo di operatore!"));
+      return End::StayOpen;
+    }
+    if (s_.int_ragi.trimmed().isEmpty()) {
+      plain(QStringLiteral("Operatore comm. non trovato!"));
+      return End::StayOpen;
+    }
+    if (s_.holder == HolderKind::Laboratorio) {
+      xbase::Table* labse = ctx_.tables.labse;
+      if (!common::seek_code(labse, common::Register::Labse, s_.int_prov, s_.int_codi)) {
+        plain(QStringLiteral("Laboratorio di sezionamento non trovato!"));
+        return End::StayOpen;
+      }
+      if (!common::ritorna_iscrizione(labse->date("isc_d820"), labse->date("dim_d820"))) {
+        plain(QStringLiteral("Laboratorio di sezionamento non iscritto al circuito!"));
+        return End::StayOpen;
+      }
+    }
+  }
+  // 8.
+  bool without_print = false, with_lot = false;
+  bool no_names = true;
+  for (const auto& p : s_.parts) no_names = no_names && p.ragi.trimmed().isEmpty();
+  if (no_names && s_.lotto_n.trimmed().isEmpty()) {
+    if (!ui::yes_no(QStringLiteral("Dati di certificazione incompleti.\nPrenotare il certificato?"),
+                    kTitleDoc))
+      return End::StayOpen;
+    without_print = true;
+    if (auto st = append_plain_row(web, s_, ctx_.login, ctx_.tables, &*anima_, s_.tipo_documento);
+        !st) {
+      ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
+      return End::StayOpen;
+    }
+  }
+  // 9.
+  const int lot_weight = s_.lot_weight();
+  if (lot_weight < 0) {
+    ui::message(QStringLiteral("Peso totale destinato maggiore del peso della carcassa!"),
+                ui::Icon::None, kTitleDoc);
+    return End::StayOpen;
+  }
+  // 10.
+  if (!s_.lotto_n.trimmed().isEmpty()) {
+    const QString mn = s_.mat_nume.trimmed();
+    if (mn.isEmpty() || mn == QLatin1String("0")) {
+      ui::message(QStringLiteral("Inserire numero di macellazione"), ui::Icon::None, kTitleDoc);
+      return End::StayOpen;
+    }
+    if (s_.int_ragi.trimmed().isEmpty()) {
+      ui::message(QStringLiteral("Operatore commerciale non inserito o non valido"),
+                  ui::Icon::None, kTitleDoc);
+      return End::StayOpen;
+    }
+    if (lot_weight <= 0) {
+      ui::message(QStringLiteral("Peso residuo insufficiente per creare un lotto"),
+                  ui::Icon::None, kTitleDoc);
+      return End::StayOpen;
+    }
+    without_print = true;
+    with_lot = true;
+    if (auto st = append_plain_row(web, s_, ctx_.login, ctx_.tables, &*anima_, s_.tipo_documento);
+        !st) {
+      ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
+      return End::StayOpen;
+    }
+  }
+  // 11.
+  web.go_top();
+  if (web.eof()) {
+    const QString title = QStringLiteral("Documenti di certificazione");
+    ui::message(QStringLiteral("Nessuna modifica è stata effettuata!"), ui::Icon::Exclamation,
+                title);
+    if (ctx_.hooks.certify &&
+        ui::yes_no(QStringLiteral("Certificare ora le parti rimaste?"), title)) {
+      if (ctx_.tables.docma &&
+          seek_docma(*ctx_.tables.docma, store::docma_n(s_.tipo_documento, s_.doc_nume)))
+        ctx_.hooks.certify(parent);
+      else
+        ui::message(QStringLiteral("Documento non trovato!"), ui::Icon::Stop,
+                    QStringLiteral("Attenzione!!!"));
+    }
+    drop_docma_web();
+    return End::Close;
+  }
+  // 12.
+  if (!ctx_.service) return End::Abandoned;
+  auto answer = service::memorizza_b(ctx_.service->shared(), web,
+                                     completion ? QStringLiteral("2") : QStringLiteral("1"));
+  (void)web.close();
+  web_.reset();
+  if (!answer) {
+    drop_docma_web();
+    return End::Abandoned;
+  }
+  xbase::Table& risp = answer.value();
+  risp.go_top();
+  // 13.
+  if (risp.eof()) {
+    plain(QStringLiteral("Si sono verificati dei problemi nella connessione! Contattare il Consorzio"));
+    drop_docma_web();
+    return End::Close;
+  }
+  if (!risp.has_field("messaggio")) {
+    drop_docma_web();
+    service_failed(platform::fail("Risposta di Memorizza_b senza il campo messaggio"));
+    return End::Abandoned;
+  }
+  // 14.
+  const QString messaggio = q(risp.text("messaggio"));
+  if (!messaggio.startsWith(QLatin1String("OK"))) {
+    plain(common::trim_right(messaggio) + QStringLiteral("\nSalvataggio non riuscito, riprovare o contattare il Consorzio"));
+    drop_docma_web();
+    return End::Close;
+  }
+  // 15.
+  QString new_tipo = q(risp.text("doc_tipo")).trimmed();
+  const QString new_nume = q(risp.text("doc_nume")).trimmed();
+  if (new_tipo.isEmpty()) new_tipo = s_.tipo_documento;
+  if (!number_value(new_nume) || *number_value(new_nume) <= 0) {
+    ui::message(QStringLiteral("Il servizio ha accettato il documento ma ha restituito il numero \"") +
+                    new_nume +
+                    QStringLiteral("\", che non è un numero valido.\n"
+                                   "La copia locale non è stata scritta: contattare il Consorzio."),
+                ui::Icon::Stop, kTitleDoc);
+    drop_docma_web();
+    return End::Close;
+  }
+  // 16., 17.: the local copy and the next number are written before anything that can
+  // still fail (lot, print, certification).
+  {
+    auto reopened =
+        xbase::Table::open(ctx_.dir, std::string(store::kDocmaWeb), xbase::Share::Exclusive);
+    platform::Status st = reopened ? platform::Status() : platform::Status(reopened.error());
+    if (reopened) {
+      web_.emplace(std::move(reopened.value()));
+      st = aggiorna_documento(new_nume);
+      if (st) st = certifica(new_tipo, new_nume);
+    }
+    if (!st) {
+      ui::message(QStringLiteral("Documento registrato in banca dati centrale con numero: ") +
+                      new_nume + QStringLiteral("\nCopia locale non scritta: ") + q(st.message()),
+                  ui::Icon::Stop, kTitleDoc);
+      drop_docma_web();
+      return End::Close;
+    }
+  }
+  s_.doc_nume = new_nume;
+  // 18.
+  LotResult lot = LotResult::Made;
+  if (with_lot) {
+    if (completion && documenti_ && !documenti_->eof()) {
+      xbase::Assignments a = {{"mat_nume", text(s_.mat_nume)},
+                              {"doc_seur", text(s_.doc_seur)},
+                              {"doc_ingr", text(s_.doc_ingr)},
+                              {"doc_tani", text(s_.doc_tani)},
+                              {"doc_peso", double(s_.doc_peso)}};
+      if (s_.holder == HolderKind::Laboratorio) {
+        a.push_back({"lab_intp", text(s_.int_prov)});
+        a.push_back({"lab_intc", text(s_.int_codi)});
+      } else {
+        a.push_back({"int_prov", text(s_.int_prov)});
+        a.push_back({"int_codi", text(s_.int_codi)});
+      }
+      std::erase_if(a, [&](const auto& kv) { return !documenti_->has_field(kv.first); });
+      (void)documenti_->replace(a);
+    }
+    lot = lotti(lot_weight, new_tipo, new_nume, parent);
+  }
+  const QString line1 = QStringLiteral("Salvataggio riuscito, dati registrati in banca dati centrale");
+  const QString line2 = QStringLiteral("Certificato registrato con numero: ") + new_nume;
+  if (lot == LotResult::Failed) {
+    ui::message(line1 + "\n" + line2 + "\n" +
+                    QStringLiteral("ATTENZIONE: il lotto %1VARN NON è stato creato!\n"
+                                   "Per crearlo di nuovo aprire il documento con \"Stampa\".")
+                        .arg(new_nume),
+                ui::Icon::Exclamation, QStringLiteral("Zelvora"));
+    drop_docma_web();
+    return End::Close;
+  }
+  if (lot == LotResult::MadeProcessingsFollow) {
+    // 19. as for every lot: the box with OK only; the work table stays for the processings.
+    ui::message(line1 + "\n" + line2 + "\n", ui::Icon::None, QStringLiteral("Zelvora"));
+    s_.show_salva = false;
+    return End::ProcessingsFollow;
+  }
+  // 19.
+  if (without_print) {
+    ui::message(line1 + "\n" + line2 + "\n", ui::Icon::None, QStringLiteral("Zelvora"));
+    drop_docma_web();
+    return End::Close;
+  }
+  if (!ui::yes_no(line1 + "\n" + line2 + "\n" + QStringLiteral("STAMPARE ORA IL CERTIFICATO?"),
+                  QStringLiteral("Zelvora"), ui::Icon::None)) {
+    drop_docma_web();
+    return End::Close;
+  }
+  const End e = after_print_offer(parent, new_tipo, new_nume);
+  drop_docma_web();
+  return e;
+}
+
+End DocumentLogic::after_print_offer(QWidget* parent, const QString& new_tipo,
+                                     const QString& new_nume) {
+  xbase::Table& web = *web_;
+  // 20.
+  (void)web.set_order("dest");
+  const QString key = store::docma_n(new_tipo, new_nume);
+  auto esito = printable_parts(*ctx_.service, service::stampe_key(new_tipo, new_nume));
+  if (!esito) return End::Abandoned;
+  if (esito->trimmed().isEmpty()) {
+    for (web.go_top(); !web.eof(); web.skip()) (void)web.mark_deleted(true);
+    ui::message(QStringLiteral("Documento già stampato"), ui::Icon::None,
+                QStringLiteral("Attenzione!"));
+    return ask_certify(parent, key);
+  }
+  const QString kept = filter_printable(web, esito->trimmed());
+  if (kept.isEmpty()) {
+    plain(QStringLiteral("Parti registrate già stampate"));
+    return End::Close;
+  }
+  ui::message(QStringLiteral("Parti da stampare: ") + kept, ui::Icon::Information,
+              QStringLiteral("Stampa Certificati"));
+  web.go_top();
+  if (auto st = print_rows(parent, QStringLiteral("varn"), web); !st)
+    ui::message(QStringLiteral("Documento registrato con numero: ") + new_nume +
+                    QStringLiteral("\nStampa del certificato non riuscita: ") + q(st.message()) +
+                    QStringLiteral("\nIl certificato si può ristampare con \"Stampa\"."),
+                ui::Icon::Exclamation, kTitleDoc);
+  // 21.
+  return ask_certify(parent, key);
+}
+
+// ---------------------------------------------------------------- lot
+
+LotResult DocumentLogic::lotti(int weight, const QString& doc_tipo, const QString& doc_nume,
+                               QWidget* parent) {
+  const QString number = doc_nume.trimmed();
+  const QString lot_name = number + QStringLiteral("VARN");
+  s_.lotto_n = lot_name;
+  s_.doc_nume = number;
+  const QString kind = s_.holder == HolderKind::Laboratorio ? QStringLiteral("2")
+                                                            : QStringLiteral("3");
+  if (!ctx_.service) return LotResult::Failed;
+  auto answer = service::registra_lotti(ctx_.service->one_call(), s_.int_prov, s_.int_codi,
+                                       doc_tipo, number, weight, kind);
+  if (!answer) return LotResult::Failed;  // the call's own message has been shown
+  xbase::Table& in_lotti = answer.value();
+  in_lotti.go_top();
+  const QString ok = in_lotti.eof() ? QString() : q(in_lotti.text("ok")).trimmed();
+  if (ok == QLatin1String("0")) {
+    plain(QStringLiteral("Nome lotto già utilizzato! Provare con un nuovo lotto!"));
+    return LotResult::NameUsed;
+  }
+  if (ok != QLatin1String("1")) return LotResult::Failed;
+  if (xbase::Table* lotti = ctx_.tables.lotti; lotti && lotti->is_open()) {
+    platform::Status st = lotti->zap();
+    if (st)
+      st = lotti->append({{"int_prov", text(s_.int_prov)},
+                          {"int_codi", text(s_.int_codi)},
+                          {"lotto_n", text(lot_name.left(10))},
+                          {"doc_tipo", text(doc_tipo)},
+                          {"doc_nume", text(store::docma_nume(number))},
+                          {"res_peso", double(weight)},
+                          {"ing_data", today()}});
+    if (!st)
+      ui::message(QStringLiteral("Lotto creato sul servizio, copia locale non scritta: ") +
+                      q(st.message()),
+                  ui::Icon::Stop, kTitleDoc);
+  }
+  const QString question =
+      QStringLiteral("Lotto: ") + lot_name.left(10) + "\n" + QStringLiteral("di KG: ") +
+      QString::number(weight).rightJustified(10, QLatin1Char(' ')) + "\n" +
+      QStringLiteral("Destinato a :") + s_.int_ragi + "\n" + QStringLiteral("CREATO CON SUCCESSO") +
+      "\n" + QStringLiteral("STAMPARE IL DOCUMENTO DI ACCOMPAGNAMENTO?");
+  if (ui::yes_no(question, kTitleDoc)) {
+    if (auto st = accompagna(weight, lot_name, doc_tipo, number, {}, {}, {}, parent); !st)
+      ui::message(QStringLiteral("Lotto creato; stampa del documento di accompagnamento non "
+                                 "riuscita: ") +
+                      q(st.message()),
+                  ui::Icon::Exclamation, kTitleDoc);
+    return LotResult::Made;
+  }
+  if (ctx_.hooks.lavorazioni &&
+      ui::yes_no(QStringLiteral("Aggiungere lavorazioni al lotto?"), kTitleDoc)) {
+    ctx_.hooks.lavorazioni(parent);
+    s_.page3_enabled = true;
+    return LotResult::MadeProcessingsFollow;
+  }
+  return LotResult::Made;
+}
+
+platform::Status DocumentLogic::accompagna(int weight, const QString& lotto,
+                                           const QString& doc_tipo, const QString& doc_nume,
+                                           const QString& des_ragi, const QString& lab_bcee,
+                                           const QString& lab_ragi, QWidget* parent) {
+  (void)xbase::Table::remove(ctx_.dir, "accomp");
+  auto created = xbase::Table::create(ctx_.dir, "accomp", accomp_structure());
+  if (!created) return created.error();
+  xbase::Table accomp = std::move(created.value());
+  xbase::Assignments a;
+  const QStringList header = header_lines();
+  const char* lines[] = {"cons_r1", "cons_r2", "cons_r3", "cons_r4", "ente_r1", "ente_r2"};
+  for (int i = 0; i < 6 && i < header.size(); ++i) a.push_back({lines[i], text(header[i])});
+  a.push_back({"doc_tipo", text(doc_tipo)});
+  a.push_back({"doc_nume", text(doc_nume)});
+  a.push_back({"lotto_n", text(lotto)});
+  a.push_back({"des_peso", double(weight)});
+  a.push_back({"lab_bcee", text(lab_bcee)});
+  a.push_back({"lab_ragi", text(lab_ragi)});
+  a.push_back({"des_ragi", text(des_ragi.trimmed().isEmpty() ? s_.int_ragi : des_ragi)});
+  a.push_back({"lab_resp", text(QString())});
+  a.push_back({"doc_matr", text(s_.doc_matr)});
+  a.push_back({"mat_data", s_.mat_data});
+  a.push_back({"mat_nume", text(s_.mat_nume)});
+  a.push_back({"mat_ragi", text(s_.mat_ragi)});
+  a.push_back({"mat_bcee", text(s_.mat_bcee)});
+  if (anima_ && !anima_->eof())
+    for (const char* f : {"pro_ragi", "pro_indic", "sog_razz", "sog_sess", "nas_data"})
+      a.push_back({f, anima_->value(f)});
+  platform::Status st = accomp.append(a);
+  if (st) {
+    accomp.go_top();
+    st = print_rows(parent, QStringLiteral("documento_di_accompagnamento"), accomp);
+  }
+  (void)accomp.close();
+  (void)xbase::Table::remove(ctx_.dir, "accomp");
+  return st;
+}
+
+// ---------------------------------------------------------------- reprint
+
+End DocumentLogic::stampa_parts(QWidget* parent) {
+  drop_docma_web();
+  auto built = build_docma_web(ctx_.dir, Layout::A);
+  if (!built) {
+    ui::message(q(built.message()), ui::Icon::Stop, kTitleDoc);
+    return End::StayOpen;
+  }
+  web_.emplace(std::move(built.value()));
+  xbase::Table& web = *web_;
+  bool no_names = true;
+  for (const auto& p : s_.parts) no_names = no_names && p.ragi.trimmed().isEmpty();
+  if (no_names) {
+    ui::message(QStringLiteral("Nessun destinatario inserito\nIl certificato non verrà stampato"),
+                ui::Icon::None, kTitleDoc);
+    return End::StayOpen;
+  }
+  if (!check_classification() || !check_half_carcass()) return End::StayOpen;
+  for (size_t i = 0; i < kParts.size(); ++i) {
+    const PartBox& p = s_.parts[i];
+    if (p.ragi.trimmed().isEmpty()) continue;
+    if (p.peso == 0) {
+      ui::message(QStringLiteral("Inserire peso della parte destinata al punto vendita!"),
+                  ui::Icon::None, QStringLiteral("Certificazione"));
+      return End::StayOpen;
+    }
+    if (code7(p.prov, p.codi) == QLatin1String("8956786") && s_.doc_tani.trimmed().isEmpty()) {
+      ui::message(QStringLiteral("Inserire tipo animale"), ui::Icon::Stop,
+                  QStringLiteral("Attenzione"));
+      return End::StayOpen;
+    }
+    if (auto st = append_part_row(web, s_, ctx_.login, ctx_.tables, anima_dati(), int(i),
+                                  s_.tipo_documento);
+        !st) {
+      ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
+      return End::StayOpen;
+    }
+  }
+  if (!ctx_.service) return End::Abandoned;
+  auto esito = printable_parts(*ctx_.service, service::stampe_key(s_.tipo_documento, s_.doc_nume));
+  if (!esito) return End::Abandoned;
+  if (esito->trimmed().isEmpty()) {
+    for (web.go_top(); !web.eof(); web.skip()) (void)web.mark_deleted(true);
+    ui::message(QStringLiteral("Documento già stampato"), ui::Icon::None,
+                QStringLiteral("Attenzione!"));
+    return End::Close;
+  }
+  (void)web.set_order("");
+  const QString kept = filter_printable(web, esito->trimmed());
+  if (kept.isEmpty()) {
+    plain(QStringLiteral("Parti registrate già stampate"));
+    return End::Close;
+  }
+  ui::message(QStringLiteral("Parti da stampare: ") + kept, ui::Icon::Information,
+              QStringLiteral("Stampa Certificati"));
+  (void)web.set_order("dest");
+  web.go_top();
+  if (auto st = print_rows(parent, QStringLiteral("varn"), web); !st)
+    ui::message(QStringLiteral("Stampa del certificato non riuscita: ") + q(st.message()),
+                ui::Icon::Exclamation, kTitleDoc);
+  return End::Close;
+}
+
+End DocumentLogic::stampa_lot(QWidget* parent) {
+  const bool has_processings =
+      ctx_.tables.lavor && ctx_.tables.lavor->is_open() && [&] {
+        ctx_.tables.lavor->go_top();
+        return !ctx_.tables.lavor->eof();
+      }();
+  if (!has_processings) {
+    // The lot weighs the carcass less the parts given to butchers, as in the save.
+    const LotResult r = lotti(s_.lot_weight(), s_.tipo_documento, s_.doc_nume, parent);
+    if (r == LotResult::Failed)
+      ui::message(QStringLiteral("Il lotto %1VARN NON è stato creato!\n"
+                                 "Riprovare più tardi con \"Stampa\".")
+                      .arg(s_.doc_nume.trimmed()),
+                  ui::Icon::Exclamation, kTitleDoc);
+    return r == LotResult::MadeProcessingsFollow ? End::ProcessingsFollow : End::StayOpen;
+  }
+  // The print of one processing belongs to page 3.
+  if (ctx_.hooks.print_processing) ctx_.hooks.print_processing(parent);
+  return End::StayOpen;
+}
+
+}  // namespace documents

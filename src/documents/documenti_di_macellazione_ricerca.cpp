@@ -1,0 +1,190 @@
+#include "documents/documenti_di_macellazione_ricerca.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "documents/documenti_di_macellazione.h"
+#include "documents/parts.h"
+#include "platform/ui/modal.h"
+
+namespace documents {
+
+// ---------------------------------------------------------------- models
+
+int DocumentsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(logic_.listed().size());
+}
+int DocumentsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
+
+uint32_t DocumentsModel::recno(int row) const {
+  const auto& l = logic_.listed();
+  return row >= 0 && size_t(row) < l.size() ? l[size_t(row)] : 0;
+}
+
+QVariant DocumentsModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  xbase::Table* d = logic_.documenti();
+  const uint32_t r = recno(index.row());
+  if (!d || r == 0 || !d->go_to(r)) return {};
+  switch (index.column()) {
+    case 0: return q(d->text("doc_nume"));
+    case 1: return QStringLiteral("VARN");
+    case 2: return q(d->text("doc_matr"));
+    case 3: return date_text(d->date("mat_data"));
+    case 4: return QString::number(r).rightJustified(10, QLatin1Char(' '));
+  }
+  return {};
+}
+
+QVariant DocumentsModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* h[] = {"Numero", "Tipo", "Bovino", "Data Macellazione", ""};
+  return section >= 0 && section < 5 ? QString::fromLatin1(h[section]) : QVariant();
+}
+
+int LowerModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(logic_.lower().size());
+}
+int LowerModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 6; }
+
+QVariant LowerModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  const auto& l = logic_.lower();
+  if (size_t(index.row()) >= l.size() || index.column() >= 6) return {};
+  return l[size_t(index.row())][size_t(index.column())];
+}
+
+QVariant LowerModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* h[] = {"Lotto Ing", "Lotto Out", "Peso", "Parte", "Destinatario", ""};
+  return section >= 0 && section < 6 ? QString::fromLatin1(h[section]) : QVariant();
+}
+
+// ---------------------------------------------------------------- form
+
+DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx) {
+  setObjectName(QStringLiteral("documenti_di_macellazione_ricerca"));
+  setWindowTitle(QStringLiteral("Gestione Documenti di Macellazione"));
+  setModal(true);
+  logic_ = std::make_unique<SearchLogic>(ctx_, [this](int mode, const QString& row) {
+    reload();  // the lists may have been emptied before the form opens
+    DocumentiDiMacellazione form(ctx_, mode, logic_->documenti(), row, this);
+    if (form.opened()) ui::run_modal(form);
+  });
+  documents_ = new DocumentsModel(*logic_, this);
+  lower_ = new LowerModel(*logic_, this);
+
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(new QLabel(QStringLiteral("  RICERCA"), this));
+  auto* g = new QGridLayout;
+  g->addWidget(new QLabel(QStringLiteral("Ricerca documento:"), this), 0, 0);
+  cfind_doc_ = new QLineEdit(this);
+  cfind_doc_->setObjectName(QStringLiteral("cfind_doc"));
+  g->addWidget(cfind_doc_, 0, 1);
+  check1_ = new QCheckBox(QStringLiteral("Ricerca Tutti Documenti Attivi"), this);
+  check1_->setObjectName(QStringLiteral("Check1"));
+  g->addWidget(check1_, 0, 2);
+  auto* ricerca = new QPushButton(QStringLiteral("Ricerca"), this);
+  ricerca->setObjectName(QStringLiteral("Ricerca"));
+  g->addWidget(ricerca, 0, 3);
+  top->addLayout(g);
+
+  auto view = [this](const char* name, QAbstractItemModel* model) {
+    auto* v = new QTableView(this);
+    v->setObjectName(QString::fromLatin1(name));
+    v->setModel(model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->verticalHeader()->hide();
+    // Uniform row heights: the view never asks for every row to lay itself out.
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->horizontalHeader()->setStretchLastSection(true);
+    return v;
+  };
+  elenco_ = view("elenco", documents_);
+  list1_ = view("List1", lower_);
+  list1_->setEnabled(false);
+  top->addWidget(elenco_, 3);
+  top->addWidget(list1_, 2);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(new QLabel(QStringLiteral("  NUOVO"), this));
+  auto button = [&](const char* name) {
+    auto* b = new QPushButton(QString::fromLatin1(name), this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+    return b;
+  };
+  auto* nuovo = button("Nuovo");
+  auto* scheda = button("Scheda");
+  auto* stampa = button("Stampa");
+  buttons->addStretch();
+  auto* esci = button("Esci");
+  top->addLayout(buttons);
+  resize(760, 560);
+
+  connect(cfind_doc_, &QLineEdit::editingFinished, this, [this] {
+    if (!cfind_doc_->text().trimmed().isEmpty()) check1_->setChecked(false);
+  });
+  connect(cfind_doc_, &QLineEdit::textEdited, this, [this] { check1_->setChecked(false); });
+  connect(check1_, &QCheckBox::clicked, this, [this] { cfind_doc_->clear(); });
+  connect(ricerca, &QPushButton::clicked, this, [this] { this->ricerca(); });
+  connect(elenco_, &QTableView::clicked, this, [this] { row_clicked(); });
+  connect(nuovo, &QPushButton::clicked, this, [this] { this->nuovo(); });
+  connect(scheda, &QPushButton::clicked, this, [this] { apri(2); });
+  connect(stampa, &QPushButton::clicked, this, [this] { apri(3); });
+  connect(esci, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+DocumentiDiMacellazioneRicerca::~DocumentiDiMacellazioneRicerca() = default;
+
+uint32_t DocumentiDiMacellazioneRicerca::selected_recno() const {
+  const auto rows = elenco_->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return 0;
+  return documents_->recno(rows.first().row());
+}
+
+void DocumentiDiMacellazioneRicerca::reload() {
+  documents_->reload();
+  lower_->reload();
+}
+
+void DocumentiDiMacellazioneRicerca::check_abandoned(bool ok) {
+  reload();
+  if (!ok || (ctx_.service && ctx_.service->abandoned())) done(QDialog::Rejected);
+}
+
+void DocumentiDiMacellazioneRicerca::ricerca() {
+  const bool ok = logic_->ricerca(cfind_doc_->text(), check1_->isChecked());
+  check_abandoned(ok);
+}
+
+void DocumentiDiMacellazioneRicerca::row_clicked() {
+  const bool ok = logic_->row_click(selected_recno());
+  lower_->reload();
+  if (!ok) check_abandoned(ok);
+}
+
+void DocumentiDiMacellazioneRicerca::nuovo() {
+  const auto text = logic_->nuovo();
+  if (text) cfind_doc_->setText(*text);
+  check_abandoned(true);
+}
+
+void DocumentiDiMacellazioneRicerca::apri(int mode) {
+  const uint32_t r = selected_recno();
+  const bool ok = logic_->apri(mode, r);
+  if (r != 0) check1_->setChecked(false);
+  check_abandoned(ok);
+}
+
+}  // namespace documents

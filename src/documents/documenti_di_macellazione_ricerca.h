@@ -1,0 +1,81 @@
+#pragma once
+// The document search form and its two list models. The upper list `elenco` is a model
+// over the service's `documenti` answer (no copy of its rows); the lower list `List1`
+// shows the few rows of the chosen document.
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <memory>
+
+#include "documents/search_logic.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace documents {
+
+class DocumentsModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit DocumentsModel(SearchLogic& logic, QObject* parent = nullptr)
+      : QAbstractTableModel(parent), logic_(logic) {}
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+  void reload() { beginResetModel(); endResetModel(); }
+  // Record number in documenti of a list row.
+  uint32_t recno(int row) const;
+
+ private:
+  SearchLogic& logic_;
+};
+
+class LowerModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit LowerModel(SearchLogic& logic, QObject* parent = nullptr)
+      : QAbstractTableModel(parent), logic_(logic) {}
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+  void reload() { beginResetModel(); endResetModel(); }
+
+ private:
+  SearchLogic& logic_;
+};
+
+class DocumentiDiMacellazioneRicerca : public QDialog {
+  Q_OBJECT
+ public:
+  explicit DocumentiDiMacellazioneRicerca(Context& ctx, QWidget* parent = nullptr);
+  ~DocumentiDiMacellazioneRicerca() override;
+
+  SearchLogic& logic() { return *logic_; }
+  DocumentsModel& documents_model() { return *documents_; }
+  LowerModel& lower_model() { return *lower_; }
+
+  void ricerca();
+  void row_clicked();
+  void nuovo();
+  void apri(int mode);
+
+ private:
+  uint32_t selected_recno() const;
+  void reload();
+  void check_abandoned(bool ok);
+
+  Context& ctx_;
+  std::unique_ptr<SearchLogic> logic_;
+  DocumentsModel* documents_ = nullptr;
+  LowerModel* lower_ = nullptr;
+  QLineEdit* cfind_doc_ = nullptr;
+  QCheckBox* check1_ = nullptr;
+  QTableView* elenco_ = nullptr;
+  QTableView* list1_ = nullptr;
+};
+
+}  // namespace documents

@@ -1,0 +1,28 @@
+#pragma once
+// The report layouts of the slaughter documents: `varn`, the certificate that goes with
+// each part to its butcher (one page per row of docma_web), and
+// `documento_di_accompagnamento`, the document that goes with a lot (one page per row of
+// accomp, or of a processing table with the same fields).
+
+#include <QString>
+#include <QStringList>
+
+#include "documents/context.h"
+#include "platform/report/layout.h"
+
+namespace documents {
+
+// `header`: the six header lines of the document type (lines 1-4 the certifying body,
+// 5-6 the control body); rows that carry cons_r1... of their own print those instead.
+report::Layout varn_layout(const QStringList& header);
+report::Layout accompagnamento_layout(const QStringList& header);
+
+// The layout a job names; an unknown name is an error.
+platform::Result<report::Layout> layout_for(const ReportJob& job);
+
+// Print preview of a job (the default hook).
+platform::Status preview_report(QWidget* parent, const ReportJob& job);
+// The same report written to a PDF file (tests, and a preview hook that files reports).
+platform::Status report_to_pdf(const ReportJob& job, const QString& path);
+
+}  // namespace documents

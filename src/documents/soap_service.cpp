@@ -1,0 +1,67 @@
+#include "documents/soap_service.h"
+
+#include "platform/ui/prompt.h"
+#include "service/wrappers.h"
+
+namespace documents {
+
+namespace {
+platform::Error to_error(const soap::Failure& f) {
+  return platform::Error{f.user_text().toStdString(), f.number};
+}
+}  // namespace
+
+SoapDocService::SoapDocService(service::Launcher& launcher, soap::Settings settings,
+                               AbandonHandler on_abandon)
+    : launcher_(launcher), settings_(std::move(settings)), on_abandon_(std::move(on_abandon)) {
+  // The launcher shows its own failure; the documents only learn that the work ended.
+  on_launcher_ = QObject::connect(&launcher_, &service::Launcher::abandoned, [this] {
+    ended(to_error(launcher_.failure()));
+  });
+  if (launcher_.is_abandoned()) ended(to_error(launcher_.failure()));
+}
+
+SoapDocService::~SoapDocService() { QObject::disconnect(on_launcher_); }
+
+bool SoapDocService::abandoned() const { return ended_ || launcher_.is_abandoned(); }
+
+void SoapDocService::abandon(const platform::Error& error) {
+  if (abandoned()) return;
+  ui::message(QString::fromStdString(error.message));
+  ended(error);
+}
+
+void SoapDocService::ended(const platform::Error& error) {
+  if (ended_) return;
+  ended_ = true;
+  if (on_abandon_) on_abandon_(error);
+}
+
+soap::Failure SoapDocService::ended_failure() const {
+  if (launcher_.is_abandoned()) return launcher_.failure();
+  soap::Failure f;
+  f.number = soap::kUnreadableAnswer;
+  f.message = QStringLiteral("lavoro interrotto");
+  return f;
+}
+
+service::Answer SoapDocService::Gate::call(service::Operation op,
+                                           const std::vector<soap::Argument>& arguments) {
+  if (owner_.abandoned()) return owner_.ended_failure();
+  if (shared_) return owner_.launcher_.call(op, arguments);
+  return service::connect(owner_.settings_, op, arguments);
+}
+
+std::optional<QString> printable_parts(DocService& service, const QString& key) {
+  auto answer = service::stampe(service.shared(), key, 1);
+  if (!answer) return std::nullopt;
+  xbase::Table& t = answer.value();
+  if (!t.has_field("esito")) {
+    service.abandon(platform::Error{"Error: 5 - risposta di Stampe senza il campo esito", 5});
+    return std::nullopt;
+  }
+  t.go_top();
+  return t.eof() ? QString() : QString::fromStdString(t.text("esito")).trimmed();
+}
+
+}  // namespace documents

@@ -1,0 +1,69 @@
+#pragma once
+// A data folder in a temporary directory with the eight local tables (the store's layouts
+// and tags, config with its two records) open in their slots, the simulated service on
+// loopback behind a launcher scope, and a Context wired to both. Reports go to PDF files
+// in the folder instead of a preview.
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "docvarn-sim/simulator.h"
+#include "docvarn-sim/state.h"
+#include "documents/context.h"
+#include "documents/reports.h"
+#include "documents/soap_service.h"
+#include "platform/clock.h"
+#include "platform/ui/prompt.h"
+#include "service/launcher.h"
+#include "store/data_folder.h"
+
+namespace documents::testing {
+
+QApplication& app();
+
+struct Printed {
+  QString layout;
+  QString pdf;   // path of the rendered file
+  QString text;  // pdftotext of it
+  int rows = 0;
+};
+
+class DocFixture : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Local registers and tables.
+  void add_butcher(const QString& code7, const QString& name, bool enrolled = true);
+  void add_lab(const QString& code7, const QString& name, const QString& bcee, bool enrolled = true);
+  void add_interm(const QString& code7, const QString& name);
+  void set_varn(const QString& varn);
+  QString varn();
+  // Service side.
+  docvarn::Animal& add_animal(const QString& ear_tag, const QString& note = "OK");
+  docvarn::State& sim() { return sim_->state(); }
+
+  // A fresh launcher scope (the previous one is dropped, so an abandoned run restarts).
+  void new_service();
+  soap::Settings settings() const;
+
+  QTemporaryDir tmp_;
+  std::filesystem::path dir_;
+  std::unique_ptr<store::DataFolder> folder_;
+  std::unique_ptr<docvarn::Simulator> sim_;
+  std::unique_ptr<service::Launcher> launcher_;
+  std::unique_ptr<SoapDocService> service_;
+  std::vector<QString> abandon_messages_;  // the launcher's work ended, with this message
+  Context ctx_;
+  std::vector<Printed> printed_;
+  std::unique_ptr<ui::ScriptedPrompter> prompts_;
+};
+
+// pdftotext of a PDF file, layout kept.
+QString pdf_text(const QString& path);
+
+}  // namespace documents::testing

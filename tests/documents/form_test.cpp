@@ -1,0 +1,328 @@
+// The slaughter-document form: the verdict on the animal, the modes with their buttons
+// and locks, the reprint of a stored document's certificates.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTabWidget>
+
+#include "documents/documenti_di_macellazione.h"
+#include "documents/parts.h"
+#include "documents/principale.h"
+#include "platform/ui/modal.h"
+#include "fixture.h"
+#include "service/operations.h"
+
+namespace documents::testing {
+namespace {
+
+class Form : public DocFixture {
+ public:
+  void SetUp() override {
+    DocFixture::SetUp();
+    add_butcher("BU00001", "MACELLERIA UNO");
+    add_butcher("BU00002", "MACELLERIA DUE");
+    add_lab("LB00001", "LABORATORIO SEZIONE", "IT 77 L");
+    add_animal("IT0011223344");
+  }
+  // A document the service holds, listed in `documenti` (record 1).
+  void stored(int number, bool with_lot, bool all_parts = false) {
+    docvarn::Document d;
+    d.doc_nume = number;
+    d.doc_matr = "IT0011223344";
+    d.doc_data = QDate(2026, 12, 19);
+    d.mat_data = QDate(2026, 12, 18);
+    d.mat_prov = "AB";
+    d.mat_codi = "12345";
+    d.mat_nume = "44";
+    d.doc_tani = "A", d.doc_seur = "U", d.doc_ingr = "2";
+    d.doc_peso = 300;
+    d.con_prov = "CD", d.con_codi = "54321";
+    d.parts[0].prov = "BU", d.parts[0].codi = "00001", d.parts[0].peso = 120;  // MS
+    if (all_parts)
+      for (auto& p : d.parts) p.prov = "BU", p.codi = "00002", p.peso = 10;
+    if (with_lot) d.lab_intp = "LB", d.lab_intc = "00001";
+    sim().documents.push_back(d);
+    auto answer = documents_numbered(QString::number(number));
+    ASSERT_TRUE(answer.ok()) << answer.failure().user_text().toStdString();
+    documenti_.emplace(std::move(answer.value()));
+  }
+  // The controller's documents with this number, as the search asks for them.
+  service::Answer documents_numbered(const QString& number) {
+    return service::ritorna_domumenti_incompleti_b_uno(service_->shared(), "CD", "54321", number,
+                                                       "AB", "12345");
+  }
+  template <class W>
+  W* w(QObject& form, const char* name) {
+    auto* x = form.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(x, nullptr) << name;
+    return x;
+  }
+  std::optional<xbase::Table> documenti_;
+};
+
+TEST_F(Form, VerdictOnTheAnimalNote) {
+  struct Case {
+    const char* note;
+    bool shows_animal;
+    bool date_open;
+    bool warns;
+    const char* box;  // expected start of the box when not the animal text
+  } cases[] = {
+      {"OK", true, true, false, nullptr},
+      {"DATI BOOKED", true, true, false, nullptr},  // "OK" inside a word counts
+      {"AZIENDA DI NASCITA NON ISCRITTA", true, true, true, nullptr},
+      {"METICCIO DI RAZZA SCONOSCIUTA", false, false, false,
+       "IMPOSSIBILE RECUPERARE INFORMAZIONI SULLA PATERNITA' DELL'ANIMALE.\r"
+       "CONTATTARE IL CONSORZIO ALLO 0123 456789 PER COMUNICARE I DATI FECONDATIVI!"},
+      {"IMPOSSIBILE CONTINUARE LA CERTIFICAZIONE: CAPO MACELLATO", false, false, false,
+       "IMPOSSIBILE CONTINUARE LA CERTIFICAZIONE: CAPO MACELLATO"},
+      {"MATRICOLA NON PRESENTE IN ANAGRAFE", false, true, false, "MATRICOLA NON PRESENTE IN ANAGRAFE"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    const QString tag = QStringLiteral("IT77%1").arg(n++);
+    add_animal(tag, c.note);
+    DocumentLogic l(ctx_, nullptr);
+    ASSERT_EQ(l.init(1), End::StayOpen);
+    l.state().doc_matr = tag;
+    prompts_->clear();
+    ASSERT_TRUE(l.ear_tag_check());
+    const QString box = l.state().sog_dati;
+    if (c.shows_animal) {
+      // Four lines; each field keeps the blanks it has in the answer.
+      const QStringList lines = box.split('\r');
+      ASSERT_EQ(lines.size(), 4);
+      EXPECT_EQ(common::trim_right(lines[0]), "Razza Orsanese");
+      EXPECT_EQ(lines[1], "Sesso: M Data Nascita: 05-03-2024");
+      EXPECT_EQ(common::trim_right(lines[2]), "Allev.: ZV00011 AZ. AGR. MONTE");
+      EXPECT_EQ(common::trim_right(lines[3]), "Prop.: ZV00022 ALLEVAMENTO PIANA");
+    } else {
+      EXPECT_EQ(common::trim_right(box), QString::fromLatin1(c.box));
+    }
+    EXPECT_EQ(l.can_enter(Guard::MatData), c.date_open);
+    if (c.warns) {
+      ASSERT_EQ(prompts_->prompts().size(), 1u);
+      EXPECT_EQ(prompts_->prompts()[0].text,
+                "Attenzione azienda di nascita non iscritta\nE' possibile continuare la certificazione,\n"
+                "ma comunicare il nominativo al consorzio!");
+      EXPECT_EQ(prompts_->prompts()[0].icon, ui::Icon::Stop);
+    } else {
+      EXPECT_TRUE(prompts_->prompts().empty());
+    }
+  }
+  // The proposed number travels untrimmed, as config holds it.
+  bool seen = false;
+  for (const auto& call : sim_->calls())
+    if (call.operation == "Ritorna_Dati_Animale") {
+      EXPECT_EQ(call.arguments.value(2), "151       ");
+      seen = true;
+    }
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(Form, UnknownEarTagCannotBeSaved) {
+  DocumentLogic l(ctx_, nullptr);
+  ASSERT_EQ(l.init(1), End::StayOpen);
+  l.state().doc_matr = "XX000";
+  ASSERT_TRUE(l.ear_tag_check());
+  l.state().mat_data = {2026, 12, 20};
+  l.state().mat_nume = "1";
+  prompts_->clear();
+  EXPECT_EQ(l.salva(), End::StayOpen);
+  EXPECT_TRUE(prompts_->texts().value(0).startsWith("Dati del bovino non caricati!"));
+}
+
+// "Cerca" opens the common code picker on the register of the box; a choice fills the
+// code and its name, "Esci" leaves the boxes as they were.
+TEST_F(Form, CercaPicksFromTheRegisterThroughTheCodePicker) {
+  fill_default_hooks(ctx_.hooks, ctx_.tables);
+  ui::ScriptedModals modals;
+  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  ASSERT_TRUE(form.opened());
+  auto pick = [](const QString& code, int row) {
+    return [code, row](QDialog& zoom) {
+      zoom.findChild<QLineEdit*>("ccodi")->setText(code);
+      zoom.findChild<QPushButton*>("cerca")->click();
+      zoom.findChild<QTableView*>("elenco")->selectRow(row);
+      zoom.findChild<QPushButton*>("scegli")->click();
+    };
+  };
+  QWidget* page2 = w<QWidget>(form, "Page2");
+  modals.expect("zoom", pick("BU", 1));
+  w<QPushButton>(*page2, "Command1")->click();  // CERCA of the left half carcass
+  EXPECT_EQ(w<QLineEdit>(form, "cms_prov")->text() + w<QLineEdit>(form, "cms_codi")->text(), "BU00002");
+  EXPECT_EQ(w<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA DUE");
+  modals.expect("zoom", [](QDialog& zoom) { zoom.findChild<QPushButton*>("esci")->click(); });
+  w<QPushButton>(*page2, "Command1")->click();
+  EXPECT_EQ(w<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA DUE");
+
+  w<QRadioButton>(form, "Option1")->click();  // laboratory
+  modals.expect("zoom", pick("LB", 0));
+  w<QPushButton>(*w<QWidget>(form, "Optiongroup1"), "Command14")->click();
+  EXPECT_EQ(w<QLineEdit>(form, "cint_prov")->text() + w<QLineEdit>(form, "cint_codi")->text(), "LB00001");
+  EXPECT_EQ(w<QLineEdit>(form, "cint_ragi")->text(), "LABORATORIO SEZIONE");
+  EXPECT_EQ(modals.pending(), 0);
+  EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(",").toStdString();
+  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+}
+
+TEST_F(Form, EmptyNextNumberClosesTheFormAndKeepsTheArchives) {
+  set_varn("");
+  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  EXPECT_FALSE(form.opened());
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_EQ(prompts_->prompts()[0].text, "Errore negli archivi, riavviare il programma");
+  EXPECT_EQ(prompts_->prompts()[0].title, "VARN OLINE");
+  for (const char* t : {"docma", "config", "macel", "labse", "lotti", "lavor"})
+    EXPECT_TRUE(xbase::Table::exists(dir_, t)) << t;
+}
+
+TEST_F(Form, ModeAndLotMatrixOfButtonsAndLocks) {
+  struct Case {
+    int mode;
+    bool lot;
+    bool salva, stampa1, stampa2, matr_open, nume_open, ms_open, md_open, page2, page3;
+  } cases[] = {
+      {1, false, true, false, false, true, true, true, true, true, false},
+      {2, false, true, false, false, false, true, false, true, true, false},
+      {3, false, false, true, false, false, false, false, true, true, false},
+      {2, true, false, false, false, false, false, false, true, false, true},
+      {3, true, false, false, true, false, false, false, true, false, true},
+  };
+  int number = 120;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " lot " << c.lot);
+    if (c.mode != 1) stored(number++, c.lot);
+    DocumentiDiMacellazione form(ctx_, c.mode, c.mode == 1 ? nullptr : &*documenti_,
+                                 QStringLiteral("         1"));
+    ASSERT_TRUE(form.opened());
+    EXPECT_EQ(w<QPushButton>(form, "Command4")->isVisibleTo(&form), c.salva);
+    auto* buttons = w<QPushButton>(form, "Command8")->parentWidget();
+    EXPECT_EQ(buttons->findChild<QPushButton*>("Command1", Qt::FindDirectChildrenOnly)->isVisibleTo(&form), c.stampa1);
+    EXPECT_EQ(buttons->findChild<QPushButton*>("Command2", Qt::FindDirectChildrenOnly)->isVisibleTo(&form), c.stampa2);
+    EXPECT_EQ(w<QLineEdit>(form, "cdoc_matr")->isEnabled(), c.matr_open);
+    EXPECT_EQ(w<QLineEdit>(form, "cmat_nume")->isEnabled(), c.nume_open);
+    EXPECT_EQ(w<QLineEdit>(form, "cms_prov")->isEnabled(), c.ms_open);
+    EXPECT_EQ(w<QLineEdit>(form, "cmd_prov")->isEnabled(), c.md_open && c.page2);
+    auto* frame = w<QTabWidget>(form, "frame");
+    EXPECT_EQ(frame->isTabEnabled(1), c.page2);
+    EXPECT_EQ(frame->isTabEnabled(2), c.page3);
+    EXPECT_EQ(w<QLineEdit>(form, "cdoc_tipo")->text(), c.mode == 1 ? "VARN KX690VW" : "VARN 690VW");
+    if (c.mode != 1) {
+      EXPECT_EQ(w<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA UNO");
+      auto* page2 = frame->widget(1);
+      EXPECT_TRUE(page2->findChild<QPushButton*>("Command1")->isHidden());   // MS "CERCA"
+      EXPECT_FALSE(page2->findChild<QPushButton*>("Command5")->isHidden());  // MD "CERCA"
+      EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), c.lot ? QString("%1VARN").arg(number - 1) : QString());
+    }
+  }
+}
+
+TEST_F(Form, OpeningAStoredDocumentRefreshesDocmaAndKeepsTheLocalWeight) {
+  stored(120, false);
+  ASSERT_TRUE(ctx_.tables.docma->append({{"doc_nume", std::string("       120")}, {"doc_tipo", std::string("1")},
+                                         {"doc_peso", 333.0}, {"ms_chip", std::string("OLD")}}).ok());
+  DocumentLogic l(ctx_, &*documenti_);
+  ASSERT_EQ(l.init(2, "1"), End::StayOpen);
+  EXPECT_EQ(ctx_.tables.docma->record_count(), 1u);
+  ASSERT_TRUE(seek_docma(*ctx_.tables.docma, "1       120"));
+  EXPECT_EQ(ctx_.tables.docma->number("doc_peso"), 333);
+  EXPECT_EQ(ctx_.tables.docma->text("ms_prov") + ctx_.tables.docma->text("ms_codi"), "BU00001");
+  EXPECT_EQ(ctx_.tables.docma->text("ms_chip"), std::string(8, ' '));
+  EXPECT_EQ(ctx_.tables.docma->text("doc_matr"), "IT0011223344  ");
+  EXPECT_EQ(l.state().doc_nume, "120");
+}
+
+TEST_F(Form, CompletionSendsOnlyNewPartsAndNeverLowersTheNextNumber) {
+  stored(120, false);
+  set_varn("153");
+  {
+  DocumentLogic l(ctx_, &*documenti_);
+  ASSERT_EQ(l.init(2, "1"), End::StayOpen);
+  PartBox& md = l.state().parts[size_t(part_index("md"))];
+  md.prov = "BU", md.codi = "00002", md.peso = 100;
+  l.code_check(part_index("md"));
+  prompts_->clear();
+  prompts_->queue(ui::Answer::No);  // no print
+  EXPECT_EQ(l.salva(), End::Close);
+  QString xml;
+  for (const auto& c : sim_->calls())
+    if (c.operation == "Memorizza_b") {
+      EXPECT_EQ(c.arguments.value(1), "2");
+      xml = c.arguments.value(0);
+    }
+  EXPECT_TRUE(xml.contains("<des_part>MD</des_part>"));
+  EXPECT_FALSE(xml.contains("<des_part>MS</des_part>"));
+  EXPECT_EQ(varn(), "153       ");
+  ASSERT_TRUE(seek_docma(*ctx_.tables.docma, "1       120"));
+  EXPECT_EQ(ctx_.tables.docma->text("md_prov"), "BU");
+  EXPECT_EQ(ctx_.tables.docma->text("ms_prov"), "BU");
+  }
+  // All parts stored already (the search is run again, as the user does): nothing to send.
+  auto fresh = documents_numbered("120");
+  ASSERT_TRUE(fresh.ok());
+  documenti_.emplace(std::move(fresh.value()));
+  sim_->clear_calls();
+  DocumentLogic again(ctx_, &*documenti_);
+  ASSERT_EQ(again.init(2, "1"), End::StayOpen);
+  again.state().parts[size_t(part_index("md"))].ragi = "MACELLERIA DUE";
+  again.state().parts[size_t(part_index("md"))].prov = "BU";
+  again.state().parts[size_t(part_index("md"))].codi = "00002";
+  again.state().parts[size_t(part_index("md"))].peso = 100;
+  prompts_->clear();
+  EXPECT_EQ(again.salva(), End::Close);
+  EXPECT_EQ(prompts_->texts(), QStringList({"Nessuna modifica è stata effettuata!"}))
+      << prompts_->texts().join("|").toStdString();
+  for (const auto& c : sim_->calls()) EXPECT_NE(c.operation, "Memorizza_b");
+}
+
+TEST_F(Form, ReprintPrintsOnlyWhatTheServiceAllows) {
+  stored(120, false);
+  sim().documents.back().parts[1].prov = "BU";  // MD given too, and already emitted
+  sim().documents.back().parts[1].codi = "00002";
+  sim().documents.back().parts[1].peso = 90;
+  sim().documents.back().parts[1].load_title = "PDF";
+  auto answer = documents_numbered("120");
+  ASSERT_TRUE(answer.ok());
+  documenti_.emplace(std::move(answer.value()));
+  {
+  DocumentLogic l(ctx_, &*documenti_);
+  ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+  prompts_->clear();
+  EXPECT_EQ(l.stampa_parts(), End::Close);
+  EXPECT_EQ(prompts_->texts(), QStringList({"Parti da stampare: MS, "}));
+  ASSERT_EQ(printed_.size(), 1u);
+  EXPECT_EQ(printed_[0].rows, 1);
+  EXPECT_TRUE(printed_[0].text.contains("MACELLERIA UNO"));
+  EXPECT_FALSE(printed_[0].text.contains("MACELLERIA DUE"));
+  }
+  // The service marked MS printed: the next reprint has nothing left.
+  DocumentLogic again(ctx_, &*documenti_);
+  ASSERT_EQ(again.init(3, "1"), End::StayOpen);
+  prompts_->clear();
+  EXPECT_EQ(again.stampa_parts(), End::Close);
+  EXPECT_EQ(prompts_->texts(), QStringList({"Documento già stampato"}));
+}
+
+TEST_F(Form, LotMadeAgainFromStampaWeighsTheRestOnly) {
+  stored(120, true);
+  DocumentLogic l(ctx_, &*documenti_);
+  ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+  EXPECT_TRUE(l.state().show_stampa_lot);
+  prompts_->clear();
+  prompts_->queue(ui::Answer::No);
+  EXPECT_EQ(l.stampa_lot(), End::StayOpen);
+  for (const auto& c : sim_->calls())
+    if (c.operation == "Registra_lotti") { EXPECT_EQ(c.arguments.value(5), "180"); }
+  ASSERT_NE(sim().find_lot("120VARN"), nullptr);
+  // A second time the name is used.
+  prompts_->clear();
+  EXPECT_EQ(l.stampa_lot(), End::StayOpen);
+  EXPECT_EQ(prompts_->texts(), QStringList({"Nome lotto già utilizzato! Provare con un nuovo lotto!"}));
+}
+
+}  // namespace
+}  // namespace documents::testing

@@ -1,0 +1,314 @@
+// The save: its checks, the number the service assigns, the completion of a stored
+// document, the lot road and the prints that follow.
+#include <functional>
+
+#include "documents/document_logic.h"
+#include "documents/parts.h"
+#include "fixture.h"
+
+namespace documents::testing {
+namespace {
+
+int part(const char* code) { return part_index(code); }
+
+class Save : public DocFixture {
+ public:
+  void SetUp() override {
+    DocFixture::SetUp();
+    add_butcher("BU00001", "MACELLERIA UNO");
+    add_butcher("BU00002", "MACELLERIA DUE");
+    add_butcher("BU00009", "MACELLERIA RITIRATA", false);
+    add_butcher("8956786", "SUPERMERCATO");
+    add_lab("LB00001", "LABORATORIO SEZIONE", "IT 77 L");
+    add_lab("LB00009", "LABORATORIO SOSPESO", "IT 78 L", false);
+    add_animal("IT0011223344", "OK");
+  }
+
+  // A new document ready to save: animal loaded, slaughter data and one part.
+  std::unique_ptr<DocumentLogic> ready_document() {
+    auto l = std::make_unique<DocumentLogic>(ctx_, nullptr);
+    EXPECT_EQ(l->init(1), End::StayOpen);
+    FormState& s = l->state();
+    s.doc_matr = "IT0011223344";
+    EXPECT_TRUE(l->ear_tag_check());
+    s.mat_data = {2026, 12, 20};
+    s.mat_nume = "12";
+    s.doc_tani = "A";
+    s.doc_seur = "U";
+    s.doc_ingr = "2";
+    s.doc_peso = 300;
+    give(*l, "ms", "BU00001", 120);
+    return l;
+  }
+  void give(DocumentLogic& l, const char* p, const QString& code, int peso) {
+    PartBox& b = l.state().parts[size_t(part(p))];
+    b.prov = code.left(2);
+    b.codi = code.mid(2);
+    b.peso = peso;
+    l.code_check(part(p));
+  }
+  void holder(DocumentLogic& l, HolderKind k, const QString& code) {
+    l.choose_holder(k);
+    l.state().int_prov = code.left(2);
+    l.state().int_codi = code.mid(2);
+    l.holder_lookup();
+  }
+  int calls(const QString& op) {
+    int n = 0;
+    for (const auto& c : sim_->calls()) n += c.operation == op;
+    return n;
+  }
+};
+
+TEST_F(Save, ChecksRefuseWithTheirMessageAndSendNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(Save&, DocumentLogic&)> setup;
+    QStringList texts;
+  };
+  const QString weight0 = "Inserire peso della parte destinata al punto vendita!";
+  const std::vector<Case> cases = {
+      {"partial classification", [](Save&, DocumentLogic& l) { l.state().doc_seur.clear(); },
+       {"Classificazione non valida!"}},
+      {"half carcass and left quarter",
+       [](Save& t, DocumentLogic& l) { t.give(l, "ls", "BU00002", 20); },
+       {"Sovrautilizzo mezzena sinistra"}},
+      {"half carcass and right quarter",
+       [](Save& t, DocumentLogic& l) {
+         t.give(l, "md", "BU00002", 20);
+         t.give(l, "pd", "BU00002", 20);
+       },
+       {"Sovrautilizzo mezzena destra"}},
+      {"weight 0", [](Save& t, DocumentLogic& l) { t.give(l, "ms", "BU00001", 0); }, {weight0}},
+      {"8956786 without category",
+       [](Save& t, DocumentLogic& l) {
+         l.state().doc_tani.clear(), l.state().doc_seur.clear(), l.state().doc_ingr.clear();
+         t.give(l, "ms", "8956786", 100);
+       },
+       {"Inserire tipo animale"}},
+      {"butcher not enrolled", [](Save& t, DocumentLogic& l) { t.give(l, "ms", "BU00009", 100); },
+       {"Macelleria non iscritta al circuito"}},
+      {"parts heavier than the carcass", [](Save&, DocumentLogic& l) { l.state().doc_peso = 100; },
+       {"Peso totale destinato maggiore del peso della carcassa!"}},
+      {"lot weight 0",
+       [](Save& t, DocumentLogic& l) {
+         l.state().doc_peso = 120;
+         t.holder(l, HolderKind::Laboratorio, "LB00001");
+       },
+       {"Peso residuo insufficiente per creare un lotto"}},
+      {"slaughter number 0 with a lot",
+       [](Save& t, DocumentLogic& l) {
+         l.state().mat_nume = "0";
+         t.holder(l, HolderKind::Laboratorio, "LB00001");
+       },
+       {"Inserire numero di macellazione"}},
+      {"laboratory not enrolled",
+       [](Save& t, DocumentLogic& l) { t.holder(l, HolderKind::Laboratorio, "LB00009"); },
+       {"Laboratorio di sezionamento non iscritto al circuito!"}},
+      {"laboratory not found",
+       [](Save& t, DocumentLogic& l) { t.holder(l, HolderKind::Laboratorio, "LB00404"); },
+       {"Operatore comm. non trovato!"}},
+      {"slaughter date 31 days old warns and goes on",
+       [](Save& t, DocumentLogic& l) {
+         l.state().mat_data = {2026, 11, 20};
+         t.give(l, "ms", "BU00001", 0);
+       },
+       {"Il tempo utile per la compilazione del certificato è esaurito!",
+        "Inserire peso della parte destinata al punto vendita!"}},
+      {"slaughter date 30 days old does not warn",
+       [](Save& t, DocumentLogic& l) {
+         l.state().mat_data = {2026, 11, 21};
+         t.give(l, "ms", "BU00001", 0);
+       },
+       {weight0}},
+      {"ear tag changed after the look-up", [](Save&, DocumentLogic& l) { l.ear_tag_edited(); },
+       {"Dati del bovino non caricati!\nInserire la matricola del bovino prima di salvare."}},
+      {"animal blocked by the service",
+       [](Save& t, DocumentLogic& l) {
+         t.add_animal("IT0099", "METICCIO DI RAZZA SCONOSCIUTA");
+         l.state().doc_matr = "IT0099";
+         ASSERT_TRUE(l.ear_tag_check());
+       },
+       {"Bovino non certificabile!\nIl documento non può essere salvato."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto l = ready_document();
+    c.setup(*this, *l);
+    prompts_->clear();
+    EXPECT_EQ(l->salva(), End::StayOpen);
+    EXPECT_EQ(prompts_->texts(), c.texts);
+    EXPECT_EQ(calls("Memorizza_b"), 0);
+    EXPECT_EQ(ctx_.tables.docma->record_count(), 0u);
+  }
+  EXPECT_TRUE(abandon_messages_.empty());
+}
+
+TEST_F(Save, ServiceNumberIsAdoptedEverywhere) {
+  sim().forced_next_number = 152;
+  auto l = ready_document();
+  give(*l, "md", "BU00002", 100);
+  prompts_->queue(ui::Answer::Yes);  // print now
+  EXPECT_EQ(l->salva(), End::Close);
+  const auto& p = prompts_->prompts();
+  ASSERT_GE(p.size(), 2u);
+  EXPECT_EQ(p[0].text,
+            "Salvataggio riuscito, dati registrati in banca dati centrale\n"
+            "Certificato registrato con numero: 152\nSTAMPARE ORA IL CERTIFICATO?");
+  EXPECT_EQ(p[0].title, "Zelvora");
+  EXPECT_EQ(p[0].buttons, ui::Buttons::YesNo);
+  EXPECT_EQ(p[1].text, "Parti da stampare: MS, MD, ");
+  EXPECT_EQ(p[1].icon, ui::Icon::Information);
+  // No certification question until the emission subsystem hands its form over.
+  EXPECT_EQ(p.size(), 2u);
+  // Local copy under 152, next number 153.
+  xbase::Table& docma = *ctx_.tables.docma;
+  ASSERT_TRUE(seek_docma(docma, "1       152"));
+  EXPECT_EQ(docma.text("ms_prov") + docma.text("ms_codi"), "BU00001");
+  EXPECT_EQ(docma.number("md_peso"), 100);
+  EXPECT_EQ(docma.text("doc_matr"), "IT0011223344  ");
+  EXPECT_EQ(varn(), "153       ");
+  // The sent rows carried the proposed number; the printed ones the assigned one.
+  ASSERT_EQ(printed_.size(), 1u);
+  EXPECT_EQ(printed_[0].layout, "varn");
+  EXPECT_EQ(printed_[0].rows, 2);
+  EXPECT_TRUE(printed_[0].text.contains("n. 152")) << printed_[0].text.toStdString();
+  EXPECT_FALSE(printed_[0].text.contains("n. 151"));
+  EXPECT_TRUE(printed_[0].text.contains("MACELLERIA UNO"));
+  EXPECT_TRUE(printed_[0].text.contains("MACELLERIA DUE"));
+  EXPECT_TRUE(printed_[0].text.contains("IT0011223344"));
+  EXPECT_TRUE(printed_[0].text.contains("ALLEVATORI UNITI"));
+  EXPECT_TRUE(printed_[0].text.contains("MS - MEZZENA SX"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "anima_dati.dbf") && l->anima_dati() == nullptr);
+}
+
+TEST_F(Save, RefusalOrEmptyAnswerStoresNothing) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 0) sim().refuse_next_save = QStringLiteral("Bovino non certificabile");
+    if (round == 1) sim().next_save_without_rows = true;
+    auto l = ready_document();
+    prompts_->clear();
+    if (round == 2) {
+      // An accepted answer whose number is no number: nothing stored locally.
+      sim().forced_next_number.reset();
+      sim().slaughterhouses[0].last_doc_number = -1;
+    }
+    EXPECT_EQ(l->salva(), End::Close);
+    ASSERT_EQ(prompts_->texts().size(), 1u);
+    if (round == 0) {
+      EXPECT_EQ(prompts_->texts()[0], "Bovino non certificabile\nSalvataggio non riuscito, riprovare o contattare il Consorzio");
+    }
+    if (round == 1) {
+      EXPECT_EQ(prompts_->texts()[0], "Si sono verificati dei problemi nella connessione! Contattare il Consorzio");
+    }
+    if (round == 2) { EXPECT_TRUE(prompts_->texts()[0].contains("non è un numero valido")); }
+    EXPECT_EQ(ctx_.tables.docma->record_count(), 0u);
+    EXPECT_EQ(varn(), "151       ");
+  }
+}
+
+TEST_F(Save, LotRoadRegistersTheRestAndOffersTheAccompanyingDocument) {
+  sim().forced_next_number = 152;
+  auto l = ready_document();
+  holder(*l, HolderKind::Laboratorio, "LB00001");
+  EXPECT_EQ(l->state().lotto_n, "151VARN");
+  EXPECT_FALSE(l->state().page2_enabled);
+  prompts_->clear();
+  prompts_->queue(ui::Answer::Yes);  // accompanying document
+  EXPECT_EQ(l->salva(), End::Close);
+  // Registra_lotti arguments, holder in the first pair whatever its kind.
+  for (const auto& c : sim_->calls())
+    if (c.operation == "Registra_lotti") {
+      EXPECT_EQ(c.arguments, QStringList({"LB", "00001", "152VARN", "1", "152", "180", "2", "", ""}));
+    }
+  EXPECT_EQ(calls("Registra_lotti"), 1);
+  xbase::Table& lotti = *ctx_.tables.lotti;
+  EXPECT_EQ(lotti.record_count(), 1u);
+  lotti.go_top();
+  EXPECT_EQ(lotti.text("lotto_n"), "152VARN   ");
+  EXPECT_EQ(lotti.text("int_prov") + lotti.text("int_codi"), "LB00001");
+  EXPECT_EQ(lotti.text("lab_prov"), "  ");
+  EXPECT_EQ(lotti.text("doc_nume"), "       152");
+  EXPECT_EQ(lotti.number("res_peso"), 180);
+  EXPECT_EQ(lotti.date("ing_data"), (xbase::Date{2026, 12, 21}));
+  const auto& p = prompts_->prompts();
+  ASSERT_EQ(p.size(), 2u) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(p[0].text, "Lotto: 152VARN\ndi KG:        180\nDestinato a :LABORATORIO SEZIONE\n"
+                       "CREATO CON SUCCESSO\nSTAMPARE IL DOCUMENTO DI ACCOMPAGNAMENTO?");
+  EXPECT_EQ(p[0].icon, ui::Icon::Question);
+  EXPECT_EQ(p[1].text, "Salvataggio riuscito, dati registrati in banca dati centrale\n"
+                       "Certificato registrato con numero: 152\n");
+  EXPECT_EQ(p[1].buttons, ui::Buttons::Ok);
+  ASSERT_EQ(printed_.size(), 1u);
+  EXPECT_EQ(printed_[0].layout, "documento_di_accompagnamento");
+  const QString& t = printed_[0].text;
+  EXPECT_TRUE(t.contains("DOCUMENTO DI ACCOMPAGNAMENTO"));
+  EXPECT_TRUE(t.contains("152VARN"));
+  EXPECT_TRUE(t.contains("180"));
+  EXPECT_TRUE(t.contains("LABORATORIO SEZIONE"));  // empty recipient: the holder's name
+  EXPECT_TRUE(t.contains("IT0011223344"));
+  EXPECT_TRUE(t.contains("ALLEVAMENTO PIANA"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "accomp.dbf"));
+  // The service holds the lot with the rest of the carcass.
+  ASSERT_NE(sim().find_lot("152VARN"), nullptr);
+  EXPECT_EQ(sim().find_lot("152VARN")->peso, 180);
+}
+
+// The service answers the lot registration with neither "registered" nor "name used".
+class FailingLot : public SoapDocService {
+ public:
+  using SoapDocService::SoapDocService;
+  service::Channel& one_call() override { return refusing_; }
+
+ private:
+  struct Refusing : service::Channel {
+    service::Answer call(service::Operation, const std::vector<soap::Argument>&) override {
+      auto t = xbase::Table::in_memory("in_lotti", {{"ok", 'C', 1, 0}});
+      (void)t.append({{"ok", std::string("2")}});
+      return t;
+    }
+  } refusing_;
+};
+
+TEST_F(Save, FailedLotSaysTheDocumentIsSavedAndTheLotIsNot) {
+  FailingLot failing(*launcher_, settings());
+  ctx_.service = &failing;
+  sim().forced_next_number = 152;
+  auto l = ready_document();
+  holder(*l, HolderKind::Intermediario, "IN00001");  // not in the register yet
+  EXPECT_TRUE(l->state().int_ragi.isEmpty());
+  add_interm("IN00001", "OPERATORE COMMERCIALE");
+  l->holder_lookup();
+  prompts_->clear();
+  EXPECT_EQ(l->salva(), End::Close);
+  ASSERT_EQ(prompts_->texts().size(), 1u);
+  EXPECT_TRUE(prompts_->texts()[0].contains("Certificato registrato con numero: 152"));
+  EXPECT_TRUE(prompts_->texts()[0].contains("152VARN NON è stato creato"));
+  EXPECT_TRUE(prompts_->texts()[0].contains("\"Stampa\""));
+  // The local copy and the next number were written before the lot.
+  EXPECT_TRUE(seek_docma(*ctx_.tables.docma, "1       152"));
+  EXPECT_EQ(varn(), "153       ");
+  EXPECT_EQ(ctx_.tables.lotti->record_count(), 0u);
+}
+
+TEST(Printable, FilterKeepsOnlyTheServicesCodesInTableOrder) {
+  auto web = xbase::Table::in_memory("docma_web", {{"des_part", 'C', 2, 0}, {"des_prov", 'C', 2, 0},
+                                                   {"des_codi", 'C', 5, 0}});
+  for (const char* p : {"AS", "MD", ""}) {
+    ASSERT_TRUE(web.append({{"des_part", std::string(p)}}).ok());
+  }
+  EXPECT_EQ(DocumentLogic::filter_printable(web, "MSMD"), "MD, ");
+  int kept = 0;
+  for (web.go_top(); !web.eof(); web.skip()) {
+    ++kept;
+    EXPECT_EQ(web.text("des_part"), "MD");
+  }
+  EXPECT_EQ(kept, 1);
+  auto none = web.copy_to_memory("x");
+  EXPECT_EQ(DocumentLogic::filter_printable(none, ""), "");
+}
+
+}  // namespace
+}  // namespace documents::testing

@@ -1,0 +1,229 @@
+// The document search, the whole road of one document, and the speed of the lists.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "documents/documenti_di_macellazione.h"
+#include "documents/documenti_di_macellazione_ricerca.h"
+#include "documents/parts.h"
+#include "fixture.h"
+#include "service/operations.h"
+#include "platform/ui/modal.h"
+
+namespace documents::testing {
+namespace {
+
+class Search : public DocFixture {
+ public:
+  void SetUp() override {
+    DocFixture::SetUp();
+    add_butcher("BU00001", "MACELLERIA UNO");
+    add_butcher("BU00002", "MACELLERIA DUE");
+    add_lab("LB00001", "LABORATORIO SEZIONE", "IT 77 L");
+    add_animal("IT0011223344");
+  }
+  docvarn::Document doc(int number) {
+    docvarn::Document d;
+    d.doc_nume = number;
+    d.doc_matr = QStringLiteral("IT%1").arg(number, 10, 10, QLatin1Char('0'));
+    d.doc_data = d.mat_data = QDate(2026, 12, 18);
+    d.mat_prov = "AB", d.mat_codi = "12345", d.mat_nume = "9";
+    d.con_prov = "CD", d.con_codi = "54321";
+    d.doc_peso = 300;
+    d.parts[0].prov = "BU", d.parts[0].codi = "00001", d.parts[0].peso = 120;
+    return d;
+  }
+  int calls(const QString& op) {
+    int n = 0;
+    for (const auto& c : sim_->calls()) n += c.operation == op;
+    return n;
+  }
+};
+
+TEST_F(Search, NeedsAParameterAndListsPartsOfTheChosenDocument) {
+  sim().documents.push_back(doc(40));
+  SearchLogic s(ctx_, [](int, const QString&) {});
+  EXPECT_TRUE(s.ricerca("", false));
+  EXPECT_EQ(prompts_->texts(), QStringList({"Scegliere un parametro di ricerca."}));
+  EXPECT_EQ(calls("Ritorna_Domumenti_Incompleti_b"), 0);
+  prompts_->clear();
+  EXPECT_TRUE(s.ricerca("", true));
+  ASSERT_EQ(s.listed().size(), 1u);
+  ASSERT_TRUE(ctx_.tables.lavor->append({{"taglio", std::string("OLD")}}).ok());
+  EXPECT_TRUE(s.row_click(s.listed()[0]));
+  ASSERT_EQ(s.lower().size(), 1u);
+  EXPECT_EQ(s.lower()[0][2], "120");
+  EXPECT_EQ(s.lower()[0][3], "MEZZENA SX");
+  EXPECT_EQ(s.lower()[0][4], "MACELLERIA UNO");
+  ctx_.tables.lavor->go_top();
+  EXPECT_TRUE(ctx_.tables.lavor->eof());  // emptied on every row click
+  EXPECT_TRUE(s.ricerca("999", false));
+  EXPECT_EQ(prompts_->texts(), QStringList({"Dato non trovato"}));
+}
+
+TEST_F(Search, LotTheServiceDoesNotReturnAsksForNoProcessings) {
+  auto d = doc(41);
+  d.lab_intp = "LB", d.lab_intc = "00001";
+  sim().documents.push_back(d);
+  SearchLogic s(ctx_, [](int, const QString&) {});
+  ASSERT_TRUE(s.ricerca("41", false));
+  ASSERT_EQ(s.listed().size(), 1u);
+  EXPECT_TRUE(s.row_click(s.listed()[0]));
+  EXPECT_EQ(calls("Ritorna_lotti"), 1);
+  for (const auto& c : sim_->calls())
+    if (c.operation == "Ritorna_lotti") {
+      EXPECT_EQ(c.arguments, QStringList({"LB00001", "1", "        41", "", "", "2"}));
+    }
+  EXPECT_EQ(calls("Ritorna_lavorazioni"), 0);
+  EXPECT_TRUE(s.lower().empty());
+  EXPECT_TRUE(abandon_messages_.empty());
+}
+
+TEST_F(Search, NuovoRefusedForASlaughterhouseNotEnrolled) {
+  sim().documents.push_back(doc(42));
+  int opened = 0;
+  SearchLogic s(ctx_, [&](int, const QString&) { ++opened; });
+  ASSERT_TRUE(s.ricerca("", true));
+  ctx_.login.isc_varn = "NO";
+  EXPECT_FALSE(s.nuovo().has_value());
+  EXPECT_EQ(prompts_->texts(), QStringList({"Mattatoio non iscritto al VARN!"}));
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(s.listed().size(), 1u);
+  EXPECT_NE(s.documenti(), nullptr);
+}
+
+TEST_F(Search, ServiceFailureEndsTheLauncherWorkWithOneMessage) {
+  SearchLogic s(ctx_, [](int, const QString&) {});
+  sim_->fail_next(docvarn::Failure::SoapFault);
+  EXPECT_FALSE(s.ricerca("", true));
+  ASSERT_EQ(abandon_messages_.size(), 1u);
+  EXPECT_TRUE(abandon_messages_[0].startsWith("Error: 4 - "));
+  EXPECT_FALSE(s.ricerca("", true));  // no second message, no call
+  EXPECT_EQ(abandon_messages_.size(), 1u);
+}
+
+// An answer the documents cannot use ends the work the same way, and a later failure of
+// the service adds no second message.
+TEST_F(Search, UnusableAnswerEndsTheLauncherWorkOnce) {
+  SearchLogic s(ctx_, [](int, const QString&) {});
+  service_->abandon(platform::Error{"Error: 5 - risposta senza il campo esito", 5});
+  EXPECT_EQ(prompts_->texts(), QStringList({"Error: 5 - risposta senza il campo esito"}));
+  ASSERT_EQ(abandon_messages_.size(), 1u);
+  sim_->fail_next(docvarn::Failure::SoapFault);
+  EXPECT_FALSE(s.ricerca("", true));
+  EXPECT_EQ(calls("Ritorna_Domumenti_Incompleti_b"), 0);
+  EXPECT_FALSE(service::registra_lotti(service_->one_call(), "LB", "00001", "1", "151", 10, "2").ok());
+  EXPECT_TRUE(sim_->calls().empty());
+  EXPECT_EQ(prompts_->texts().size(), 1);
+  EXPECT_EQ(abandon_messages_.size(), 1u);
+}
+
+// Log in (the session the login leaves), search, "Nuovo", ear tag, two parts to two
+// butchers, save, print: the service holds the document, docma the local copy.
+TEST_F(Search, RoadOfOneDocument) {
+  sim().documents.push_back(doc(150));
+  ui::ScriptedModals modals;
+  DocumentiDiMacellazioneRicerca search(ctx_);
+  search.show();
+  search.findChild<QCheckBox*>("Check1")->click();
+  search.findChild<QPushButton*>("Ricerca")->click();
+  EXPECT_EQ(search.documents_model().rowCount(), 1);
+  EXPECT_EQ(search.documents_model().index(0, 0).data().toString(), "       150");
+  EXPECT_EQ(search.documents_model().index(0, 1).data().toString(), "VARN");
+  EXPECT_EQ(search.documents_model().index(0, 3).data().toString(), "18-12-2026");
+
+  modals.expect("documenti_di_macellazione", [&](QDialog& dlg) {
+    auto& form = static_cast<DocumentiDiMacellazione&>(dlg);
+    auto edit = [&](const char* name, const QString& text) {
+      auto* e = form.findChild<QLineEdit*>(name);
+      ASSERT_NE(e, nullptr) << name;
+      e->setFocus();
+      e->clear();
+      QTest::keyClicks(e, text);
+      emit e->editingFinished();
+    };
+    EXPECT_EQ(form.findChild<QLineEdit*>("cdoc_nume")->text(), "151       ");
+    edit("cdoc_matr", "it0011223344");
+    EXPECT_TRUE(form.findChild<QPlainTextEdit*>("csog_dati")->toPlainText().startsWith("Razza Orsanese"));
+    edit("cmat_data", "20-12-2026");
+    edit("cmat_nume", "12");
+    form.findChild<QComboBox*>("cdoc_tani")->setCurrentIndex(1);
+    form.findChild<QComboBox*>("cdoc_seur")->setCurrentIndex(3);
+    form.findChild<QComboBox*>("cdoc_ingr")->setCurrentIndex(2);
+    edit("cdoc_peso", "300");
+    edit("cms_prov", "bu"), edit("cms_codi", "00001"), edit("cms_peso", "120");
+    edit("cmd_prov", "BU"), edit("cmd_codi", "00002"), edit("cmd_peso", "110");
+    EXPECT_EQ(form.findChild<QLineEdit*>("cmd_ragi")->text(), "MACELLERIA DUE");
+    auto* salva = form.findChild<QPushButton*>("Command4");
+    EXPECT_TRUE(salva->isEnabled());
+    prompts_->queue(ui::Answer::Yes);  // print now
+    salva->click();
+  });
+  search.findChild<QPushButton*>("Nuovo")->click();
+  EXPECT_EQ(modals.pending(), 0);
+  EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(",").toStdString();
+  EXPECT_EQ(search.findChild<QLineEdit*>("cfind_doc")->text(), "151");
+
+  const docvarn::Document* stored = sim().find_document("1", 151);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->doc_matr, "IT0011223344");
+  EXPECT_EQ(stored->parts[0].prov + stored->parts[0].codi, "BU00001");  // MS
+  EXPECT_EQ(stored->parts[1].prov + stored->parts[1].codi, "BU00002");  // MD
+  EXPECT_EQ(stored->parts[1].peso, 110);
+  ASSERT_TRUE(seek_docma(*ctx_.tables.docma, "1       151"));
+  EXPECT_EQ(ctx_.tables.docma->text("md_prov") + ctx_.tables.docma->text("md_codi"), "BU00002");
+  EXPECT_EQ(ctx_.tables.docma->text("doc_seur"), "U");
+  EXPECT_EQ(varn(), "152       ");
+  ASSERT_EQ(printed_.size(), 1u);
+  EXPECT_EQ(printed_[0].rows, 2);
+  EXPECT_TRUE(printed_[0].text.contains("CERTIFICATO"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "anima_dati.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
+}
+
+// The whole list travels over loopback: about 10 MB of table XML.
+TEST_F(Search, TenThousandOpenDocumentsListAndOpenFast) {
+  for (int i = 1; i <= 10000; ++i) sim().documents.push_back(doc(i));
+  sim().animals.front().ear_tag = "IT0000005000";
+  ui::ScriptedModals modals;
+  DocumentiDiMacellazioneRicerca search(ctx_);
+  search.resize(800, 600);
+  search.show();
+  QElapsedTimer t;
+  t.start();
+  search.findChild<QCheckBox*>("Check1")->click();
+  search.findChild<QPushButton*>("Ricerca")->click();
+  auto* elenco = search.findChild<QTableView*>("elenco");
+  elenco->repaint();
+  const qint64 list_ms = t.elapsed();
+  QElapsedTimer v;
+  v.start();
+  search.documents_model().reload();
+  elenco->repaint();
+  const qint64 view_ms = v.elapsed();
+  ASSERT_EQ(search.documents_model().rowCount(), 10000)
+      << (abandon_messages_.empty() ? std::string() : abandon_messages_[0].toStdString());
+  elenco->selectRow(4999);
+  qint64 open_ms = -1;
+  modals.expect("documenti_di_macellazione", [&](QDialog&) {});
+  QElapsedTimer o;
+  o.start();
+  search.findChild<QPushButton*>("Scheda")->click();
+  open_ms = o.elapsed();
+  EXPECT_EQ(modals.pending(), 0);
+  std::cout << "[ speed ] search of 10000 open documents listed in " << list_ms
+            << " ms (of which the list view " << view_ms << " ms); form opened on a stored one in "
+            << open_ms << " ms\n";
+  RecordProperty("list_ms", int(list_ms));
+  RecordProperty("open_ms", int(open_ms));
+  EXPECT_LT(list_ms, 5000);
+  EXPECT_LT(open_ms, 1000);
+}
+
+}  // namespace
+}  // namespace documents::testing
