@@ -25,10 +25,20 @@ platform::Status ConfiguraLogic::registra(const Lines& values) {
     ui::message(QStringLiteral("Archivio config non aperto"), ui::Icon::Stop, title);
     return platform::fail("config non aperto");
   }
-  // config holds its two records; both carry the same own lines.
-  for (int record = 1; record <= 2; ++record) {
+  // config holds its two records (topped up when short); any further row that is not
+  // deleted carries the same own lines as well, so that every row agrees.
+  for (int record = 1; record <= 2 || static_cast<uint32_t>(record) <= config_->record_count(); ++record) {
+    if (record > 2) {
+      if (platform::Status st = config_->go_to(static_cast<uint32_t>(record)); !st.ok()) {
+        ui::message(q(st.message()), ui::Icon::Stop, title);
+        return st;
+      }
+      if (config_->deleted()) continue;
+    }
     for (int i = 0; i < kLines; ++i) {
-      platform::Status st = store::set_config_line(*config_, record, 7 + i, values[i].left(kWidth));
+      const QString value = values[i].left(kWidth);
+      platform::Status st = record <= 2 ? store::set_config_line(*config_, record, 7 + i, value)
+                                        : config_->replace(fields()[i], s8(value));
       if (!st.ok()) {
         ui::message(q(st.message()), ui::Icon::Stop, title);
         return st;

@@ -27,8 +27,9 @@ class ConfiguraLogic {
   // The six lines of the first row, without their trailing blanks (empty when `config`
   // is not open or has no row).
   Lines load() const;
-  // "Registra": writes the six values (cut to 27 characters) into both records, then
-  // "Salvataggio avvenuto!". A failed write shows its message and is returned.
+  // "Registra": writes the six values (cut to 27 characters) into both records and any
+  // further row, then "Salvataggio avvenuto!". A failed write shows its message and is
+  // returned.
   platform::Status registra(const Lines& values);
 
   bool editing() const { return editing_; }

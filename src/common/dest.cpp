@@ -113,7 +113,9 @@ void dest(store::DataFolder& folder) {
   for (int i = 0; i < 4; ++i) {
     const Register kind = static_cast<Register>(i);
     xbase::Table* t = folder.table(info(kind).name);
-    if (!t && xbase::Table::exists(folder.dir(), info(kind).name)) {
+    // A register missing from the folder is reported like one that cannot be opened:
+    // a file without its lines would pass for the whole export.
+    if (!t) {
       auto opened = store::open_table(folder.dir(), info(kind).name);
       if (!opened.ok()) {
         ui::message(q(opened.message()), ui::Icon::Stop, QStringLiteral("Scarico archivi"));

@@ -29,7 +29,8 @@ platform::Result<QString> write_dest(const Registers& registers, const QString& 
 
 // The program: asks whether to export now ("Scarico archivi"); No writes nothing. Then
 // writes dest.txt and tells where, or shows why it could not. Registers not open in the
-// folder (lot-loading mode) are opened for the export and closed afterwards.
+// folder (lot-loading mode) are opened for the export and closed afterwards; one that
+// cannot be opened (or is missing) is reported and nothing is written.
 void dest(store::DataFolder& folder);
 // The same over registers the caller holds, writing into `dir`.
 void dest(const Registers& registers, const QString& dir);

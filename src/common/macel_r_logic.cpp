@@ -38,7 +38,7 @@ bool name_matches(const QString& name, const QString& pattern) {
 void MacelRLogic::add_current() {
   rows_.push_back({q(macel_->text("mac_prov")) + q(macel_->text("mac_codi")), trim_right(q(macel_->text("mac_ragi"))),
                    si_no(ritorna_iscrizione(macel_->date("isc_d820"), macel_->date("dim_d820"))),
-                   QString::number(macel_->recno())});
+                   QString::number(macel_->recno()).rightJustified(10, QLatin1Char(' '))});
 }
 
 int MacelRLogic::search(const QString& name, const QString& code) {

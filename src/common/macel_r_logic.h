@@ -20,7 +20,7 @@ class MacelRLogic {
 
   // "Cerca": the name wins when both are given. Returns the number of rows listed.
   int search(const QString& name, const QString& code);
-  // Rows: code, name, "SI"/"NO", record number.
+  // Rows: code, name, "SI"/"NO", record number right-aligned in 10 (kept, not shown).
   const std::vector<QStringList>& rows() const { return rows_; }
   // "SCHEDA" with the list's selected row (-1: none): the record number as text, or
   // nothing after a message.

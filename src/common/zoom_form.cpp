@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "common/form_parts.h"
+#include "common/helpers.h"
 #include "platform/ui/line_edits.h"
 #include "platform/ui/modal.h"
 
@@ -58,8 +59,10 @@ ZoomForm::ZoomForm(xbase::Table* table, Register kind, QLineEdit* prov, QLineEdi
 }
 
 void ZoomForm::cerca() {
+  // With both boxes empty the list keeps its rows and its selection: no reset then.
+  const bool nothing_typed = trim_right(ccodi_->text()).isEmpty() && trim_right(cragi_->text()).isEmpty();
   logic_.search(ccodi_->text(), cragi_->text());
-  model_->refresh();
+  if (!nothing_typed) model_->refresh();
 }
 
 void ZoomForm::scegli() {

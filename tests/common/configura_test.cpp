@@ -65,6 +65,28 @@ TEST_F(ConfiguraTest, RegistraWritesCapitalsIntoBothRecords) {
   }
 }
 
+TEST_F(ConfiguraTest, RegistraReachesEveryRowOfConfig) {
+  // A third row, left by some earlier program, is a row of config all the same.
+  ASSERT_TRUE(config_->append({{"riga07", std::string("TERZO")}, {"riga11", std::string("000")}}).ok());
+  ui::ScriptedPrompter prompts;
+  ui::ScriptedModals modals;
+  modals.expect("configura", [](QDialog& d) {
+    click(d, "modifica");
+    QTest::keyClicks(box(d, "ctele"), "075 1");
+    click(d, "registra");
+    click(d, "esci");
+  });
+  common::ConfiguraForm form(&*config_);
+  ui::run_modal(form);
+  ASSERT_EQ(config_->record_count(), 3u);
+  for (int record : {1, 2, 3}) {
+    ASSERT_TRUE(config_->go_to(record).ok());
+    EXPECT_EQ(QString::fromStdString(config_->text("riga07")).trimmed(), "VECCHIO NOME") << record;
+    EXPECT_EQ(QString::fromStdString(config_->text("riga09")).trimmed(), "MARIO ROSSI") << record;
+    EXPECT_EQ(QString::fromStdString(config_->text("riga11")).trimmed(), "075 1") << record;
+  }
+}
+
 TEST_F(ConfiguraTest, RegistraWithoutModificaWritesBackWhatIsShown) {
   ui::ScriptedPrompter prompts;
   ui::ScriptedModals modals;

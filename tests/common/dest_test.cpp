@@ -7,6 +7,7 @@
 
 #include "platform/ui/prompt.h"
 #include "registers_fixture.h"
+#include "store/data_folder.h"
 
 namespace {
 
@@ -88,6 +89,31 @@ TEST_F(DestTest, UnwritableFolderIsReportedAndNothingElseHappens) {
   ASSERT_EQ(prompts.prompts().size(), 2u);
   EXPECT_EQ(prompts.prompts()[1].icon, ui::Icon::Stop);
   EXPECT_TRUE(prompts.prompts()[1].text.contains("dest.txt"));
+}
+
+TEST_F(DestTest, LotLoadingModeOpensTheRegistersItselfAndClosesThem) {
+  fill();
+  tables_.clear();  // the folder has no table open, as in lot-loading mode
+  store::DataFolder folder(path());
+  ui::ScriptedPrompter prompts;
+  common::dest(folder);
+  EXPECT_EQ(read_file(dest_path()), read_file(COMMON_GOLDEN_DIR "/dest.txt"));
+  EXPECT_EQ(prompts.prompts().back().icon, ui::Icon::Information);
+  for (const char* name : {"macel", "labse", "ris", "interm"})
+    EXPECT_TRUE(store::open_table(path(), name, xbase::Share::Exclusive).ok()) << name << " left open";
+}
+
+TEST_F(DestTest, LotLoadingModeWithARegisterMissingWritesNothing) {
+  fill();
+  tables_.clear();
+  ASSERT_TRUE(QFile::remove(QDir(dir()).absoluteFilePath("ris.dbf")));
+  store::DataFolder folder(path());
+  ui::ScriptedPrompter prompts;
+  common::dest(folder);
+  EXPECT_FALSE(QFile::exists(dest_path()));
+  ASSERT_EQ(prompts.prompts().size(), 2u);
+  EXPECT_EQ(prompts.prompts()[1].icon, ui::Icon::Stop);
+  EXPECT_EQ(prompts.prompts()[1].title, "Scarico archivi");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(MacelRTest, SearchByNameInNameOrderOrByCodeStartFirstOnly) {
   EXPECT_EQ(l.search("ROSS", ""), 2);
   EXPECT_EQ(column(l, 1), QStringList({"BOTTEGA ROSSINI", "MACELLERIA ROSSI"}));
   EXPECT_EQ(column(l, 2), QStringList({"NO", "SI"}));  // withdrawn, enrolled
-  EXPECT_EQ(column(l, 3), QStringList({"2", "1"}));    // record numbers
+  EXPECT_EQ(column(l, 3), QStringList({"         2", "         1"}));  // record numbers
 
   EXPECT_EQ(l.search("ROSS", "24"), 2);  // the name wins
 

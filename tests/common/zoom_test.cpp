@@ -115,10 +115,24 @@ TEST_F(ZoomTest, FormWritesTheChoiceIntoTheCallersBoxes) {
   common::zoom(registers(), "macel", prov, codi);
   EXPECT_EQ(prov.text() + codi.text(), "1300010");
 
+  // A "Cerca" with both boxes emptied keeps the rows and the row chosen in them.
+  modals.expect("zoom", [](QDialog& d) {
+    QTest::keyClicks(d.findChild<QLineEdit*>("ccodi"), "13");
+    d.findChild<QPushButton*>("cerca")->click();
+    d.findChild<QTableView*>("elenco")->selectRow(2);
+    d.findChild<QLineEdit*>("ccodi")->clear();
+    d.findChild<QPushButton*>("cerca")->click();
+    EXPECT_EQ(d.findChild<QTableView*>("elenco")->model()->rowCount(), 3);
+    d.findChild<QPushButton*>("scegli")->click();
+  });
+  common::zoom(registers(), "macel", prov, codi);
+  EXPECT_EQ(prov.text() + codi.text(), "1300020");
+  EXPECT_EQ(prompts.texts().last(), "Inserire uno dei prametri di ricerca");
+
   // "Esci" without a search.
   modals.expect("zoom", [](QDialog& d) { d.findChild<QPushButton*>("esci")->click(); });
   common::zoom(registers(), "macel", prov, codi);
-  EXPECT_EQ(prov.text() + codi.text(), "1300010");
+  EXPECT_EQ(prov.text() + codi.text(), "1300020");
   EXPECT_EQ(modals.pending(), 0);
   EXPECT_TRUE(modals.unexpected().isEmpty());
 }
