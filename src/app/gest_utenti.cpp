@@ -36,6 +36,14 @@ ModificaResult GestUtentiLogic::modifica() {
     return ModificaResult::StayOpen;
   }
   xbase::Table& t = answer.value();
+  if (!t.has_field("ok")) {
+    // An answer without its field is a failure of the call, not a refusal.
+    soap::Failure missing;
+    missing.number = soap::kUnreadableAnswer;
+    missing.message = QStringLiteral("la risposta non contiene il campo ok");
+    ui::message(missing.user_text());
+    return ModificaResult::StayOpen;
+  }
   t.go_top();
   const bool changed = !t.eof() && QString::fromStdString(t.text("ok")).trimmed() == QLatin1String("1");
   if (changed)
@@ -59,6 +67,7 @@ GestUtenti::GestUtenti(const Session& session, AccountService& service, QWidget*
     auto* e = new QLineEdit(this);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(20);
+    ui::advance_when_full(e);
     e->setEchoMode(QLineEdit::Password);
     e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*'
     return e;

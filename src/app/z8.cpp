@@ -86,7 +86,8 @@ StartResult Z8::start() {
   }
   switch (start_path(session_)) {
     case StartPath::End:
-      ended_ = true;
+      // "Esci", the close box, or any other way out without a complete login.
+      ended_ = ended_at_once_ = true;
       return StartResult::Ended;
     case StartPath::MainWindowOnly:
       return open_main_window();
@@ -298,6 +299,12 @@ void Z8::rebuild_indexes() {
   // Tables that fail are named in messages of their own; the window goes on.
   (void)store::util_1_b(*folder_, 2, in_labels);
   if (principale_) principale_->show_progress({}, {}, {});
+  // The rebuild's reopening names no table that failed; a second opening does, so that the
+  // entries that follow do not work on a table nobody said was missing.
+  if (!folder_->all_open()) {
+    if (const platform::Status s = folder_->sel(); !s)
+      ui::message(QString::fromStdString(s.message()), ui::Icon::Stop, QStringLiteral("Attenzione"));
+  }
 }
 
 void Z8::reset_archives(int quando) {

@@ -10,8 +10,9 @@
 //
 // Ending: "the event wait ends" (Esci, the close box, the update pad, the reset from
 // the slaughterhouse menu) closes the main window, shows the frame window again and
-// leaves wait_events(); "the program ends at once" (the reset from the other menus, a
-// role without header lines) leaves wait_events() without closing anything first.
+// leaves wait_events(); "the program ends at once" (the login form left without a
+// complete login or by its reset, the reset from the other menus, a role without header
+// lines) leaves wait_events() without closing anything first.
 // Either way ended() is true afterwards and main() returns.
 
 #include <QEventLoop>

@@ -1,8 +1,10 @@
 // Password change `gest_utenti`: the checks before the call, what the service receives,
 // and the messages of each outcome.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 #include "app/gest_utenti.h"
 #include "docvarn-sim/state.h"
@@ -98,6 +100,32 @@ TEST_F(PasswordChangeTest, FailureOfTheCallKeepsTheFormOpen) {
   EXPECT_EQ(password_of(kController, 1), kControllerPassword);
 }
 
+// An answer table without its `ok` field: a failure of the call, not a refusal.
+class AnswerWithoutOk : public app::AccountService {
+ public:
+  soap::Outcome<xbase::Table> autenticazione(const QString&, const QString&, const QString&,
+                                             const QString&, const QString&, int) override {
+    return xbase::Table::in_memory("login", {});
+  }
+  soap::Outcome<xbase::Table> passwd_b(const QString&, const QString&, const QString&, int) override {
+    xbase::Table t = xbase::Table::in_memory("passwd", {{"ESITO", 'C', 1}});
+    EXPECT_TRUE(t.append({{"ESITO", std::string("1")}}).ok());
+    return t;
+  }
+};
+
+TEST_F(PasswordChangeTest, AnswerWithoutOkIsAFailureAndKeepsTheFormOpen) {
+  AnswerWithoutOk service;
+  app::GestUtentiLogic logic(session_, service);
+  logic.ccodice = kController, logic.cpass_old = kControllerPassword;
+  logic.cpass = logic.cpass_conf = QStringLiteral("nuova1");
+  EXPECT_EQ(logic.modifica(), ModificaResult::StayOpen);
+  ASSERT_EQ(prompts_.prompts().size(), 1u);
+  EXPECT_TRUE(prompts_.texts()[0].startsWith("Error: 5 - ")) << prompts_.texts()[0].toStdString();
+  EXPECT_EQ(prompts_.prompts()[0].icon, ui::Icon::None);
+  EXPECT_TRUE(prompts_.prompts()[0].title.isEmpty());
+}
+
 TEST_F(PasswordChangeTest, TheForm) {
   app::GestUtenti form(session_, *service_);
   form.show();
@@ -113,6 +141,15 @@ TEST_F(PasswordChangeTest, TheForm) {
     EXPECT_EQ(e->echoMode(), QLineEdit::Password);
     EXPECT_EQ(e->maxLength(), 20);
   }
+  // Typing past the last position moves on, in the password boxes too.
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
+  ccodice->setFocus();
+  QTest::keyClicks(ccodice, "vr01001");
+  EXPECT_EQ(ccodice->text(), kController);
+  EXPECT_TRUE(form.findChild<QLineEdit*>("cpass_old")->hasFocus());
+  QTest::keyClicks(form.findChild<QLineEdit*>("cpass_old"), QString(20, QLatin1Char('x')));
+  EXPECT_TRUE(form.findChild<QLineEdit*>("cpass")->hasFocus());
   ccodice->setText(kController);
   form.findChild<QLineEdit*>("cpass_old")->setText(kControllerPassword);
   form.findChild<QLineEdit*>("cpass")->setText("abc");

@@ -248,6 +248,20 @@ TEST_F(MenuActionsTest, RebuildShowsItsLinesInTheLabelsAndReopensTheTables) {
   EXPECT_FALSE(z8->ended());
 }
 
+TEST_F(MenuActionsTest, RebuildNamesATableItCannotOpenAgain) {
+  auto z8 = opened(1);
+  // config is not rebuilt; gone from the folder, it is the table the reopening misses.
+  ASSERT_TRUE(QFile::remove(QDir(dir()).filePath("config.dbf")));
+  z8->principale()->action("Utility", "Ricostruzione Indici")->trigger();
+  const QStringList texts = prompts_.texts();
+  ASSERT_EQ(texts.size(), 2) << texts.join("|").toStdString();
+  EXPECT_EQ(texts[0], "Ricostruzione terminata");
+  EXPECT_TRUE(texts[1].startsWith("La tabella config non può essere aperta")) << texts[1].toStdString();
+  EXPECT_EQ(prompts_.prompts()[1].icon, ui::Icon::Stop);
+  EXPECT_EQ(prompts_.prompts()[1].title, "Attenzione");
+  EXPECT_FALSE(z8->ended());
+}
+
 TEST_F(MenuActionsTest, UpdateStartsTheUpdaterDetachedAndEnds) {
   const QString updater = QDir(dir()).filePath("agg.sh");
   {

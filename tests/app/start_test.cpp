@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/run_settings.h"
+
 #include "fixture.h"
 
 namespace {
@@ -68,6 +73,38 @@ TEST(StartDecisions, RoadAfterLogin) {
   EXPECT_EQ(app::start_path(session("", "", "", "0")), app::StartPath::End);
   EXPECT_EQ(app::start_path(session("VR", "01001", "   ", "0")), app::StartPath::End);
   EXPECT_EQ(app::start_path(session("VR", "01001", "", "4")), app::StartPath::End);
+}
+
+// zelvora.ini: every key the installation sets, and the updater's path made absolute.
+TEST(StartDecisions, InstallationSettings) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString ini = tmp.filePath("zelvora.ini");
+  {
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[service]\nwsdl=http://127.0.0.1:8080/DocVarn.wsdl\ntimeout_ms=2500\n"
+            "[cipher]\npass_phrase=a1b2c3d4e5f6\n[consortium]\ntelephone=045 000000\n"
+            "[programs]\nchip_writer=/opt/chip/writchip.exe\nupdater=bin/agg.exe\n");
+  }
+  const app::RunSettings s = app::load_run_settings(ini);
+  EXPECT_EQ(s.service.wsdl_url, "http://127.0.0.1:8080/DocVarn.wsdl");
+  EXPECT_EQ(s.service.timeout_ms, 2500);
+  EXPECT_EQ(s.pass_phrase, "a1b2c3d4e5f6");
+  EXPECT_EQ(s.telephone, "045 000000");
+  EXPECT_EQ(s.chip_writer, "/opt/chip/writchip.exe");
+  EXPECT_EQ(app::updater_path(s, "/data/zelvora"), "/data/zelvora/bin/agg.exe");
+  app::RunSettings absolute = s;
+  absolute.updater = "/opt/agg/agg.exe";
+  EXPECT_EQ(app::updater_path(absolute, "/data/zelvora"), "/opt/agg/agg.exe");
+
+  // A folder without zelvora.ini: no address, no pass phrase, the default time-out, and
+  // agg.exe in the data folder.
+  const app::RunSettings none = app::load_run_settings(tmp.filePath("missing/zelvora.ini"));
+  EXPECT_TRUE(none.service.wsdl_url.isEmpty());
+  EXPECT_TRUE(none.pass_phrase.isEmpty());
+  EXPECT_EQ(none.service.timeout_ms, 60000);
+  EXPECT_EQ(app::updater_path(none, "/data/zelvora"), "/data/zelvora/agg.exe");
 }
 
 }  // namespace

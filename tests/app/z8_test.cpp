@@ -102,14 +102,29 @@ TEST_F(StartTest, LotLoadingAsSlaughterhouseEndsWhenTheWindowOpens) {
   EXPECT_EQ(z8->principale(), nullptr);
 }
 
-TEST_F(StartTest, NoCompleteLoginEndsTheProgram) {
-  auto z8 = make();
-  modals_->expect("utenti", login_with({1, kSlaughterhouse, kController, "sbagliata"}));
-  EXPECT_EQ(z8->start(), app::StartResult::Ended);
-  EXPECT_TRUE(z8->ended());
-  EXPECT_EQ(z8->principale(), nullptr);
-  EXPECT_FALSE(xbase::Table::exists(dir().toStdString(), "docma"));
-  EXPECT_EQ(prompts_.texts(), QStringList{"Password non corretta"});
+TEST_F(StartTest, NoCompleteLoginEndsTheProgramAtOnce) {
+  // A refusal and then "Esci", or the form closed by its close box.
+  struct Case {
+    const char* what;
+    ui::ScriptedModals::Handler handler;
+    QStringList prompts;
+  } cases[] = {
+      {"refused, then Esci", login_with({1, kSlaughterhouse, kController, "sbagliata"}),
+       {"Password non corretta"}},
+      {"close box", [](QDialog& d) { d.close(); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts_.clear();
+    auto z8 = make();
+    modals_->expect("utenti", c.handler);
+    EXPECT_EQ(z8->start(), app::StartResult::Ended);
+    EXPECT_TRUE(z8->ended());
+    EXPECT_TRUE(z8->ended_at_once());
+    EXPECT_EQ(z8->principale(), nullptr);
+    EXPECT_FALSE(xbase::Table::exists(dir().toStdString(), "docma"));
+    EXPECT_EQ(prompts_.texts(), c.prompts);
+  }
 }
 
 TEST_F(StartTest, ResetFromTheLoginEndsWithoutLoggingIn) {
@@ -122,6 +137,7 @@ TEST_F(StartTest, ResetFromTheLoginEndsWithoutLoggingIn) {
   EXPECT_EQ(prompts_.texts(), (QStringList{"Azzeramento completato", "E' necessario riavviare l'applicazione ora."}));
   for (auto name : store::slot_order()) EXPECT_FALSE(xbase::Table::exists(dir().toStdString(), name)) << name;
   EXPECT_FALSE(z8->session().login_complete());
+  EXPECT_TRUE(z8->ended_at_once());
 }
 
 // The whole road: service up, empty data folder, a slaughterhouse controller logs in.

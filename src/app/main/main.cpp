@@ -9,8 +9,10 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // The application name is what a message box without a title of its own shows. No
+  // display name is set: the windowing system would append it to every caption
+  // ("LOGIN — Zelvora"), and the captions are the forms' own.
   QApplication::setApplicationName(QStringLiteral("Zelvora"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Zelvora"));
   // The frame window stays hidden while the main window is open; only the end of the
   // event wait ends the run.
   QApplication::setQuitOnLastWindowClosed(false);
