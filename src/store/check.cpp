@@ -420,8 +420,9 @@ CheckOutcome corr_ver_table(const fs::path& dir, const Layout& lay) {
   }
 
   bool current = false;
+  bool index_set_aside = false;
   {
-    auto t = Table::open(dir, lay.name, default_share());
+    auto t = open_for_tags(dir, lay.name, default_share(), index_set_aside);
     if (!t.ok()) {
       warn(QStringLiteral("Il file %1 non si può aprire: %2").arg(label, q(t.message())));
       return CheckOutcome::Failed;
@@ -434,7 +435,7 @@ CheckOutcome corr_ver_table(const fs::path& dir, const Layout& lay) {
       }
     }
   }
-  if (current) return CheckOutcome::Current;
+  if (current) return index_set_aside ? CheckOutcome::Reindexed : CheckOutcome::Current;
 
   Outcome done = rebuild(dir, lay);
   if (!done.ok) {
@@ -499,7 +500,8 @@ CheckReport corr_ver_new(DataFolder& folder, const Progress& progress) {
     switch (corr_ver_table(dir, lay)) {
       case CheckOutcome::Current: break;
       case CheckOutcome::Created:
-      case CheckOutcome::Rebuilt: report.flag_agg = true; break;
+      case CheckOutcome::Rebuilt:
+      case CheckOutcome::Reindexed: report.flag_agg = true; break;
       case CheckOutcome::Failed:
         report.failed << lay.file_label();
         problems << lay.file_label();

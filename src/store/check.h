@@ -13,6 +13,8 @@
 // a backup whose table is missing, damaged or short of rows is put back (never
 // overwritten), a backup beside a complete table is dropped, half-built tables go.
 
+// An index file that does not decode is set aside (see open_for_tags) and the tags are
+// rebuilt as after an upgrade: the tags hold nothing the rows do not.
 // Failures (a table that cannot be opened, created, recovered or upgraded, a stored number
 // that no longer fits its new width) are shown in a box naming the table, leave the
 // table's files as they were, and the check goes on with the other tables.
@@ -34,11 +36,12 @@ enum class CheckOutcome {
   Current,  // the table was up to date and left untouched
   Created,  // the table was missing and was created (config with its two records)
   Rebuilt,  // the table was upgraded to the current layout
+  Reindexed,  // the table was current but its damaged index file was set aside: no tags
   Failed,   // the table could not be checked, created or upgraded (a message said why)
 };
 
 struct CheckReport {
-  bool flag_agg = false;  // a table was created or rebuilt, so the tags were rebuilt
+  bool flag_agg = false;  // a table was created, rebuilt or lost its index, so the tags were rebuilt
   QStringList failed;     // file labels ("docma.dbf") of the tables that failed
   platform::Status status;  // success, or a message naming everything that failed
   bool ok() const { return status.ok(); }

@@ -7,6 +7,36 @@
 
 namespace store {
 
+platform::Result<xbase::Table> open_for_tags(const std::filesystem::path& dir, std::string_view name,
+                                             xbase::Share share, bool& set_aside) {
+  set_aside = false;
+  auto table = xbase::Table::open(dir, name, share);
+  if (table.ok()) return table;
+  const auto cdx = xbase::Table::find_file(dir, std::string(name) + ".cdx");
+  // Only an index file that the engine found damaged is put aside; a lock held elsewhere
+  // or a damaged table file must stay as it is.
+  if (!cdx || table.message().find("Il file indice " + cdx->filename().string() + " è danneggiato") ==
+                  std::string::npos)
+    return table;
+  const std::filesystem::path kept = cdx->parent_path() / (cdx->filename().string() + ".bad");
+  std::error_code ec;
+  std::filesystem::rename(*cdx, kept, ec);
+  if (ec) return table;
+  auto reopened = xbase::Table::open(dir, name, share);
+  if (!reopened.ok()) {
+    // The index was not all that was wrong: everything goes back as it was.
+    std::filesystem::rename(kept, *cdx, ec);
+    return table;
+  }
+  set_aside = true;
+  ui::message(QStringLiteral("Il file indice %1 è danneggiato: viene conservato come %2 e gli indici sono "
+                             "ricostruiti.")
+                  .arg(QString::fromStdString(cdx->filename().string()),
+                       QString::fromStdString(kept.filename().string())),
+              ui::Icon::Stop, QStringLiteral("Attenzione"));
+  return reopened;
+}
+
 platform::Status util_1_b(DataFolder& folder, int tipo, const Progress& progress) {
   return util_1_b(folder, tipo, progress, {});
 }
@@ -39,7 +69,8 @@ platform::Status util_1_b(DataFolder& folder, int tipo, const Progress& progress
     if (skip.count(lay.name)) continue;
 
     const QString upper_name = QString::fromStdString(lay.name).toUpper();
-    auto table = xbase::Table::open(folder.dir(), lay.name, xbase::Share::Exclusive);
+    bool set_aside = false;
+    auto table = open_for_tags(folder.dir(), lay.name, xbase::Share::Exclusive, set_aside);
     if (!table.ok()) {
       ui::message(QStringLiteral("Reindicizzazione di ") + upper_name + QStringLiteral(".DBF non eseguita: ") +
                       QString::fromStdString(table.message()),

@@ -174,3 +174,81 @@ TEST_F(Reindex, TableThatWillNotOpenIsNamedAndTheOthersAreIndexed) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace store_test;
+using xbase::Table;
+
+using DamagedIndex = StoreTest;
+
+// An index file that does not decode no longer locks its table out of the run: the check
+// and "Ricostruzione Indici" set it aside, keep it, and build the tags again from the rows.
+// Anything else wrong with the table is left as it is.
+TEST_F(DamagedIndex, IsSetAsideAndTheTagsAreBuiltAgain) {
+  struct Case {
+    const char* what;
+    bool through_check;  // corr_ver_new at start, or util_1_b mode 2 from the menu
+  };
+  for (const Case& c : {Case{"start-up check", true}, Case{"menu rebuild", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    {
+      Recorder quiet;
+      store::DataFolder folder(d.path());
+      ASSERT_TRUE(store::corr_ver_new(folder, {}).ok());
+    }
+    make_table(d.path(), "docma", store::layout("docma").fields,
+               {{{"DOC_TIPO", "1"}, {"DOC_NUME", "        30"}, {"DOC_NOTE", "memo"}}});
+    {
+      auto t = Table::open(d.path(), "docma", xbase::Share::Exclusive);
+      ASSERT_TRUE(t.ok());
+      ASSERT_TRUE(t->create_tag("docma_n", "doc_tipo+doc_nume").ok());
+    }
+    std::string damaged = read_bytes(d.path() / "docma.cdx");
+    for (size_t i = 0; i < 32 && i < damaged.size(); ++i) damaged[i] = 'x';
+    write_bytes(d.path() / "docma.cdx", damaged);
+    ASSERT_FALSE(Table::open(d.path(), "docma", xbase::Share::Shared).ok());
+
+    Recorder rec;
+    store::DataFolder folder(d.path());
+    if (c.through_check) {
+      auto report = store::corr_ver_new(folder, {});
+      EXPECT_TRUE(report.ok()) << report.status.message();
+      EXPECT_TRUE(report.flag_agg);
+    } else {
+      auto st = store::util_1_b(folder, 2, {});
+      EXPECT_TRUE(st.ok()) << st.message();
+      EXPECT_TRUE(folder.all_open());
+      folder.close_all();
+    }
+    ASSERT_EQ(rec.prompts.size(), 2u);
+    EXPECT_EQ(rec.prompts[0].text, QStringLiteral("Il file indice docma.cdx è danneggiato: viene conservato come "
+                                                  "docma.cdx.bad e gli indici sono ricostruiti."));
+    EXPECT_EQ(rec.prompts[0].icon, ui::Icon::Stop);
+    EXPECT_EQ(rec.prompts[0].title, QStringLiteral("Attenzione"));
+    EXPECT_EQ(rec.prompts[1].text, QStringLiteral("Ricostruzione terminata"));
+    EXPECT_EQ(read_bytes(d.path() / "docma.cdx.bad"), damaged);
+    EXPECT_EQ(tag_names(d.path(), "docma").size(), 4u);
+    auto rows = rows_of(d.path(), "docma");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("DOC_NOTE"), "memo");
+  }
+
+  // A damaged table file is not the index's fault: nothing is renamed.
+  TempDir d;
+  {
+    Recorder quiet;
+    store::DataFolder folder(d.path());
+    ASSERT_TRUE(store::corr_ver_new(folder, {}).ok());
+  }
+  write_bytes(d.path() / "lavor.dbf", "broken");
+  Recorder rec;
+  store::DataFolder folder(d.path());
+  EXPECT_FALSE(store::util_1_b(folder, 1, {}).ok());
+  EXPECT_TRUE(fs::exists(d.path() / "lavor.cdx"));
+  EXPECT_FALSE(fs::exists(d.path() / "lavor.cdx.bad"));
+  EXPECT_EQ(read_bytes(d.path() / "lavor.dbf"), "broken");
+}
+
+}  // namespace
