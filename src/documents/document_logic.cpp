@@ -135,24 +135,30 @@ platform::Status DocumentLogic::agg_docma(const QString& row) {
   if (auto s = d.go_to(uint32_t(*rec)); !s) return s;
   xbase::Table* docma = ctx_.tables.docma;
   if (!docma || !docma->is_open()) return platform::fail("tabella docma non aperta");
+  // Every field copied here or shown by carica_cert must be in the answer: a row taken
+  // from an incomplete answer would overwrite the local copy with blanks.
+  std::vector<std::string> fields = {
+      "doc_tipo", "doc_matr", "doc_data", "pro_prov", "pro_codi", "tra_prov", "tra_codi",
+      "con_prov", "con_codi", "mat_data", "mat_prov", "mat_codi", "mat_nume", "lab_prov",
+      "lab_codi", "int_prov", "int_codi", "lab_intp", "lab_intc", "doc_tani", "doc_seur",
+      "doc_ingr", "data_ins", "data_mod", "utente", "validi"};
+  for (const auto& p : kParts)
+    for (const char* suffix : {"_prov", "_codi", "_peso", "_resa", "_chip"})
+      fields.push_back(std::string(p.code) + suffix);
+  std::string missing;
+  for (const std::string& f : std::vector<std::string>{"doc_nume", "doc_peso"})
+    if (!d.has_field(f)) missing += (missing.empty() ? "" : ", ") + f;
+  for (const std::string& f : fields)
+    if (!d.has_field(f)) missing += (missing.empty() ? "" : ", ") + f;
+  if (!missing.empty()) return platform::fail("risposta del servizio senza i campi " + missing);
   const QString nume = q(d.text("doc_nume"));
   if (!number_value(nume)) return platform::fail("numero documento non valido: " + s8(nume));
   const QString key = store::docma_n(q(d.text("doc_tipo")), nume);
-  if (!seek_docma(*docma, key))
-    if (auto s = docma->append_blank(); !s) return s;
   xbase::Assignments a = {{"doc_nume", text(store::docma_nume(nume))}};
-  for (const char* f : {"doc_tipo", "doc_matr", "doc_data", "pro_prov", "pro_codi", "tra_prov",
-                        "tra_codi", "con_prov", "con_codi", "mat_data", "mat_prov", "mat_codi",
-                        "mat_nume", "lab_prov", "lab_codi", "int_prov", "int_codi", "lab_intp",
-                        "lab_intc", "doc_tani", "doc_seur", "doc_ingr", "data_ins", "data_mod",
-                        "utente", "validi"})
-    if (d.has_field(f)) a.push_back({f, d.value(f)});
-  for (const auto& p : kParts)
-    for (const char* suffix : {"_prov", "_codi", "_peso", "_resa", "_chip"}) {
-      const std::string f = std::string(p.code) + suffix;
-      if (d.has_field(f)) a.push_back({f, d.value(f)});
-    }
-  return docma->replace(a);
+  for (const std::string& f : fields) a.push_back({f, d.value(f)});
+  // One write of the row: a value that does not fit leaves docma as it was.
+  if (seek_docma(*docma, key)) return docma->replace(a);
+  return docma->append(a);
 }
 
 bool DocumentLogic::carica_cert(const QString& row) {
@@ -162,7 +168,8 @@ bool DocumentLogic::carica_cert(const QString& row) {
   s_.doc_tipo_label = QStringLiteral("VARN 690VW");
   s_.doc_nume = f("doc_nume").trimmed();
   s_.doc_data = d.date("doc_data");
-  s_.doc_matr = f("doc_matr");
+  // The ear tag travels padded to its 14 characters, as the box holds it.
+  s_.doc_matr = common::str_lun(14, f("doc_matr"), QStringLiteral("LEFT"));
   s_.mat_data = d.date("mat_data");
   s_.mat_nume = common::trim_right(f("mat_nume"));
   if (!(f("int_prov") + f("int_codi")).trimmed().isEmpty()) {
@@ -216,8 +223,8 @@ bool DocumentLogic::ear_tag_check() {
   if (!opened) return service_failed(opened.error());
   anima_.emplace(std::move(opened.value()));
   anima_->go_top();
-  if (anima_->eof()) {
-    // An answer without the animal: nothing to certify.
+  if (anima_->eof() || !anima_->has_field("sog_note")) {
+    // An answer without the animal or without the service's verdict: nothing to certify.
     s_.sog_dati = QStringLiteral("DATI DEL BOVINO NON DISPONIBILI");
     s_.animal_loaded = false;
     return true;

@@ -138,7 +138,7 @@ platform::Status DocumentLogic::certifica(const QString& new_tipo, const QString
 End DocumentLogic::ask_certify(QWidget* parent, const QString& key) {
   if (!ctx_.hooks.certify) return End::Close;
   if (!ui::yes_no(QStringLiteral("Effettuare la certificazione ora?"),
-                  QStringLiteral("Certificazine:")))
+                  QStringLiteral("Certificazine:"), ui::Icon::None))
     return End::Close;
   if (ctx_.tables.docma && seek_docma(*ctx_.tables.docma, key))
     ctx_.hooks.certify(parent);
@@ -235,7 +235,7 @@ End DocumentLogic::salva(QWidget* parent) {
   for (const auto& p : s_.parts) no_names = no_names && p.ragi.trimmed().isEmpty();
   if (no_names && s_.lotto_n.trimmed().isEmpty()) {
     if (!ui::yes_no(QStringLiteral("Dati di certificazione incompleti.\nPrenotare il certificato?"),
-                    kTitleDoc))
+                    kTitleDoc, ui::Icon::None))
       return End::StayOpen;
     without_print = true;
     if (auto st = append_plain_row(web, s_, ctx_.login, ctx_.tables, &*anima_, s_.tipo_documento);
@@ -283,7 +283,7 @@ End DocumentLogic::salva(QWidget* parent) {
     ui::message(QStringLiteral("Nessuna modifica è stata effettuata!"), ui::Icon::Exclamation,
                 title);
     if (ctx_.hooks.certify &&
-        ui::yes_no(QStringLiteral("Certificare ora le parti rimaste?"), title)) {
+        ui::yes_no(QStringLiteral("Certificare ora le parti rimaste?"), title, ui::Icon::None)) {
       if (ctx_.tables.docma &&
           seek_docma(*ctx_.tables.docma, store::docma_n(s_.tipo_documento, s_.doc_nume)))
         ctx_.hooks.certify(parent);

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,16 +44,17 @@ QLineEdit* digits(QWidget* parent, const QString& name, int max) {
 QComboBox* combo(QWidget* parent, const char* name, const QStringList& entries) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
-  c->addItem(QString());
   c->addItems(entries);
+  c->addItem(QString());  // the blank entry, last: no value
+  c->setCurrentIndex(c->count() - 1);
   return c;
 }
 
 void set_combo(QComboBox* c, const QString& first) {
   const QString f = first.trimmed().left(1);
-  int index = 0;
+  int index = c->count() - 1;
   if (!f.isEmpty())
-    for (int i = 1; i < c->count(); ++i)
+    for (int i = 0; i + 1 < c->count(); ++i)
       if (c->itemText(i).startsWith(f)) { index = i; break; }
   c->setCurrentIndex(index);
 }
@@ -218,22 +221,16 @@ QWidget* DocumentiDiMacellazione::build_page1() {
   optiongroup_->installEventFilter(this);
   grid->addWidget(optiongroup_, r, 0, 1, 6);
 
-  for (QObject* w : {static_cast<QObject*>(cmat_data_), static_cast<QObject*>(cmat_nume_),
-                     static_cast<QObject*>(cdoc_tani_), static_cast<QObject*>(cdoc_seur_),
-                     static_cast<QObject*>(cdoc_ingr_), static_cast<QObject*>(cdoc_peso_),
-                     static_cast<QObject*>(cint_prov_), static_cast<QObject*>(cint_codi_)})
+  for (QObject* w : {static_cast<QObject*>(cdoc_matr_), static_cast<QObject*>(cmat_data_),
+                     static_cast<QObject*>(cmat_nume_), static_cast<QObject*>(cdoc_tani_),
+                     static_cast<QObject*>(cdoc_seur_), static_cast<QObject*>(cdoc_ingr_),
+                     static_cast<QObject*>(cdoc_peso_), static_cast<QObject*>(cint_prov_),
+                     static_cast<QObject*>(cint_codi_)})
     w->installEventFilter(this);
 
   connect(cdoc_matr_, &QLineEdit::textEdited, this, [this] { logic_->ear_tag_edited(); });
-  connect(cdoc_matr_, &QLineEdit::editingFinished, this, [this] { ear_tag_left(); });
   connect(cmat_data_, &QLineEdit::textChanged, this, [this] { if (!pushing_) { pull(); push(); } });
   connect(cmat_nume_, &QLineEdit::textChanged, this, [this] { if (!pushing_) { pull(); push(); } });
-  connect(cint_codi_, &QLineEdit::editingFinished, this, [this] {
-    if (pushing_) return;
-    pull();
-    logic_->holder_lookup();
-    push();
-  });
   auto choose = [this](HolderKind k) {
     if (pushing_) return;
     pull();
@@ -293,19 +290,7 @@ QWidget* DocumentiDiMacellazione::build_page2() {
     const int row = int(i % 4);
     grid->addWidget(w.box, row, side);
     const int part = int(i);
-    auto check = [this, part] {
-      if (pushing_) return;
-      pull();
-      logic_->code_check(part);
-      push();
-    };
-    connect(w.prov, &QLineEdit::editingFinished, this, check);
-    connect(w.codi, &QLineEdit::editingFinished, this, check);
-    connect(w.resa, &QLineEdit::editingFinished, this, [this, part] {
-      if (pushing_) return;
-      if (!DocumentLogic::yield_ok(parts_[size_t(part)].resa->text().toInt()))
-        parts_[size_t(part)].resa->setFocus();
-    });
+    for (QLineEdit* e : {w.prov, w.codi, w.resa}) e->installEventFilter(this);
     connect(w.cerca, &QPushButton::clicked, this, [this, part] {
       pull();
       auto& zoom = logic_->context().hooks.zoom;
@@ -321,6 +306,13 @@ QWidget* DocumentiDiMacellazione::build_page2() {
   return page;
 }
 
+bool DocumentiDiMacellazione::leaves_on_return(QObject* w) const {
+  if (w == cdoc_matr_ || w == cint_codi_) return true;
+  for (const PartWidgets& p : parts_)
+    if (w == p.prov || w == p.codi || w == p.resa) return true;
+  return false;
+}
+
 bool DocumentiDiMacellazione::guard_blocks(QObject* w) const {
   const DocumentLogic& l = *logic_;
   if (w == cmat_data_) return !l.can_enter(Guard::MatData);
@@ -331,7 +323,50 @@ bool DocumentiDiMacellazione::guard_blocks(QObject* w) const {
   return false;
 }
 
+void DocumentiDiMacellazione::left(QObject* w) {
+  if (pushing_) return;
+  if (w == cdoc_matr_) {
+    ear_tag_left();
+    return;
+  }
+  if (w == cint_codi_) {
+    pull();
+    logic_->holder_lookup();
+    push();
+    return;
+  }
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    PartWidgets& p = parts_[i];
+    if (w == p.prov || w == p.codi) {
+      pull();
+      logic_->code_check(int(i));
+      push();
+      return;
+    }
+    if (w == p.resa) {
+      // A yield above 100 is refused: the focus goes back into the box.
+      if (!DocumentLogic::yield_ok(p.resa->text().toInt())) p.resa->setFocus();
+      return;
+    }
+  }
+}
+
 bool DocumentiDiMacellazione::eventFilter(QObject* watched, QEvent* event) {
+  // Leaving a box runs its check, whether or not its text changed (the ear tag asks the
+  // service again); a window switch, such as a message box opening, is not leaving.
+  // Return leaves the box for the next one.
+  if (event->type() == QEvent::FocusOut && !guard_blocks(watched)) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) left(watched);
+    return QDialog::eventFilter(watched, event);
+  }
+  if (event->type() == QEvent::KeyPress && leaves_on_return(watched)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      focusNextChild();
+      return true;
+    }
+  }
   if (watched == optiongroup_ && event->type() == QEvent::MouseButtonDblClick) {
     pull();
     logic_->clear_holder();
@@ -365,7 +400,6 @@ bool DocumentiDiMacellazione::eventFilter(QObject* watched, QEvent* event) {
 void DocumentiDiMacellazione::ear_tag_left() {
   if (pushing_) return;
   pull();
-  if (logic_->state().doc_matr.trimmed().isEmpty()) return;
   if (!logic_->ear_tag_check()) {
     act(End::Abandoned);
     return;

@@ -54,6 +54,9 @@ class DocumentiDiMacellazione : public QDialog {
   QWidget* build_page2();
   void act(End e);
   bool guard_blocks(QObject* w) const;
+  bool leaves_on_return(QObject* w) const;
+  // The check that leaving box `w` runs (ear tag, holder code, butcher code, yield).
+  void left(QObject* w);
 
   std::unique_ptr<DocumentLogic> logic_;
   bool opened_ = false;

@@ -1,6 +1,7 @@
 #include "documents/documenti_di_macellazione_ricerca.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,15 +32,27 @@ QVariant DocumentsModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
   xbase::Table* d = logic_.documenti();
   const uint32_t r = recno(index.row());
-  if (!d || r == 0 || !d->go_to(r)) return {};
+  if (!d || r == 0) return {};
+  if (index.column() == 1) return QStringLiteral("VARN");
+  if (index.column() == 4) return QString::number(r).rightJustified(10, QLatin1Char(' '));
+  // The slaughter form and the save read and write the current row of documenti while
+  // this list may repaint beneath them: a cell is read without moving the cursor.
+  const uint32_t current = d->recno();
+  if (!d->go_to(r)) return {};
+  QVariant cell;
   switch (index.column()) {
-    case 0: return q(d->text("doc_nume"));
-    case 1: return QStringLiteral("VARN");
-    case 2: return q(d->text("doc_matr"));
-    case 3: return date_text(d->date("mat_data"));
-    case 4: return QString::number(r).rightJustified(10, QLatin1Char(' '));
+    case 0: cell = q(d->text("doc_nume")); break;
+    case 2: cell = q(d->text("doc_matr")); break;
+    case 3: cell = date_text(d->date("mat_data")); break;
+    default: break;
   }
-  return {};
+  if (current >= 1 && current <= d->record_count()) {
+    (void)d->go_to(current);
+  } else {
+    d->go_bottom();
+    d->skip();
+  }
+  return cell;
 }
 
 QVariant DocumentsModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -132,9 +145,9 @@ DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWi
   top->addLayout(buttons);
   resize(760, 560);
 
-  connect(cfind_doc_, &QLineEdit::editingFinished, this, [this] {
-    if (!cfind_doc_->text().trimmed().isEmpty()) check1_->setChecked(false);
-  });
+  // Leaving the number box unticks Check1, typing into it as well: the search always runs
+  // in exactly one of its two modes.
+  cfind_doc_->installEventFilter(this);
   connect(cfind_doc_, &QLineEdit::textEdited, this, [this] { check1_->setChecked(false); });
   connect(check1_, &QCheckBox::clicked, this, [this] { cfind_doc_->clear(); });
   connect(ricerca, &QPushButton::clicked, this, [this] { this->ricerca(); });
@@ -146,6 +159,16 @@ DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWi
 }
 
 DocumentiDiMacellazioneRicerca::~DocumentiDiMacellazioneRicerca() = default;
+
+bool DocumentiDiMacellazioneRicerca::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cfind_doc_ && event->type() == QEvent::FocusOut) {
+    // A window switch (a message box, another program) is not leaving the box.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      check1_->setChecked(false);
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 uint32_t DocumentiDiMacellazioneRicerca::selected_recno() const {
   const auto rows = elenco_->selectionModel()->selectedRows();

@@ -63,6 +63,9 @@ class DocumentiDiMacellazioneRicerca : public QDialog {
   void nuovo();
   void apri(int mode);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   uint32_t selected_recno() const;
   void reload();

@@ -1,7 +1,15 @@
 #include "documents/reports.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 #include "documents/parts.h"
 #include "platform/report/render.h"
+#include "platform/ui/modal.h"
 
 namespace documents {
 
@@ -49,15 +57,16 @@ struct Section {
   Band& band;
   double width;
   double y;
+  double step = 6.5;  // height of one label/value line
   void title(const QString& t) {
-    band.text(QRectF(0, y, width, 7), t, font(10, true));
+    band.text(QRectF(2, y, width - 4, 7), t, font(10, true));
     band.line(QPointF(0, y + 7), QPointF(width, y + 7), 0.2);
     y += 9;
   }
   void line(const QString& label, report::TextFn value, double value_size = 10) {
-    band.text(QRectF(0, y, 55, 6.5), label, font(9));
-    band.expr(QRectF(55, y, width - 55, 6.5), std::move(value), font(value_size, true));
-    y += 6.5;
+    band.text(QRectF(2, y, 53, step), label, font(9));
+    band.expr(QRectF(55, y, width - 57, step), std::move(value), font(value_size, true));
+    y += step;
   }
   void gap(double mm = 3) { y += mm; }
 };
@@ -117,7 +126,8 @@ report::Layout varn_layout(const QStringList& header) {
                   QStringLiteral("   del ") + field(c, "doc_data");
          },
          font(11, true), Qt::AlignHCenter | Qt::AlignVCenter);
-  Section s{b, w, 52};
+  // Every line of the certificate and its signature fit one A4 page inside the frame.
+  Section s{b, w, 52, 5.5};
   s.title(QStringLiteral("ANIMALE"));
   s.line(QStringLiteral("Bovino (matricola)"), f("doc_matr"), 12);
   s.line(QStringLiteral("Razza / tipo genetico"), f("sog_razz"));
@@ -142,7 +152,12 @@ report::Layout varn_layout(const QStringList& header) {
          });
   s.gap();
   s.title(QStringLiteral("MACELLAZIONE"));
-  s.line(QStringLiteral("Macello"), code_and_name("mat_prov", "mat_codi", "mat_ragi"));
+  s.line(QStringLiteral("Macello"), [](const DrawContext& c) {
+    // The slaughterhouse's address travels only with the rows of a lot's processings.
+    const QString who = code_and_name("mat_prov", "mat_codi", "mat_ragi")(c);
+    const QString indi = field(c, "mat_indi").trimmed();
+    return indi.isEmpty() ? who : who + " - " + indi;
+  });
   s.line(QStringLiteral("Bollo CE"), f("mat_bcee"));
   s.line(QStringLiteral("Data di macellazione"), f("mat_data"));
   s.line(QStringLiteral("Numero di mattazione"), f("mat_nume"));
@@ -165,13 +180,16 @@ report::Layout varn_layout(const QStringList& header) {
            const QString who = by_int ? code("int_prov", "int_codi")(c) : code("lab_intp", "lab_intc")(c);
            return (who + "  " + field(c, "lab_resp").trimmed()).trimmed();
          });
+  // The laboratory that holds the lot (layouts A, B) or that made the processing (C).
+  s.line(QStringLiteral("Laboratorio"), code_and_name("lab_prov", "lab_codi", "lab_ragi"));
+  s.line(QStringLiteral("Bollo CE laboratorio"), f("lab_bcee"));
   s.line(QStringLiteral("Lotto"), f("lotto_n"));
   s.gap(6);
   s.line(QStringLiteral("Controllore"), code_and_name("con_prov", "con_codi", "con_nome"));
-  b.text(QRectF(w - 80, s.y + 10, 80, 6), QStringLiteral("Firma del controllore"), font(9),
+  b.text(QRectF(w - 80, s.y + 2, 80, 6), QStringLiteral("Firma del controllore"), font(9),
          Qt::AlignHCenter | Qt::AlignVCenter);
-  b.line(QPointF(w - 80, s.y + 26), QPointF(w, s.y + 26), 0.3);
-  b.frame(QRectF(0, 28, w, s.y + 30 - 28), 0.5);
+  b.line(QPointF(w - 75, s.y + 18), QPointF(w - 5, s.y + 18), 0.3);
+  b.frame(QRectF(0, 28, w, s.y + 22 - 28), 0.5);
   l.page_footer.height_mm = 6;
   l.page_footer.expr(QRectF(0, 0, w, 6),
                      [](const DrawContext& c) {
@@ -238,7 +256,43 @@ platform::Status preview_report(QWidget* parent, const ReportJob& job) {
   auto layout = layout_for(job);
   if (!layout) return layout.error();
   if (!job.rows) return platform::fail("nessuna riga da stampare");
-  return report::preview(*layout, report::rows_of(*job.rows), parent);
+  const std::vector<report::Row> rows = report::rows_of(*job.rows);
+  // Certificates and accompanying documents go to the default printer without a
+  // printer-choice dialog, so the preview carries its own print button instead of the
+  // stock preview dialog's, which asks for a printer.
+  QPrinter shown(QPrinter::HighResolution);
+  report::prepare_printer(*layout, shown);
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("print_preview"));
+  dialog.setWindowTitle(layout->name);
+  dialog.resize(820, 1000);
+  auto* view = new QPrintPreviewWidget(&shown, &dialog);
+  view->setObjectName(QStringLiteral("preview"));
+  platform::Status drawn;
+  QObject::connect(view, &QPrintPreviewWidget::paintRequested, &dialog, [&](QPrinter* target) {
+    if (auto pages = report::render(*layout, rows, *target); !pages) drawn = pages.error();
+  });
+  auto* stampa = new QPushButton(QStringLiteral("Stampa"), &dialog);
+  stampa->setObjectName(QStringLiteral("stampa"));
+  auto* chiudi = new QPushButton(QStringLiteral("Chiudi"), &dialog);
+  chiudi->setObjectName(QStringLiteral("chiudi"));
+  platform::Status printed;
+  QObject::connect(stampa, &QPushButton::clicked, &dialog, [&] {
+    printed = report::to_default_printer(*layout, rows);
+    dialog.done(printed ? QDialog::Accepted : QDialog::Rejected);
+  });
+  QObject::connect(chiudi, &QPushButton::clicked, &dialog, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(stampa);
+  buttons->addWidget(chiudi);
+  auto* box = new QVBoxLayout(&dialog);
+  box->addWidget(view, 1);
+  box->addLayout(buttons);
+  stampa->setDefault(true);
+  ui::run_modal(dialog);
+  if (!drawn) return drawn;
+  return printed;
 }
 
 platform::Status report_to_pdf(const ReportJob& job, const QString& path) {

@@ -93,10 +93,17 @@ bool SearchLogic::row_click(uint32_t recno) {
                                                  f("doc_nume"));
     if (!lots) return false;
     const std::string work_table(store::kLottiR);
-    if (auto st = lots.value().copy_to(ctx_.dir, work_table); st) {
+    platform::Status st = lots.value().copy_to(ctx_.dir, work_table);
+    if (st) {
       auto opened = xbase::Table::open(ctx_.dir, work_table, xbase::Share::Exclusive);
-      if (opened) lotti_r_.emplace(std::move(opened.value()));
+      if (opened)
+        lotti_r_.emplace(std::move(opened.value()));
+      else
+        st = opened.error();
     }
+    if (!st)
+      ui::message(QStringLiteral("Lotto del documento non caricato: ") + q(st.message()),
+                  ui::Icon::Stop, QStringLiteral("Ricerca Documenti di Macellazione"));
     xbase::Table* lot = lotti_r();
     if (lot) lot->go_top();
     // A lot the service does not return has no processings to ask for.

@@ -1,7 +1,5 @@
 #include "fixture.h"
 
-#include <QProcess>
-
 #include "documents/parts.h"
 #include "store/config.h"
 #include "store/layouts.h"
@@ -17,13 +15,6 @@ QApplication& app() {
     return new QApplication(argc, argv);
   }();
   return *a;
-}
-
-QString pdf_text(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  p.waitForFinished(20000);
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 void DocFixture::SetUp() {

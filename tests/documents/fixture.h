@@ -20,6 +20,7 @@
 #include "platform/ui/prompt.h"
 #include "service/launcher.h"
 #include "store/data_folder.h"
+#include "../support/widgets.h"
 
 namespace documents::testing {
 
@@ -63,7 +64,9 @@ class DocFixture : public ::testing::Test {
   std::unique_ptr<ui::ScriptedPrompter> prompts_;
 };
 
-// pdftotext of a PDF file, layout kept.
-QString pdf_text(const QString& path);
+// leave(box): the user leaves a box for another control; pdf_text(path): pdftotext of
+// a PDF file, layout kept. Shared with the whole-road tests.
+using testsupport::leave;
+using testsupport::pdf_text;
 
 }  // namespace documents::testing

@@ -1,11 +1,13 @@
 // The slaughter-document form: the verdict on the animal, the modes with their buttons
 // and locks, the reprint of a stored document's certificates.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTest>
 
 #include "documents/documenti_di_macellazione.h"
 #include "documents/parts.h"
@@ -219,6 +221,236 @@ TEST_F(Form, ModeAndLotMatrixOfButtonsAndLocks) {
       EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), c.lot ? QString("%1VARN").arg(number - 1) : QString());
     }
   }
+}
+
+// Stored documents that lock all of page 2, or whose holder is not in the local register
+// (no lot for the buttons, but the slaughter fields stay locked).
+TEST_F(Form, StoredDocumentLocksPartsAndSlaughterFields) {
+  struct Case {
+    int mode;
+    bool all_parts;
+    const char* holder;  // lab_intp + lab_intc of the stored document
+    bool salva, stampa1, stampa2, nume_open, md_open, page2;
+  } cases[] = {
+      {2, true, "", true, false, false, true, false, true},
+      {2, false, "LB99999", true, false, false, false, true, true},
+      {3, false, "LB99999", false, true, false, false, true, true},
+  };
+  int number = 130;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " holder " << c.holder);
+    stored(number, false, c.all_parts);
+    if (*c.holder) {
+      sim().documents.back().lab_intp = QString::fromLatin1(c.holder).left(2);
+      sim().documents.back().lab_intc = QString::fromLatin1(c.holder).mid(2);
+      auto answer = documents_numbered(QString::number(number));
+      ASSERT_TRUE(answer.ok());
+      documenti_.emplace(std::move(answer.value()));
+    }
+    ++number;
+    DocumentiDiMacellazione form(ctx_, c.mode, &*documenti_, QStringLiteral("         1"));
+    ASSERT_TRUE(form.opened());
+    auto* buttons = w<QPushButton>(form, "Command8")->parentWidget();
+    auto button = [&](const char* name) {
+      return buttons->findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
+    };
+    EXPECT_EQ(button("Command4")->isVisibleTo(&form), c.salva);
+    EXPECT_EQ(button("Command1")->isVisibleTo(&form), c.stampa1);
+    EXPECT_EQ(button("Command2")->isVisibleTo(&form), c.stampa2);
+    EXPECT_EQ(w<QLineEdit>(form, "cmat_nume")->isEnabled(), c.nume_open);
+    EXPECT_EQ(w<QLineEdit>(form, "cint_ragi")->text(), "");
+    EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), "");
+    auto* frame = w<QTabWidget>(form, "frame");
+    EXPECT_EQ(frame->isTabEnabled(1), c.page2);
+    EXPECT_FALSE(frame->isTabEnabled(2));
+    QWidget* page2 = frame->widget(1);
+    for (const auto& p : kParts) {
+      const QString code = QString::fromLatin1(p.code);
+      const bool open = code == "ms" ? false : c.md_open;
+      for (const char* box : {"_prov", "_codi", "_peso", "_resa", "_chip"})
+        EXPECT_EQ(w<QLineEdit>(form, qPrintable("c" + code + box))->isEnabled(), open) << p.code << box;
+      EXPECT_EQ(page2->findChild<QPushButton*>(p.button)->isHidden(), !open) << p.button;
+    }
+  }
+  // The animal of a stored document is asked with the ear tag padded to 14 and the
+  // number trimmed.
+  for (const auto& call : sim_->calls()) {
+    if (call.operation == "Ritorna_Dati_Animale") {
+      EXPECT_EQ(call.arguments.mid(0, 2) + call.arguments.mid(3),
+                QStringList({"IT0011223344  ", "1", ""}));
+    }
+  }
+  EXPECT_EQ(sim_->calls().back().operation, "Ritorna_Dati_Animale");
+  EXPECT_EQ(sim_->calls().back().arguments.value(2), "132");
+}
+
+// An answer that lacks fields of the document is refused before docma is touched.
+TEST_F(Form, IncompleteDocumentAnswerLeavesDocmaAlone) {
+  stored(120, false);
+  xbase::Structure fields;
+  for (const auto& f : documenti_->structure())
+    if (f.name != "DOC_TIPO" && f.name != "doc_tipo") fields.push_back(f);
+  xbase::Table partial = xbase::Table::in_memory("documenti", fields);
+  documenti_->go_top();
+  xbase::Assignments row;
+  for (const auto& f : fields) row.push_back({f.name, documenti_->value(f.name)});
+  ASSERT_TRUE(partial.append(row).ok());
+  DocumentLogic l(ctx_, &partial);
+  EXPECT_EQ(l.init(2, "1"), End::Close);
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_EQ(prompts_->prompts()[0].text,
+            "Copia locale del documento non aggiornata: risposta del servizio senza i campi doc_tipo");
+  EXPECT_EQ(prompts_->prompts()[0].icon, ui::Icon::Stop);
+  EXPECT_EQ(ctx_.tables.docma->record_count(), 0u);
+}
+
+TEST_F(Form, PagesAndClassificationLists) {
+  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  ASSERT_TRUE(form.opened());
+  EXPECT_EQ(form.windowTitle(), "Gestione Documenti di Macellazione");
+  auto* frame = w<QTabWidget>(form, "frame");
+  EXPECT_EQ(frame->currentIndex(), 0);
+  EXPECT_EQ(QStringList({frame->tabText(0), frame->tabText(1), frame->tabText(2)}),
+            QStringList({"Dati Documento", "Macellerie", "Dettagli Commerciali"}));
+  EXPECT_EQ(QStringList({frame->widget(0)->objectName(), frame->widget(1)->objectName(),
+                         frame->widget(2)->objectName()}),
+            QStringList({"Page1", "Page2", "Page3"}));
+  auto entries = [&](const char* name) {
+    auto* c = w<QComboBox>(form, name);
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+    EXPECT_EQ(c->currentText(), "") << name;  // a new document starts without a value
+    return out;
+  };
+  EXPECT_EQ(entries("cdoc_tani"),
+            QStringList({"A - Vitellone sotto 24 mesi", "B - Vitellone sopra 24 mesi", "C -  Castrato",
+                         "D - Femmina partorita", "E -  Femmina non partorita", ""}));
+  EXPECT_EQ(entries("cdoc_seur"), QStringList({"S", "E", "U", "R", "O", "P", ""}));
+  EXPECT_EQ(entries("cdoc_ingr"), QStringList({"1", "2", "3", "4", "5", ""}));
+}
+
+// Page 1's holder: the kind shows its picker and disables page 2, a found code names the
+// holder and the lot, an unknown one only empties the name, the double click brings page
+// 2 back with its values; a code without a kind is emptied with a message.
+TEST_F(Form, HolderKindCodeAndDoubleClick) {
+  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  ASSERT_TRUE(form.opened());
+  auto* frame = w<QTabWidget>(form, "frame");
+  auto* prov = w<QLineEdit>(form, "cint_prov");
+  auto* codi = w<QLineEdit>(form, "cint_codi");
+  w<QLineEdit>(form, "cmat_data")->setText("20-12-2026");
+  w<QLineEdit>(form, "cms_prov")->setText("BU");
+  w<QLineEdit>(form, "cms_codi")->setText("00001");
+  leave(w<QLineEdit>(form, "cms_codi"));
+  w<QRadioButton>(form, "Option1")->click();
+  auto* group = w<QWidget>(form, "Optiongroup1");
+  EXPECT_FALSE(group->findChild<QPushButton*>("Command14")->isHidden());
+  EXPECT_TRUE(group->findChild<QPushButton*>("Command3")->isHidden());
+  EXPECT_FALSE(frame->isTabEnabled(1));
+  prov->setText("LB"), codi->setText("00001");
+  leave(codi);
+  EXPECT_EQ(w<QLineEdit>(form, "cint_ragi")->text(), "LABORATORIO SEZIONE");
+  EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), "151VARN");
+  codi->setText("00009");
+  leave(codi);
+  EXPECT_EQ(w<QLineEdit>(form, "cint_ragi")->text(), "");
+  EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), "151VARN");
+  EXPECT_FALSE(frame->isTabEnabled(1));
+
+  QTest::mouseDClick(group, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(frame->isTabEnabled(1));
+  EXPECT_FALSE(frame->isTabEnabled(2));
+  EXPECT_EQ(prov->text() + codi->text(), "");
+  EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), "");
+  EXPECT_FALSE(w<QRadioButton>(form, "Option1")->isChecked());
+  EXPECT_TRUE(group->findChild<QPushButton*>("Command14")->isHidden());
+  EXPECT_EQ(w<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA UNO");
+  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+
+  // A code with no kind (as the save's own look-up finds it).
+  form.logic().state().int_prov = "LB";
+  form.logic().holder_lookup();
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_EQ(prompts_->prompts()[0].text, "Inserire il tipo di operatore!");
+  EXPECT_EQ(prompts_->prompts()[0].icon, ui::Icon::None);
+  EXPECT_EQ(prompts_->prompts()[0].title, "");
+  EXPECT_EQ(form.logic().state().int_prov + form.logic().state().int_codi, "");
+}
+
+// Page 2: leaving a code box names the butcher when both boxes are filled; a yield above
+// 100 keeps the focus in its box.
+TEST_F(Form, PartCodeCheckAndYield) {
+  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  ASSERT_TRUE(form.opened());
+  auto* prov = w<QLineEdit>(form, "cad_prov");
+  auto* codi = w<QLineEdit>(form, "cad_codi");
+  auto* ragi = w<QLineEdit>(form, "cad_ragi");
+  struct Step {
+    const char* prov;
+    const char* codi;
+    const char* name;
+  } steps[] = {
+      {"BU", "00002", "MACELLERIA DUE"},
+      {"BU", "", "MACELLERIA DUE"},  // one box empty: the old name stays
+      {"BU", "00009", ""},           // not in the register
+      {"BU", "00001", "MACELLERIA UNO"},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.codi);
+    prov->setText(st.prov), codi->setText(st.codi);
+    leave(codi);
+    EXPECT_EQ(ragi->text(), st.name);
+  }
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto* resa = w<QLineEdit>(form, "cad_resa");
+  auto* chip = w<QLineEdit>(form, "cad_chip");
+  w<QTabWidget>(form, "frame")->setCurrentIndex(1);
+  for (const auto& [value, stays] : {std::pair{"101", true}, std::pair{"100", false}}) {
+    SCOPED_TRACE(value);
+    resa->setFocus();
+    resa->setText(value);
+    chip->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), stays ? resa : chip);
+  }
+}
+
+// Leaving the ear-tag box asks the service each time, changed or not, and warns each time
+// for a birth farm not enrolled.
+TEST_F(Form, EarTagAskedAgainOnEveryLeave) {
+  add_animal("IT0099", "AZIENDA DI NASCITA NON ISCRITTA");
+  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  ASSERT_TRUE(form.opened());
+  auto* matr = w<QLineEdit>(form, "cdoc_matr");
+  QTest::keyClicks(matr, "it0099");
+  sim_->clear_calls();
+  leave(matr);
+  leave(matr);
+  int asked = 0;
+  for (const auto& call : sim_->calls()) {
+    asked += call.operation == "Ritorna_Dati_Animale";
+    EXPECT_EQ(call.arguments, QStringList({"IT0099", "1", "151       ", ""}));
+  }
+  EXPECT_EQ(asked, 2);
+  ASSERT_EQ(prompts_->prompts().size(), 2u);
+  EXPECT_EQ(prompts_->prompts()[1].title, "Attenzione");
+  // Return leaves the box too (a scanner ends the ear tag with it).
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  matr->setFocus();
+  sim_->clear_calls();
+  prompts_->clear();
+  QTest::keyClick(matr, Qt::Key_Return);
+  EXPECT_NE(QApplication::focusWidget(), matr);
+  ASSERT_EQ(sim_->calls().size(), 1u);
+  EXPECT_EQ(sim_->calls()[0].operation, "Ritorna_Dati_Animale");
+  EXPECT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_TRUE(w<QPlainTextEdit>(form, "csog_dati")->toPlainText().startsWith("Razza Orsanese"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "anima_dati.dbf"));
+  form.findChild<QPushButton*>("Command8")->click();
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "anima_dati.dbf"));
 }
 
 TEST_F(Form, OpeningAStoredDocumentRefreshesDocmaAndKeepsTheLocalWeight) {

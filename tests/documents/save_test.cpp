@@ -5,6 +5,8 @@
 #include "documents/document_logic.h"
 #include "documents/parts.h"
 #include "fixture.h"
+#include "platform/soap/table_xml.h"
+#include "service/operations.h"
 
 namespace documents::testing {
 namespace {
@@ -52,6 +54,18 @@ class Save : public DocFixture {
     l.state().int_prov = code.left(2);
     l.state().int_codi = code.mid(2);
     l.holder_lookup();
+  }
+  // The docma_web that the last Memorizza_b carried, and its mode.
+  std::pair<std::optional<xbase::Table>, QString> last_sent() {
+    std::pair<std::optional<xbase::Table>, QString> out;
+    for (const auto& c : sim_->calls())
+      if (c.operation == "Memorizza_b") {
+        auto t = soap::read_first_table(c.arguments.value(0));
+        EXPECT_TRUE(t.ok()) << t.message();
+        if (t) out.first.emplace(std::move(t.value()));
+        out.second = c.arguments.value(1);
+      }
+    return out;
   }
   int calls(const QString& op) {
     int n = 0;
@@ -147,7 +161,7 @@ TEST_F(Save, ChecksRefuseWithTheirMessageAndSendNothing) {
 TEST_F(Save, ServiceNumberIsAdoptedEverywhere) {
   sim().forced_next_number = 152;
   auto l = ready_document();
-  give(*l, "md", "BU00002", 100);
+  give(*l, "md", "8956786", 100);  // sorts before BU00001 in the tag dest
   prompts_->queue(ui::Answer::Yes);  // print now
   EXPECT_EQ(l->salva(), End::Close);
   const auto& p = prompts_->prompts();
@@ -157,7 +171,8 @@ TEST_F(Save, ServiceNumberIsAdoptedEverywhere) {
             "Certificato registrato con numero: 152\nSTAMPARE ORA IL CERTIFICATO?");
   EXPECT_EQ(p[0].title, "Zelvora");
   EXPECT_EQ(p[0].buttons, ui::Buttons::YesNo);
-  EXPECT_EQ(p[1].text, "Parti da stampare: MS, MD, ");
+  // Certificates come out grouped by recipient in code order.
+  EXPECT_EQ(p[1].text, "Parti da stampare: MD, MS, ");
   EXPECT_EQ(p[1].icon, ui::Icon::Information);
   // No certification question until the emission subsystem hands its form over.
   EXPECT_EQ(p.size(), 2u);
@@ -175,7 +190,8 @@ TEST_F(Save, ServiceNumberIsAdoptedEverywhere) {
   EXPECT_TRUE(printed_[0].text.contains("n. 152")) << printed_[0].text.toStdString();
   EXPECT_FALSE(printed_[0].text.contains("n. 151"));
   EXPECT_TRUE(printed_[0].text.contains("MACELLERIA UNO"));
-  EXPECT_TRUE(printed_[0].text.contains("MACELLERIA DUE"));
+  EXPECT_TRUE(printed_[0].text.section(QChar('\f'), 0, 0).contains("SUPERMERCATO"));
+  EXPECT_TRUE(printed_[0].text.section(QChar('\f'), 1, 1).contains("MACELLERIA UNO"));
   EXPECT_TRUE(printed_[0].text.contains("IT0011223344"));
   EXPECT_TRUE(printed_[0].text.contains("ALLEVATORI UNITI"));
   EXPECT_TRUE(printed_[0].text.contains("MS - MEZZENA SX"));
@@ -254,6 +270,141 @@ TEST_F(Save, LotRoadRegistersTheRestAndOffersTheAccompanyingDocument) {
   // The service holds the lot with the rest of the carcass.
   ASSERT_NE(sim().find_lot("152VARN"), nullptr);
   EXPECT_EQ(sim().find_lot("152VARN")->peso, 180);
+}
+
+TEST_F(Save, RowsGoInPartOrderWithTheLotRowLastAndNamelessPartsOnlyWeigh) {
+  auto l = ready_document();
+  l->state().parts[size_t(part("ms"))] = PartBox{};
+  give(*l, "md", "BU00002", 100);
+  give(*l, "ls", "BU00001", 30);
+  give(*l, "as", "BU00002", 40);
+  give(*l, "ps", "BU00404", 10);  // not in the register: no name, no row, yet it weighs
+  EXPECT_TRUE(l->state().parts[size_t(part("ps"))].ragi.isEmpty());
+  holder(*l, HolderKind::Laboratorio, "LB00001");
+  prompts_->clear();
+  prompts_->queue(ui::Answer::No);  // no accompanying document
+  EXPECT_EQ(l->salva(), End::Close);
+  auto [sent, mode] = last_sent();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(mode, "1");
+  EXPECT_EQ(sent->structure().size(), 65u);
+  QStringList parts, holders;
+  for (sent->go_top(); !sent->eof(); sent->skip()) {
+    parts << q(sent->text("des_part")).trimmed();
+    holders << q(sent->text("lab_intp") + sent->text("lab_intc"));
+  }
+  EXPECT_EQ(parts, QStringList({"AS", "LS", "MD", ""}));
+  EXPECT_EQ(holders, QStringList({"LB00001", "LB00001", "LB00001", "LB00001"}));
+  sent->go_bottom();
+  EXPECT_EQ(q(sent->text("des_prov") + sent->text("des_codi")).trimmed(), "");
+  EXPECT_EQ(sent->number("des_peso"), 0);
+  for (const auto& c : sim_->calls())
+    if (c.operation == "Registra_lotti") { EXPECT_EQ(c.arguments.value(5), "120"); }
+  // No to the accompanying document, and no processings to offer yet: the outcome box
+  // with OK only, and the form closes.
+  const auto& p = prompts_->prompts();
+  ASSERT_EQ(p.size(), 2u) << prompts_->texts().join("|").toStdString();
+  EXPECT_TRUE(p[0].text.startsWith("Lotto: 151VARN\ndi KG:        120\n"));
+  EXPECT_EQ(p[1].text, "Salvataggio riuscito, dati registrati in banca dati centrale\n"
+                       "Certificato registrato con numero: 151\n");
+  EXPECT_EQ(p[1].buttons, ui::Buttons::Ok);
+  EXPECT_TRUE(printed_.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
+}
+
+TEST_F(Save, OnlyThePartsTheServiceStillPrintsAreCertified) {
+  auto l = ready_document();
+  l->state().parts[size_t(part("ms"))] = PartBox{};
+  give(*l, "as", "BU00001", 40);
+  give(*l, "md", "BU00002", 100);
+  // A chip number typed for AS is its load title: the service no longer prints it.
+  l->state().parts[size_t(part("as"))].chip = "C0000042";
+  prompts_->clear();
+  prompts_->queue(ui::Answer::Yes);
+  EXPECT_EQ(l->salva(), End::Close);
+  const auto& p = prompts_->prompts();
+  ASSERT_EQ(p.size(), 2u) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(p[1], (ui::Prompt{"Parti da stampare: MD, ", ui::Icon::Information, "Stampa Certificati",
+                              ui::Buttons::Ok}));
+  ASSERT_EQ(printed_.size(), 1u);
+  EXPECT_EQ(printed_[0].rows, 1);
+  EXPECT_TRUE(printed_[0].text.contains("MD - MEZZENA DX"));
+  EXPECT_FALSE(printed_[0].text.contains("AS - ANTERIORE SX"));
+  for (const auto& c : sim_->calls())
+    if (c.operation == "Stampe") { EXPECT_EQ(c.arguments, QStringList({"1       151", "1"})); }
+  ASSERT_TRUE(seek_docma(*ctx_.tables.docma, "1       151"));
+  EXPECT_EQ(ctx_.tables.docma->text("as_chip"), "C0000042");
+}
+
+TEST_F(Save, BookingIsAskedWithoutIconAndSendsOnePartlessRow) {
+  auto l = ready_document();
+  l->state().parts[size_t(part("ms"))] = PartBox{};
+  const ui::Prompt question{"Dati di certificazione incompleti.\nPrenotare il certificato?",
+                            ui::Icon::None, "Documenti di Macellazione", ui::Buttons::YesNo};
+  prompts_->clear();
+  prompts_->queue(ui::Answer::No);
+  EXPECT_EQ(l->salva(), End::StayOpen);
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_EQ(prompts_->prompts()[0], question) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(calls("Memorizza_b"), 0);
+
+  prompts_->clear();
+  prompts_->queue(ui::Answer::Yes);
+  EXPECT_EQ(l->salva(), End::Close);
+  const auto& p = prompts_->prompts();
+  ASSERT_EQ(p.size(), 2u) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(p[0], question);
+  EXPECT_EQ(p[1], (ui::Prompt{"Salvataggio riuscito, dati registrati in banca dati centrale\n"
+                              "Certificato registrato con numero: 151\n",
+                              ui::Icon::None, "Zelvora", ui::Buttons::Ok}));
+  auto [sent, mode] = last_sent();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->record_count(), 1u);
+  sent->go_top();
+  EXPECT_EQ(q(sent->text("des_part")).trimmed(), "");
+  EXPECT_EQ(q(sent->text("doc_matr")).trimmed(), "IT0011223344");
+  EXPECT_EQ(calls("Stampe"), 0);
+  EXPECT_TRUE(printed_.empty());
+  ASSERT_TRUE(seek_docma(*ctx_.tables.docma, "1       151"));
+  EXPECT_EQ(ctx_.tables.docma->text("ms_prov"), "  ");
+  EXPECT_EQ(varn(), "152       ");
+}
+
+TEST_F(Save, CertificationQuestionsAreYesNoWithoutIconOnceCertificationExists) {
+  QStringList certified;  // the docma row the certification form opened on
+  ctx_.hooks.certify = [&](QWidget*) { certified << q(ctx_.tables.docma->text("doc_nume")).trimmed(); };
+  sim().forced_next_number = 152;
+  {
+    auto l = ready_document();
+    prompts_->clear();
+    prompts_->queue(ui::Answer::Yes);  // print now
+    prompts_->queue(ui::Answer::Ok);   // parts to print
+    prompts_->queue(ui::Answer::Yes);  // certify now
+    EXPECT_EQ(l->salva(), End::Close);
+    const auto& p = prompts_->prompts();
+    ASSERT_EQ(p.size(), 3u) << prompts_->texts().join("|").toStdString();
+    EXPECT_EQ(p[2], (ui::Prompt{"Effettuare la certificazione ora?", ui::Icon::None, "Certificazine:",
+                                ui::Buttons::YesNo}));
+    EXPECT_EQ(certified, QStringList({"152"}));
+  }
+  // The completion of the same document with nothing new to send.
+  auto documenti = service::ritorna_domumenti_incompleti_b_uno(service_->shared(), "CD", "54321",
+                                                               "152", "AB", "12345");
+  ASSERT_TRUE(documenti.ok()) << documenti.failure().user_text().toStdString();
+  DocumentLogic again(ctx_, &documenti.value());
+  ASSERT_EQ(again.init(2, "1"), End::StayOpen);
+  prompts_->clear();
+  prompts_->queue(ui::Answer::Ok);
+  prompts_->queue(ui::Answer::Yes);
+  EXPECT_EQ(again.salva(), End::Close);
+  const QString title = "Documenti di certificazione";
+  const auto& p = prompts_->prompts();
+  ASSERT_EQ(p.size(), 2u) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(p[0], (ui::Prompt{"Nessuna modifica è stata effettuata!", ui::Icon::Exclamation, title,
+                              ui::Buttons::Ok}));
+  EXPECT_EQ(p[1], (ui::Prompt{"Certificare ora le parti rimaste?", ui::Icon::None, title,
+                              ui::Buttons::YesNo}));
+  EXPECT_EQ(certified, QStringList({"152", "152"}));
 }
 
 // The service answers the lot registration with neither "registered" nor "name used".

@@ -84,6 +84,157 @@ TEST_F(Search, LotTheServiceDoesNotReturnAsksForNoProcessings) {
   EXPECT_TRUE(abandon_messages_.empty());
 }
 
+// A document whose rest is a lot lists the lot's processings, asked with the lot row's
+// holder, and leaves them in lavor; the lot stays in lotti_r.
+TEST_F(Search, LotListsItsProcessingsAskedWithTheLotsHolder) {
+  add_interm("IN00001", "INTERMEDIARIO SRL");
+  add_interm("IN00002", "ALTRO INTERMEDIARIO");
+  struct Case {
+    const char* holder;  // the document's holder code
+    bool intermediary;
+    const char* kind;
+  } cases[] = {{"LB00001", false, "2"}, {"IN00001", true, "3"}};
+  int number = 60;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.holder);
+    const QString holder = QString::fromLatin1(c.holder);
+    auto d = doc(number);
+    d.parts[0] = {};
+    if (c.intermediary)
+      d.int_prov = holder.left(2), d.int_codi = holder.mid(2);
+    else
+      d.lab_intp = holder.left(2), d.lab_intc = holder.mid(2);
+    sim().documents.push_back(d);
+    docvarn::Lot lot;
+    lot.lotto_n = QStringLiteral("%1VARN").arg(number);
+    lot.doc_nume = number;
+    lot.holder_kind = c.intermediary ? 3 : 2;
+    lot.holder = holder;
+    lot.peso = lot.res_peso = 300;
+    sim().lots.push_back(lot);
+    auto processing = [&](double peso, const char* taglio) {
+      docvarn::Processing p;
+      (c.intermediary ? p.int_prov : p.lab_prov) = holder.left(2);
+      (c.intermediary ? p.int_codi : p.lab_codi) = holder.mid(2);
+      p.lotto_ing = lot.lotto_n;
+      p.lotto_out = "OUT1";
+      p.peso_cer = int(peso);
+      p.taglio = taglio;
+      sim().processings.push_back(p);
+      return &sim().processings.back();
+    };
+    processing(40, "FESA")->mac_prov = "BU", sim().processings.back().mac_codi = "00002";
+    processing(25, "LOMBATA")->new_intp = "IN", sim().processings.back().new_intc = "00002";
+    processing(12, "MACINATO")->lav_dest = "MENSA AZIENDALE";
+    processing(3, "SCARTO");  // no destination
+    sim_->clear_calls();
+
+    SearchLogic s(ctx_, [](int, const QString&) {});
+    ASSERT_TRUE(s.ricerca(QString::number(number), false));
+    ASSERT_EQ(s.listed().size(), 1u);
+    ASSERT_TRUE(s.row_click(s.listed()[0]));
+    QStringList lotti_args, lavorazioni_args;
+    for (const auto& call : sim_->calls()) {
+      if (call.operation == "Ritorna_lotti") lotti_args = call.arguments;
+      if (call.operation == "Ritorna_lavorazioni") lavorazioni_args = call.arguments;
+    }
+    EXPECT_EQ(lotti_args, QStringList({holder, "1", QStringLiteral("        %1").arg(number), "",
+                                       "", c.kind}));
+    EXPECT_EQ(lavorazioni_args, QStringList({holder, lot.lotto_n, c.kind}));
+    ASSERT_NE(s.lotti_r(), nullptr);
+    EXPECT_EQ(common::trim_right(q(s.lotti_r()->text("lotto_n"))), lot.lotto_n);
+    EXPECT_EQ(ctx_.tables.lavor->record_count(), 4u);
+    ASSERT_EQ(s.lower().size(), 4u);
+    const auto& r = s.lower();
+    EXPECT_EQ(common::trim_right(r[0][0]), lot.lotto_n);
+    EXPECT_EQ(common::trim_right(r[0][1]), "OUT1");
+    EXPECT_EQ(r[0][2], "        40");
+    EXPECT_EQ(common::trim_right(r[0][3]), "FESA");
+    EXPECT_EQ(r[0][4], "MACELLERIA DUE");
+    EXPECT_EQ(r[0][5], "         1");
+    EXPECT_EQ(r[1][4], "ALTRO INTERMEDIARIO");
+    EXPECT_EQ(r[2][4], "MENSA AZIENDALE");
+    EXPECT_EQ(r[3][4], "");
+    EXPECT_EQ(r[3][5], "         4");
+    ++number;
+  }
+  EXPECT_TRUE(abandon_messages_.empty());
+  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+}
+
+// The boxes and buttons of the search form: the number box and the check box exclude
+// each other, "Scheda" wants a row, "Nuovo" leaves the last saved number to search for.
+TEST_F(Search, FormBoxesAndButtons) {
+  ui::ScriptedModals modals;
+  DocumentiDiMacellazioneRicerca search(ctx_);
+  auto* cfind = search.findChild<QLineEdit*>("cfind_doc");
+  auto* check1 = search.findChild<QCheckBox*>("Check1");
+  ASSERT_NE(cfind, nullptr);
+  ASSERT_NE(check1, nullptr);
+  QTest::keyClicks(cfind, "57");
+  check1->click();
+  EXPECT_TRUE(check1->isChecked());
+  EXPECT_EQ(cfind->text(), "");
+  QTest::keyClicks(cfind, "5");  // typing after ticking unticks
+  EXPECT_FALSE(check1->isChecked());
+  check1->click();
+  EXPECT_TRUE(check1->isChecked());
+  leave(cfind);  // leaving the box unticks, even empty
+  EXPECT_FALSE(check1->isChecked());
+  check1->click();
+  check1->click();  // a click that unticks empties the number as well
+  EXPECT_FALSE(check1->isChecked());
+  EXPECT_EQ(cfind->text(), "");
+
+  search.findChild<QPushButton*>("Scheda")->click();
+  search.findChild<QPushButton*>("Stampa")->click();
+  ASSERT_EQ(prompts_->prompts().size(), 2u);
+  for (const auto& p : prompts_->prompts()) {
+    EXPECT_EQ(p.text, "Selezionare un documento di macellazione");
+    EXPECT_EQ(p.icon, ui::Icon::Exclamation);
+    EXPECT_EQ(p.title, "Gestione Documenti di Macellazione");
+  }
+  EXPECT_TRUE(modals.runs().isEmpty());
+
+  // The form closed without saving: the box shows the last saved number (varn - 1).
+  modals.expect("documenti_di_macellazione", [](QDialog& form) {
+    form.findChild<QPushButton*>("Command8")->click();
+  });
+  search.findChild<QPushButton*>("Nuovo")->click();
+  EXPECT_EQ(modals.pending(), 0);
+  EXPECT_EQ(cfind->text(), "150");
+}
+
+// While the slaughter form is open on a row of documenti, the list beneath it may
+// repaint: reading its cells leaves the form's row current.
+TEST_F(Search, ListRepaintKeepsTheFormsRowCurrent) {
+  for (int n : {70, 71, 72}) sim().documents.push_back(doc(n));
+  ui::ScriptedModals modals;
+  DocumentiDiMacellazioneRicerca search(ctx_);
+  search.resize(800, 600);
+  search.show();
+  search.findChild<QCheckBox*>("Check1")->click();
+  search.findChild<QPushButton*>("Ricerca")->click();
+  ASSERT_EQ(search.documents_model().rowCount(), 3);
+  auto* elenco = search.findChild<QTableView*>("elenco");
+  elenco->selectRow(1);
+  bool ran = false;
+  modals.expect("documenti_di_macellazione", [&](QDialog& dlg) {
+    auto& form = static_cast<DocumentiDiMacellazione&>(dlg);
+    xbase::Table* d = form.logic().documenti();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->recno(), 2u);
+    EXPECT_EQ(search.documents_model().index(0, 0).data().toString(), "        70");
+    EXPECT_EQ(search.documents_model().index(2, 2).data().toString().trimmed(), "IT0000000072");
+    elenco->repaint();
+    EXPECT_EQ(d->recno(), 2u);
+    EXPECT_EQ(q(d->text("doc_nume")).trimmed(), "71");
+    ran = true;
+  });
+  search.findChild<QPushButton*>("Scheda")->click();
+  EXPECT_TRUE(ran);
+}
+
 TEST_F(Search, NuovoRefusedForASlaughterhouseNotEnrolled) {
   sim().documents.push_back(doc(42));
   int opened = 0;
@@ -145,16 +296,16 @@ TEST_F(Search, RoadOfOneDocument) {
       e->setFocus();
       e->clear();
       QTest::keyClicks(e, text);
-      emit e->editingFinished();
+      leave(e);
     };
     EXPECT_EQ(form.findChild<QLineEdit*>("cdoc_nume")->text(), "151       ");
     edit("cdoc_matr", "it0011223344");
     EXPECT_TRUE(form.findChild<QPlainTextEdit*>("csog_dati")->toPlainText().startsWith("Razza Orsanese"));
     edit("cmat_data", "20-12-2026");
     edit("cmat_nume", "12");
-    form.findChild<QComboBox*>("cdoc_tani")->setCurrentIndex(1);
-    form.findChild<QComboBox*>("cdoc_seur")->setCurrentIndex(3);
-    form.findChild<QComboBox*>("cdoc_ingr")->setCurrentIndex(2);
+    form.findChild<QComboBox*>("cdoc_tani")->setCurrentIndex(0);  // the blank entry is last
+    form.findChild<QComboBox*>("cdoc_seur")->setCurrentIndex(2);
+    form.findChild<QComboBox*>("cdoc_ingr")->setCurrentIndex(1);
     edit("cdoc_peso", "300");
     edit("cms_prov", "bu"), edit("cms_codi", "00001"), edit("cms_peso", "120");
     edit("cmd_prov", "BU"), edit("cmd_codi", "00002"), edit("cmd_peso", "110");

@@ -62,14 +62,27 @@ TEST_F(WorkTable, ThreeLayoutsOnDiskFieldByField) {
   }
 }
 
-TEST_F(WorkTable, BuildReplacesAnOpenEarlierCopy) {
-  auto first = build_docma_web(dir_, Layout::B);
-  ASSERT_TRUE(first.ok());
-  ASSERT_TRUE(first->append({{"des_part", std::string("MS")}}).ok());
-  ASSERT_TRUE(first->close().ok());
-  auto second = build_docma_web(dir_, Layout::A);
-  ASSERT_TRUE(second.ok()) << second.message();
-  EXPECT_EQ(second->record_count(), 0u);
+TEST_F(WorkTable, BuildReplacesAnEarlierCopyOpenOrClosed) {
+  for (bool still_open : {false, true}) {
+    SCOPED_TRACE(still_open);
+    auto first = build_docma_web(dir_, Layout::B);
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(first->append({{"des_part", std::string("MS")}}).ok());
+    if (!still_open) ASSERT_TRUE(first->close().ok());
+    auto second = build_docma_web(dir_, Layout::A);
+    ASSERT_TRUE(second.ok()) << second.message();
+    EXPECT_EQ(second->record_count(), 0u);
+    ASSERT_TRUE(second->append({{"des_part", std::string("AD")}}).ok());
+    // The earlier handle going away leaves the new table as it is.
+    if (still_open) (void)first->close();
+    ASSERT_TRUE(second->close().ok());
+    auto again = xbase::Table::open(dir_, "docma_web", xbase::Share::Exclusive);
+    ASSERT_TRUE(again.ok()) << again.message();
+    EXPECT_EQ(again->record_count(), 1u);
+    EXPECT_EQ(again->structure().size(), 53u);
+    again->go_top();
+    EXPECT_EQ(again->text("des_part"), "AD");
+  }
 }
 
 TEST(BreedRule, OnlyForTheOneRecipientOfTypeOneWithCapitalIncrocio) {
@@ -127,6 +140,13 @@ TEST_F(WorkTable, AggiungiDatiFillsHeadHolderAnimalAndCutsWidths) {
   EXPECT_EQ(web->text("validi"), "1");
   EXPECT_EQ(web->text("pro_ragi"), std::string(50, ' '));
   EXPECT_EQ(web->date("nas_data"), (xbase::Date{2024, 3, 5}));
+  // Layout A keeps 27 characters of the holder's name.
+  auto a = build_docma_web(dir_, Layout::A);
+  ASSERT_TRUE(a.ok());
+  ASSERT_TRUE(append_part_row(*a, f, ctx_.login, ctx_.tables, &anima, 0, "1").ok());
+  EXPECT_EQ(a->text("lab_resp"), "LABORATORIO DI SEZIONAMENTO");
+  EXPECT_EQ(a->text("des_part"), "MS");
+  EXPECT_EQ(a->text("pro_ragic"), std::string("PIANA").append(22, ' '));
   web->skip();
   EXPECT_EQ(web->text("des_part"), std::string(20, ' '));
   EXPECT_EQ(web->text("sog_razz").substr(0, 18), "Incrocio: Orsanese");  // lot row keeps it

@@ -1,0 +1,176 @@
+// The certificate `varn` and the accompanying document rendered to PDF and read back, and
+// the preview they are shown in.
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+#include "documents/docma_web.h"
+#include "documents/reports.h"
+#include "fixture.h"
+#include "platform/ui/modal.h"
+
+namespace documents::testing {
+namespace {
+
+std::string t(const char* s) { return s; }
+
+class Reports : public DocFixture {
+ public:
+  // pdftotext -layout keeps each label and its value on one line; compare without the
+  // run of blanks between them.
+  // The face draws "fi" as one ligature glyph, which pdftotext gives back as U+FB01.
+  static QString squeezed(const QString& text) {
+    QString s = text.simplified();
+    return s.replace(QChar(0xFB01), QStringLiteral("fi"));
+  }
+  QString render(const QString& layout, xbase::Table& rows, const QStringList& header) {
+    const QString path = tmp_.filePath(layout + QStringLiteral(".pdf"));
+    ReportJob job{layout, &rows, header};
+    auto st = report_to_pdf(job, path);
+    EXPECT_TRUE(st.ok()) << st.message();
+    return pdf_text(path);
+  }
+  const QStringList header_ = {"CONSORZIO DI TUTELA", "CARNE BOVINA VARN", "RIGA TRE", "RIGA QUATTRO",
+                               "ENTE DI CONTROLLO", "AUTORIZZATO MIPAF"};
+};
+
+TEST_F(Reports, CertificateCarriesEveryFieldOfItsRowOnePagePerPart) {
+  auto web = build_docma_web(dir_, Layout::B);
+  ASSERT_TRUE(web.ok());
+  const xbase::Assignments common = {
+      {"doc_nume", t("       152")}, {"doc_tipo", t("1")}, {"doc_matr", t("IT0011223344")},
+      {"doc_data", xbase::Date{2026, 12, 21}}, {"sog_razz", t("Incrocio: Orsanese x Limousine")},
+      {"sog_sess", t("M")}, {"nas_data", xbase::Date{2024, 3, 5}}, {"pro_prov", t("ZV")},
+      {"pro_codi", t("00022")}, {"pro_ragic", t("ALL. PIANA")}, {"pro_indic", t("VIA DEI CAMPI 3")},
+      {"pro_sigl", t("ZV")}, {"nas_prov", t("ZV")}, {"nas_codi", t("00011")},
+      {"nas_ragi", t("AZ. AGR. MONTE")}, {"nas_sigl", t("TN")}, {"lab_intp", t("LB")},
+      {"lab_intc", t("00001")}, {"con_prov", t("CD")}, {"con_codi", t("54321")},
+      {"con_nome", t("ROSSI MARIO")}, {"mat_data", xbase::Date{2026, 12, 20}}, {"mat_prov", t("AB")},
+      {"mat_codi", t("12345")}, {"mat_ragi", t("MATTATOIO DI VALLE")}, {"mat_bcee", t("IT 1234 CE")},
+      {"mat_nume", t("44")}, {"lab_ragi", t("LABORATORIO SEZIONE")}, {"lab_bcee", t("IT 77 L")},
+      {"lab_resp", t("LABORATORIO SEZIONE")}, {"doc_tani", t("A")}, {"doc_seur", t("U")},
+      {"doc_ingr", t("2")}, {"doc_peso", 300.0}, {"validi", t("1")}};
+  auto row = [&](const char* part, const char* codi, const char* ragi, double peso, double resa,
+                 const char* chip) {
+    xbase::Assignments a = common;
+    a.push_back({"des_part", t(part)});
+    a.push_back({"des_prov", t("BU")});
+    a.push_back({"des_codi", t(codi)});
+    a.push_back({"des_ragi", t(ragi)});
+    a.push_back({"des_peso", peso});
+    a.push_back({"des_resa", resa});
+    a.push_back({"des_chip", t(chip)});
+    ASSERT_TRUE(web->append(a).ok());
+  };
+  row("MS", "00001", "MACELLERIA UNO", 120, 62, "CHIP0001");
+  row("AD", "00002", "MACELLERIA DUE", 45, 0, "");
+  web->go_top();
+  const QString text = render("varn", *web, header_);
+  const QString flat = squeezed(text);
+  for (const char* expected :
+       {"CONSORZIO DI TUTELA", "CARNE BOVINA VARN", "RIGA TRE", "RIGA QUATTRO", "ENTE DI CONTROLLO",
+        "AUTORIZZATO MIPAF", "Certificato VARN n. 152 tipo 1 del 21-12-2026", "IT0011223344",
+        "Incrocio: Orsanese x Limousine", "Sesso M", "Data di nascita 05-03-2024",
+        "ZV00011 AZ. AGR. MONTE (TN)", "ZV00022 ALL. PIANA - VIA DEI CAMPI 3 (ZV)",
+        "AB12345 MATTATOIO DI VALLE", "Bollo CE IT 1234 CE", "Data di macellazione 20-12-2026",
+        "Numero di mattazione 44", "A - Vitellone sotto 24 mesi", "SEUROP U",
+        "ingrassamento 2", "Peso carcassa (kg) 300", "MS - MEZZENA SX", "Peso (kg) 120",
+        "Resa (%) 62", "Chip N. CHIP0001", "BU00001 MACELLERIA UNO", "LB00001 LABORATORIO SEZIONE",
+        "Bollo CE laboratorio IT 77 L", "CD54321 ROSSI MARIO", "AD - ANTERIORE DX",
+        "BU00002 MACELLERIA DUE", "Pagina 1 di 2", "Pagina 2 di 2"})
+    EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+  // One certificate per page: the second part's recipient is not on the first page.
+  const QString first_page = text.section(QChar('\f'), 0, 0);
+  EXPECT_TRUE(first_page.contains("MACELLERIA UNO"));
+  EXPECT_FALSE(first_page.contains("MACELLERIA DUE"));
+}
+
+// Every item of both layouts lies inside its band, and the bands inside an A4 page.
+TEST(ReportLayouts, FitOneA4Page) {
+  const QStringList header = {"A", "B", "C", "D", "E", "F"};
+  for (const report::Layout& l : {varn_layout(header), accompagnamento_layout(header)}) {
+    SCOPED_TRACE(l.name.toStdString());
+    const QSizeF page = l.page_size_mm();
+    EXPECT_NEAR(page.width(), 210, 0.5);
+    EXPECT_NEAR(page.height(), 297, 0.5);
+    EXPECT_LE(l.margins_mm.top() + l.page_header.height_mm + l.detail.height_mm +
+                  l.page_footer.height_mm + l.margins_mm.bottom(),
+              page.height());
+    const double width = page.width() - l.margins_mm.left() - l.margins_mm.right();
+    auto inside = [&](const QRectF& r, const report::Band& band) {
+      EXPECT_GE(r.top(), 0);
+      EXPECT_GE(r.left(), 0);
+      EXPECT_LE(r.bottom(), band.height_mm + 0.01) << r.top() << "+" << r.height();
+      EXPECT_LE(r.right(), width + 0.01);
+    };
+    for (const report::Band* band : {&l.detail, &l.page_footer})
+      for (const report::Item& item : band->items) {
+        if (const auto* t = std::get_if<report::TextBox>(&item)) inside(t->mm, *band);
+        if (const auto* f = std::get_if<report::Frame>(&item)) inside(f->mm, *band);
+        if (const auto* ln = std::get_if<report::Line>(&item))
+          inside(QRectF(ln->from_mm, ln->to_mm).normalized(), *band);
+      }
+  }
+}
+
+TEST_F(Reports, AccompanyingDocumentCarriesEveryFieldOfAccomp) {
+  auto accomp = xbase::Table::in_memory("accomp", accomp_structure());
+  ASSERT_TRUE(accomp
+                  .append({{"cons_r1", t("CONSORZIO DI TUTELA")}, {"ente_r1", t("ENTE DI CONTROLLO")},
+                           {"doc_tipo", t("1")}, {"doc_nume", t("152")}, {"doc_matr", t("IT0011223344")},
+                           {"sog_sess", t("F")}, {"sog_razz", t("Razza Orsanese di montagna alta")},
+                           {"nas_data", xbase::Date{2024, 3, 5}}, {"pro_ragi", t("ALLEVAMENTO PIANA")},
+                           {"pro_indic", t("VIA DEI CAMPI 3")}, {"mat_ragi", t("MATTATOIO DI VALLE")},
+                           {"mat_bcee", t("IT 1234 CE")}, {"mat_data", xbase::Date{2026, 12, 20}},
+                           {"mat_nume", t("44")}, {"des_ragi", t("LABORATORIO SEZIONE")},
+                           {"des_peso", 180.0}, {"lab_bcee", t("IT 77 L")},
+                           {"lab_ragi", t("LABORATORIO DI ORIGINE")}, {"lotto_n", t("152VARN")}})
+                  .ok());
+  accomp.go_top();
+  // The row's own header lines win over the document type's.
+  const QString text = render("documento_di_accompagnamento", accomp, {"ALTRO", "", "", "", "ALTRO ENTE"});
+  const QString flat = squeezed(text);
+  for (const char* expected :
+       {"CONSORZIO DI TUTELA", "ENTE DI CONTROLLO", "DOCUMENTO DI ACCOMPAGNAMENTO",
+        "Lotto 152VARN - Certificato VARN n. 152 tipo 1", "IT0011223344",
+        "Razza Orsanese di montagna alt", "Sesso F", "05-03-2024", "ALLEVAMENTO PIANA",
+        "VIA DEI CAMPI 3", "MATTATOIO DI VALLE", "IT 1234 CE", "20-12-2026",
+        "Numero di mattazione 44", "Peso (kg) 180", "Destinatario LABORATORIO SEZIONE",
+        "LABORATORIO DI ORIGINE", "Bollo CE laboratorio IT 77 L"})
+    EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+  EXPECT_FALSE(flat.contains("ALTRO"));
+}
+
+TEST_F(Reports, PreviewPrintsToTheDefaultPrinterWithoutAskingForOne) {
+  auto web = build_docma_web(dir_, Layout::A);
+  ASSERT_TRUE(web.ok());
+  ASSERT_TRUE(web->append({{"des_part", t("MS")}, {"doc_nume", t("       152")}}).ok());
+  ReportJob job{"varn", &*web, header_};
+  ui::ScriptedModals modals;
+  int pages = -1;
+  modals.expect("print_preview", [&](QDialog& d) {
+    auto* view = d.findChild<QPrintPreviewWidget*>("preview");
+    ASSERT_NE(view, nullptr);
+    view->updatePreview();
+    pages = view->pageCount();
+    ASSERT_NE(d.findChild<QPushButton*>("stampa"), nullptr);
+    auto* chiudi = d.findChild<QPushButton*>("chiudi");
+    ASSERT_NE(chiudi, nullptr);
+    chiudi->click();
+  });
+  EXPECT_TRUE(preview_report(nullptr, job).ok());
+  EXPECT_EQ(pages, 1);
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    // "Stampa" goes straight to the default printer: with none installed the print fails
+    // with its reason, and no printer-choice dialog is ever shown.
+    modals.expect("print_preview", [](QDialog& d) { d.findChild<QPushButton*>("stampa")->click(); });
+    const auto st = preview_report(nullptr, job);
+    EXPECT_FALSE(st.ok());
+    EXPECT_EQ(st.message(), "Nessuna stampante predefinita installata");
+  }
+  EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(",").toStdString();
+  EXPECT_FALSE(modals.runs().contains("print_dialog"));
+}
+
+}  // namespace
+}  // namespace documents::testing
