@@ -16,41 +16,17 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
 #include "platform/xbase/table.h"
+#include "../support/login_form.h"
+#include "../support/qt_app.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace apptest {
 
-void ensure_qt_app();
-
-// Demo logins of the simulated service.
-inline const QString kSlaughterhouse = QStringLiteral("VR00123");
-inline const QString kController = QStringLiteral("VR01001");
-inline const QString kControllerPassword = QStringLiteral("macello01");
-inline const QString kExpiringController = QStringLiteral("VR01002");
-inline const QString kExpiringPassword = QStringLiteral("macello02");
-inline const QString kExpiredController = QStringLiteral("VR01003");
-inline const QString kExpiredPassword = QStringLiteral("macello03");
-inline const QString kLaboratory = QStringLiteral("PG20001");
-inline const QString kLaboratoryPassword = QStringLiteral("sezione01");
-inline const QString kOperator = QStringLiteral("RM30001");
-inline const QString kOperatorPassword = QStringLiteral("commercio01");
-
-// A login as typed: role option, slaughterhouse code and user code as 7 characters.
-struct Typed {
-  int role = 1;
-  QString macello;  // 2 + 5 characters, or empty
-  QString utente;
-  QString password;
-  bool aggiorna = false;
-  bool ricostruzione = false;
-};
-
-// Fills the login form `dialog` and presses "Continua" once.
-void fill_and_continue(QDialog& dialog, const Typed& typed);
-// A modal handler that logs in with `typed` and, if the form is still open afterwards
-// (a refusal), closes it with "Esci".
-ui::ScriptedModals::Handler login_with(const Typed& typed);
+// The QApplication, the demo logins, Typed, fill_and_continue and login_with are shared
+// with the whole-road tests.
+using ::ensure_qt_app;
+using namespace testsupport;
 
 // A test with the service up, a data folder, and every prompt and modal scripted.
 class FrameTest : public ::testing::Test {

@@ -1,0 +1,43 @@
+#pragma once
+// Driving forms offscreen as a person does, and reading back what they printed.
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+namespace testsupport {
+
+// The user leaves `box` for another control (Tab): its check runs as it does on screen,
+// also when the offscreen window never got the focus.
+inline void leave(QWidget* box) {
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(box, &out);
+}
+
+// The user clicks into `box`, empties it, types `text` key by key (ASCII only: QTest
+// aborts on other characters) and leaves it with Tab. A box that moves on by itself once
+// its last position is typed has been left already. An offscreen window that was never
+// activated gets no focus events of its own: there the leaving is sent to the box.
+inline void type_into(QLineEdit* box, const QString& text) {
+  if (!box) return;
+  box->setFocus(Qt::MouseFocusReason);
+  const bool real_focus = box->hasFocus();
+  box->clear();
+  QTest::keyClicks(box, text);
+  if (!real_focus) leave(box);
+  else if (box->hasFocus()) QTest::keyClick(box, Qt::Key_Tab);
+}
+
+// pdftotext of a PDF file, layout kept; empty when the file cannot be read.
+inline QString pdf_text(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  p.waitForFinished(20000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace testsupport
