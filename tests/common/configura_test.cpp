@@ -8,7 +8,7 @@
 #include "common/configura_form.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
-#include "qt_app.h"
+#include "../support/qt_app.h"
 #include "store/config.h"
 #include "store/layouts.h"
 

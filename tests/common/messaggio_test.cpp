@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "platform/ui/modal.h"
-#include "qt_app.h"
+#include "../support/qt_app.h"
 
 namespace {
 

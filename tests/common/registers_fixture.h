@@ -10,7 +10,7 @@
 
 #include "common/registers.h"
 #include "platform/xbase/table.h"
-#include "qt_app.h"
+#include "../support/qt_app.h"
 #include "store/config.h"
 #include "store/layouts.h"
 

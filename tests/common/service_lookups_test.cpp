@@ -15,7 +15,7 @@
 #include "docvarn-sim/state.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
-#include "qt_app.h"
+#include "../support/qt_app.h"
 #include "service/operations.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

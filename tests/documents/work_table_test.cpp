@@ -68,7 +68,9 @@ TEST_F(WorkTable, BuildReplacesAnEarlierCopyOpenOrClosed) {
     auto first = build_docma_web(dir_, Layout::B);
     ASSERT_TRUE(first.ok());
     ASSERT_TRUE(first->append({{"des_part", std::string("MS")}}).ok());
-    if (!still_open) ASSERT_TRUE(first->close().ok());
+    if (!still_open) {
+      ASSERT_TRUE(first->close().ok());
+    }
     auto second = build_docma_web(dir_, Layout::A);
     ASSERT_TRUE(second.ok()) << second.message();
     EXPECT_EQ(second->record_count(), 0u);

@@ -8,7 +8,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/modal.h"
 #include "platform/xbase/table.h"
-#include "qt_app.h"
+#include "../../support/qt_app.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/ui/message_box_prompter.h"
 #include "platform/ui/modal.h"
-#include "qt_app.h"
+#include "../../support/qt_app.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct BoxCase {
 
 TEST_F(ModalTest, MessageBoxShowsTextIconTitleAndButtons) {
   const std::vector<BoxCase> cases = {
-      {{"Dato non trovato", ui::Icon::None, "", ui::Buttons::Ok}, QMessageBox::NoIcon, "zelvora",
+      {{"Dato non trovato", ui::Icon::None, "", ui::Buttons::Ok}, QMessageBox::NoIcon, "Zelvora",
        QMessageBox::Ok},
       {{"Inserire al matricola!", ui::Icon::Stop, "Attenzione", ui::Buttons::Ok}, QMessageBox::Critical,
        "Attenzione", QMessageBox::Ok},

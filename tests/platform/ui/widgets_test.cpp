@@ -5,7 +5,7 @@
 
 #include "platform/ui/line_edits.h"
 #include "platform/ui/text_screen.h"
-#include "qt_app.h"
+#include "../../support/qt_app.h"
 
 namespace {
 
