@@ -15,23 +15,15 @@ struct RegisterInfo {
   const char* screen_name;  // as the progress line names the file
   int row;
   Operation op;
-  std::vector<const char*> fields;
 };
 
+// The fields copied are answer_fields(op): those the channels require in the answer.
 const std::vector<RegisterInfo>& registers() {
   static const std::vector<RegisterInfo> list = {
-      {Register::Macel, "macel", "MACEL", "MACEL", 4, Operation::Ritorna_Macellerie_b,
-       {"mac_prov", "mac_codi", "mac_ragi", "mac_piva", "mac_indi1", "mac_indi2", "mac_indi3",
-        "mac_indi4", "isc_d820", "dim_d820", "dim_data", "mac_sist", "mac_sigl", "mac_tel1"}},
-      {Register::Labse, "labse", "LABSE", "LABSE", 5, Operation::Ritorna_Sezionamenti_b,
-       {"lab_prov", "lab_codi", "lab_ragi", "lab_piva", "lab_indic", "lab_ragic", "isc_d820",
-        "dim_d820", "dim_data", "lab_bcee", "lab_tel1"}},
-      {Register::Interm, "interm", "INTERM", "INTERMED", 6, Operation::Ritorna_Intermediari,
-       {"int_prov", "int_codi", "int_ragi", "int_piva", "int_indi1", "int_indi2", "int_indi3",
-        "int_indi4", "isc_data", "dim_data"}},
-      {Register::Ris, "ris", "RIS", "RIS", 7, Operation::Ritorna_Ristoranti,
-       {"ris_prov", "ris_codi", "ris_ragi", "ris_piva", "ris_ragic", "ris_indic", "isc_data",
-        "dim_data", "ris_sigl", "ris_tel1"}},
+      {Register::Macel, "macel", "MACEL", "MACEL", 4, Operation::Ritorna_Macellerie_b},
+      {Register::Labse, "labse", "LABSE", "LABSE", 5, Operation::Ritorna_Sezionamenti_b},
+      {Register::Interm, "interm", "INTERM", "INTERMED", 6, Operation::Ritorna_Intermediari},
+      {Register::Ris, "ris", "RIS", "RIS", 7, Operation::Ritorna_Ristoranti},
   };
   return list;
 }
@@ -67,7 +59,7 @@ platform::Status replace_register(Channel& ch, const std::filesystem::path& dir,
   // and a row that does not fit stops the work before the register is touched.
   xbase::Table staged = xbase::Table::in_memory(reg.table, table.structure());
   std::vector<std::string> copied;
-  for (const char* f : reg.fields)
+  for (const char* f : answer_fields(reg.op))
     if (rows.has_field(f) && table.has_field(f)) copied.emplace_back(f);
   xbase::Assignments values;
   values.reserve(copied.size());

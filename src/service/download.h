@@ -10,7 +10,8 @@
 // layout, so a row that cannot be stored leaves the register as it was.
 //
 // Copied fields, by name, from each answer row into a new register row (every other field
-// blank; a text longer than its field is cut to the field's width):
+// blank; a text longer than its field is cut to the field's width). They are the
+// operation's answer_fields(), so an answer lacking one is a failed call (checked_answer):
 //   macel  <- Ritorna_Macellerie_b:   mac_prov mac_codi mac_ragi mac_piva mac_indi1..4
 //                                     isc_d820 dim_d820 dim_data mac_sist mac_sigl mac_tel1
 //   labse  <- Ritorna_Sezionamenti_b: lab_prov lab_codi lab_ragi lab_piva lab_indic lab_ragic

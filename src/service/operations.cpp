@@ -46,6 +46,64 @@ QString operation_name(Operation op) {
   return {};
 }
 
+const std::vector<const char*>& answer_fields(Operation op) {
+  static const std::vector<const char*> none;
+  static const std::vector<const char*> ok = {"ok"};
+  static const std::vector<const char*> login = {"ok",       "mat_ragi", "mat_bcee", "mat_ragic",
+                                                 "mat_indic", "con_nome", "varn",     "doc_varn"};
+  static const std::vector<const char*> animal = {"sog_note"};
+  static const std::vector<const char*> macel = {
+      "mac_prov", "mac_codi", "mac_ragi", "mac_piva", "mac_indi1", "mac_indi2", "mac_indi3",
+      "mac_indi4", "isc_d820", "dim_d820", "dim_data", "mac_sist", "mac_sigl", "mac_tel1"};
+  static const std::vector<const char*> labse = {"lab_prov",  "lab_codi", "lab_ragi", "lab_piva",
+                                                 "lab_indic", "lab_ragic", "isc_d820", "dim_d820",
+                                                 "dim_data",  "lab_bcee", "lab_tel1"};
+  static const std::vector<const char*> interm = {"int_prov",  "int_codi",  "int_ragi",
+                                                  "int_piva",  "int_indi1", "int_indi2",
+                                                  "int_indi3", "int_indi4", "isc_data", "dim_data"};
+  static const std::vector<const char*> ris = {"ris_prov",  "ris_codi", "ris_ragi", "ris_piva",
+                                               "ris_ragic", "ris_indic", "isc_data", "dim_data",
+                                               "ris_sigl",  "ris_tel1"};
+  static const std::vector<const char*> risp = {"messaggio", "doc_tipo", "doc_nume"};
+  static const std::vector<const char*> messaggio = {"messaggio"};
+  static const std::vector<const char*> esito = {"esito"};
+  static const std::vector<const char*> agg = {"doc_tipo", "doc_nume", "lab_prov",
+                                               "lab_codi", "int_prov", "int_codi"};
+  switch (op) {
+    case Operation::Autenticazione: return login;
+    case Operation::Passwd_b: return ok;
+    case Operation::Ritorna_Dati_Animale: return animal;
+    case Operation::Ritorna_Macellerie_b: return macel;
+    case Operation::Ritorna_Sezionamenti_b: return labse;
+    case Operation::Ritorna_Ristoranti: return ris;
+    case Operation::Ritorna_Intermediari: return interm;
+    case Operation::Memorizza_b: return risp;
+    case Operation::Registra_lotti: return ok;
+    case Operation::Registra_lavorazioni: return ok;
+    case Operation::Registra: return messaggio;
+    case Operation::Stampe: return esito;
+    case Operation::Agg_Files: return agg;
+    default: return none;
+  }
+}
+
+Answer checked_answer(Operation op, Answer answer) {
+  if (!answer.ok()) return answer;
+  for (const char* field : answer_fields(op)) {
+    if (answer->has_field(field)) continue;
+    soap::Failure f;
+    f.number = soap::kUnreadableAnswer;
+    f.message = QStringLiteral("risposta del servizio non leggibile (%1): manca il campo %2")
+                    .arg(operation_name(op), QLatin1String(field));
+    if (soap::is_storing_operation(operation_name(op))) {
+      f.outcome_unknown = true;
+      f.message += QStringLiteral("; non si sa se %1 sia stata eseguita").arg(operation_name(op));
+    }
+    return f;
+  }
+  return answer;
+}
+
 OneCall::OneCall(soap::Settings settings, Report report)
     : settings_(std::move(settings)), report_(report) {}
 
@@ -53,7 +111,7 @@ Answer OneCall::call(Operation op, const std::vector<soap::Argument>& arguments)
   auto answer = [&]() -> Answer {
     auto client = soap::Client::bind(settings_);
     if (!client) return client.failure();
-    return client.value()->call_table(operation_name(op), arguments);
+    return checked_answer(op, client.value()->call_table(operation_name(op), arguments));
   }();
   if (!answer.ok() && report_ == Report::Show) ui::message(answer.failure().user_text());
   return answer;

@@ -7,7 +7,8 @@
 // different ways there is one function per form. Every function returns the first table
 // of the answer, an in-memory table named as the answer names it, or the failure.
 //
-// A call goes through a Channel, which says which client carries it:
+// A call goes through a Channel, which says which client carries it (both refuse an
+// answer that lacks a field its callers read: checked_answer()):
 // - OneCall: a client of its own, bound for that call alone (login, password change,
 //   look-ups, period prints; with Report::Show it is the `connect` set-up);
 // - Launcher (launcher.h): the shared client made by a launcher, for every form opened
@@ -50,6 +51,15 @@ enum class Operation {
 };
 
 QString operation_name(Operation op);
+
+// The answer fields that the callers of `op` read (the first row's decision fields, the
+// login values, the fields a register download copies). Their presence is judged from the
+// answer's schema, so an answer without rows passes.
+const std::vector<const char*>& answer_fields(Operation op);
+// An answer that lacks one of answer_fields(op) is not a readable answer: failure 5 naming
+// the field (for a storing operation its outcome is unknown: the service did answer).
+// Every channel below applies it, so a caller never reads a missing field as empty.
+Answer checked_answer(Operation op, Answer answer);
 
 class Channel {
  public:

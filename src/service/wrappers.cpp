@@ -31,6 +31,8 @@ std::optional<QString> stampa(Channel& ch, const QString& documento, qint64 tipo
   Answer answer = stampe(ch, documento, tipo);
   if (!answer.ok()) return std::nullopt;
   xbase::Table& t = answer.value();
+  // The channels refuse an answer without esito (checked_answer): never read as "".
+  if (!t.has_field("esito")) return std::nullopt;
   t.go_top();
   if (t.eof()) return QString();
   return QString::fromStdString(t.text("esito")).trimmed();

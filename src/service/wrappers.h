@@ -20,16 +20,18 @@ void show_failure(const soap::Failure& failure, const QString& prefix = {});
 
 // Registers the load title of one part (Registra) with the four texts unchanged (the
 // callers pass doc_tipo and doc_nume trimmed). When the answer's messaggio does not begin
-// with "OK": "Problemi di connessione. Errore di registrazione!" (stop icon, title
-// "Attenzione"). Returns true whenever the service answered, refusal included; false only
-// when the call failed, which the launcher has already shown: the caller stops its work.
+// with "OK" (an answer without rows included): "Problemi di connessione. Errore di
+// registrazione!" (stop icon, title "Attenzione"). Returns true whenever the service
+// answered, refusal included; false only when the call failed (an answer without the
+// field messaggio among them), which the launcher has already shown: the caller stops.
 bool registra(Channel& ch, const QString& tipo, const QString& documento, const QString& parte,
               const QString& carico);
 
 // Asks which parts of a document may still be printed (Stampe with the key and the number
 // `tipo`, 1 for every caller): the answer's esito trimmed ("" when every part was
 // printed, or when the answer has no row). nullopt when the call failed (already shown by
-// the launcher).
+// the launcher), an answer without the field esito included: the channel refuses it as
+// unreadable (checked_answer), so it is never taken for "every part printed".
 std::optional<QString> stampa(Channel& ch, const QString& documento, qint64 tipo = 1);
 
 }  // namespace service

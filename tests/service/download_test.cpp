@@ -160,6 +160,29 @@ TEST_P(DownloadTest, AFailedCallKeepsTheRegisterAndTheDateIsNotStamped) {
                                               ui::Icon::Exclamation, "Zelvora", ui::Buttons::Ok}));
 }
 
+// An answer lacking a copied field is a failed call like any other: that register keeps its
+// rows, the others are replaced, and the date is not stamped.
+TEST_P(DownloadTest, AnAnswerWithoutACopiedFieldKeepsTheRegister) {
+  ui::ScriptedPrompter prompts;
+  store::DataFolder folder(dir);
+  sim->answer_next_without(QStringLiteral("mac_tel1"));  // the first call: butchers
+  const QStringList failed = service::aggiorna(
+      folder, settings, screen, [](store::DataFolder&, service::TextScreen&) {});
+  EXPECT_EQ(failed, QStringList{"MACEL"});
+  xbase::Table macel = open(dir, "macel");
+  ASSERT_EQ(macel.record_count(), 1u);
+  macel.go_top();
+  EXPECT_EQ(rtrim(macel.text("mac_ragi")), "VECCHIA MACELLERIA");
+  macel.close().ok();
+  EXPECT_GT(count("labse"), 0u);
+  EXPECT_TRUE(agg_data().empty());
+  ASSERT_EQ(prompts.prompts().size(), 2u);
+  EXPECT_EQ(prompts.prompts()[0].text,
+            QStringLiteral("Error: 5 - risposta del servizio non leggibile (Ritorna_Macellerie_b): "
+                           "manca il campo mac_tel1"));
+  EXPECT_EQ(prompts.prompts()[1].text, QStringLiteral("Aggiornamento non riuscito per: MACEL"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Styles, DownloadTest,
                          ::testing::Values(docvarn::Style::Rpc, docvarn::Style::Document),
                          [](const auto& info) { return service_test::style_name(info.param); });

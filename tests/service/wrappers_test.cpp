@@ -4,6 +4,7 @@
 #include "service/wrappers.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <QTcpServer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -96,6 +97,45 @@ TEST_P(WrappersTest, AFailureUnderALauncherIsShownOnceAndEndsItsWork) {
   EXPECT_TRUE(service::stampa(next, "1        42").has_value());
 }
 
+// An answer that lacks the field its caller reads is unreadable, not a refusal: stampa
+// must not take it for "every part printed", nor registra for a refusal. It ends the
+// launcher's work with one message; for a storing call the outcome is unknown.
+TEST_P(WrappersTest, AnAnswerWithoutItsFieldIsAFailureNotARefusal) {
+  struct Case {
+    const char* field;
+    std::function<bool(service::Launcher&)> call;  // true: the wrapper reported a failure
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"esito",
+       [](service::Launcher& l) { return !service::stampa(l, service::stampe_key("1", "51")).has_value(); },
+       "Error: 5 - risposta del servizio non leggibile (Stampe): manca il campo esito"},
+      {"messaggio",
+       [](service::Launcher& l) { return !service::registra(l, "1", "51", "MD", "PDF"); },
+       "Error: 5 - risposta del servizio non leggibile (Registra): manca il campo messaggio; non "
+       "si sa se Registra sia stata eseguita"},
+  };
+  for (const Case& c : cases) {
+    ui::ScriptedPrompter prompts;
+    service::Launcher launcher(settings);
+    ASSERT_TRUE(launcher.start());
+    sim->answer_next_without(QString::fromLatin1(c.field));
+    EXPECT_TRUE(c.call(launcher)) << c.field;
+    EXPECT_TRUE(launcher.is_abandoned()) << c.field;
+    EXPECT_EQ(launcher.failure().outcome_unknown, c.text.contains(u"non si sa")) << c.field;
+    ASSERT_EQ(prompts.prompts().size(), 1u) << c.field;
+    EXPECT_EQ(prompts.prompts()[0], (ui::Prompt{c.text, ui::Icon::None, QString(), ui::Buttons::Ok}));
+  }
+  // An answer without rows is the service's own answer: an empty esito, and for Registra a
+  // refusal (the stop box), the launcher going on.
+  ui::ScriptedPrompter prompts;
+  service::Launcher launcher(settings);
+  auto none = service::stampa(launcher, service::stampe_key("1", "999999"));
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(*none, QString());
+  EXPECT_FALSE(launcher.is_abandoned());
+}
+
 TEST_P(WrappersTest, ConnectShowsItsFailureAndLoginPutsItsLineInFront) {
   ui::ScriptedPrompter prompts;
   sim->fail_next(docvarn::Failure::Http500);
@@ -110,6 +150,16 @@ TEST_P(WrappersTest, ConnectShowsItsFailureAndLoginPutsItsLineInFront) {
   auto good = service::connect(settings, service::Operation::Ritorna_Macellerie_b, {QStringLiteral("3")});
   ASSERT_TRUE(good.ok());
   EXPECT_EQ(good->name(), "macel_lista");
+
+  // A list without a field the download copies is no answer either.
+  prompts.clear();
+  sim->answer_next_without(QStringLiteral("mac_sist"));
+  auto cut = service::connect(settings, service::Operation::Ritorna_Macellerie_b, {QStringLiteral("3")});
+  ASSERT_FALSE(cut.ok());
+  ASSERT_EQ(prompts.prompts().size(), 1u);
+  EXPECT_EQ(prompts.prompts()[0].text,
+            QStringLiteral("Error: 5 - risposta del servizio non leggibile (Ritorna_Macellerie_b): "
+                           "manca il campo mac_sist"));
 
   // A one-call client that shows nothing by itself: the login form adds its line.
   prompts.clear();

@@ -16,6 +16,21 @@ const QString kEncNs = QStringLiteral("http://schemas.xmlsoap.org/soap/encoding/
 const QString kHttpTransport = QStringLiteral("http://schemas.xmlsoap.org/soap/http");
 
 QString tns() { return QString::fromLatin1(kTargetNamespace); }
+
+// readElementText(IncludeChildElements) without its recursion (a request nested a million
+// levels deep must not exhaust the stack): the text inside the current element, up to
+// and including its end.
+QString element_text(QXmlStreamReader& r) {
+  QString text;
+  long depth = 0;
+  while (!r.atEnd()) {
+    const auto t = r.readNext();
+    if (t == QXmlStreamReader::Characters || t == QXmlStreamReader::EntityReference) text += r.text();
+    else if (t == QXmlStreamReader::StartElement) ++depth;
+    else if (t == QXmlStreamReader::EndElement && depth-- == 0) break;
+  }
+  return text;
+}
 QString soap_action(const char* op) { return tns() + QLatin1Char('/') + QLatin1String(op); }
 
 }  // namespace
@@ -201,8 +216,8 @@ bool read_request(const QByteArray& body, Request* out, QString* fault) {
     } else if (depth == 4 && op_depth == 3 && out->operation) {
       const bool nil = r.attributes().value(kXsiNs, QStringLiteral("nil")) == QLatin1String("true") ||
                        r.attributes().value(kXsiNs, QStringLiteral("nil")) == QLatin1String("1");
-      const QString value = r.readElementText(QXmlStreamReader::IncludeChildElements);
-      --depth;  // readElementText consumed the end element
+      const QString value = element_text(r);
+      --depth;  // element_text consumed the end element
       if (r.hasError()) break;
       const auto& params = out->operation->parameters;
       int index = -1;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "docvarn-sim/envelope.h"
+#include "platform/soap/table_xml.h"
 #include "docvarn-sim/operations.h"
 #include "docvarn-sim/state.h"
 
@@ -40,6 +41,27 @@ void send(httplib::Response& res, const QString& body, const char* content_type)
   send(res, body.toUtf8(), content_type);
 }
 
+// The tables of `document` without the field `field` (a table left with no field gets a
+// field `nota` instead); the document itself when it is not a table document.
+QString without_field(const QString& document, const QString& field) {
+  auto tables = soap::read_tables(document);
+  if (!tables.ok()) return document;
+  const QString name = field.toLower();
+  std::vector<xbase::Table> cut;
+  for (const xbase::Table& t : tables.value()) {
+    xbase::Structure fields;
+    for (const xbase::Field& f : t.structure())
+      if (QString::fromStdString(f.name).toLower() != name) fields.push_back(f);
+    if (fields.empty()) fields.push_back({"nota", 'C', 10, 0});  // a table has a field
+    xbase::Table c = xbase::Table::in_memory(t.name(), fields);
+    (void)c.append_from(t);
+    cut.push_back(std::move(c));
+  }
+  std::vector<const xbase::Table*> out;
+  for (const xbase::Table& t : cut) out.push_back(&t);
+  return soap::write_tables(out);
+}
+
 // What the answer to a MalformedXml call carries as its result: a table document cut short.
 const char* const kBrokenTable = "<NewDataSet><xs:schema id=\"NewDataSet\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">";
 }  // namespace
@@ -59,6 +81,7 @@ struct Simulator::Impl {
   std::mutex failure_mutex;
   Failure failure = Failure::None;
   int slow_ms = 3000;
+  QString drop_field;  // answer_next_without()
 
   // Lets stop() cut a Slow answer short.
   std::mutex sleep_mutex;
@@ -134,6 +157,12 @@ struct Simulator::Impl {
       std::lock_guard<std::mutex> lock(state.mutex);
       result = run_operation(state, *call.operation, call.arguments);
     }
+    QString drop;
+    {
+      std::lock_guard<std::mutex> lock(failure_mutex);
+      drop.swap(drop_field);
+    }
+    if (!drop.isEmpty()) result = without_field(result, drop);
     send(res, answer_envelope(style, call.operation_name, result), kXmlType);
   }
 };
@@ -215,6 +244,11 @@ void Simulator::clear_calls() {
 void Simulator::fail_next(Failure f) {
   std::lock_guard<std::mutex> lock(d_->failure_mutex);
   d_->failure = f;
+}
+
+void Simulator::answer_next_without(const QString& field) {
+  std::lock_guard<std::mutex> lock(d_->failure_mutex);
+  d_->drop_field = field;
 }
 
 void Simulator::set_slow_ms(int ms) {

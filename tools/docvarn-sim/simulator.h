@@ -53,6 +53,10 @@ class Simulator {
 
   void fail_next(Failure f);
   void set_slow_ms(int ms);
+  // The next call is carried out as usual, but its answer leaves out the field `field`
+  // (schema and rows) of every table (one left without fields gets a field `nota`): an
+  // answer the client must refuse as unreadable.
+  void answer_next_without(const QString& field);
 
   // The simulated service's state, for tests to set up and inspect.
   struct State;

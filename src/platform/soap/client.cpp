@@ -362,7 +362,7 @@ Envelope read_envelope_full(const QByteArray& body, const OperationInfo& op, QSt
         e.fault = true;
         while (r.readNextStartElement()) {
           const QString n = r.name().toString();
-          const QString v = r.readElementText(QXmlStreamReader::IncludeChildElements);
+          const QString v = detail::element_text(r);
           if (n == u"faultcode") e.fault_code = v.trimmed();
           else if (n == u"faultstring") e.fault_string = v.trimmed();
           else if (n == u"detail") e.fault_detail = v.trimmed();
@@ -418,6 +418,17 @@ Envelope read_envelope(const QByteArray& body, const OperationInfo& op, QString*
 }
 
 QUrl without_user_info(const QUrl& url) { return url.adjusted(QUrl::RemoveUserInfo); }
+
+// Failure 5. The service did answer: a storing operation may have been carried out.
+Failure unreadable_answer(const QString& operation, const QString& why) {
+  Failure f = failure(kUnreadableAnswer,
+                      QStringLiteral("risposta del servizio non leggibile (%1): %2").arg(operation, why));
+  if (is_storing_operation(operation)) {
+    f.outcome_unknown = true;
+    f.message += QStringLiteral("; non si sa se %1 sia stata eseguita").arg(operation);
+  }
+  return f;
+}
 
 }  // namespace
 
@@ -610,12 +621,8 @@ Outcome<QString> Client::call(const QString& operation, const std::vector<Argume
                                     .arg(answer->status)
                                     .arg(answer->reason.isEmpty() ? QString()
                                                                   : u' ' + answer->reason));
-  if (!xml_error.isEmpty())
-    return failure(kUnreadableAnswer,
-                   QStringLiteral("risposta del servizio non leggibile (%1): %2").arg(op->name, xml_error));
-  if (!e.has_result)
-    return failure(kUnreadableAnswer,
-                   QStringLiteral("risposta del servizio non leggibile (%1): %2").arg(op->name, e.problem));
+  if (!xml_error.isEmpty()) return unreadable_answer(op->name, xml_error);
+  if (!e.has_result) return unreadable_answer(op->name, e.problem);
   return e.result;
 }
 
@@ -624,9 +631,10 @@ Outcome<xbase::Table> Client::call_table(const QString& operation,
   auto text = call(operation, arguments);
   if (!text) return text.failure();
   auto table = read_first_table(text.value());
-  if (!table)
-    return failure(kUnreadableAnswer, QStringLiteral("risposta del servizio non leggibile (%1): %2")
-                                          .arg(operation, QString::fromStdString(table.message())));
+  if (!table) {
+    const OperationInfo* op = d_->description.find(operation);
+    return unreadable_answer(op ? op->name : operation, QString::fromStdString(table.message()));
+  }
   return std::move(table.value());
 }
 

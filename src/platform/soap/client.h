@@ -29,6 +29,9 @@
 //   4  SOAP fault: fault_code, message = faultstring, fault_detail = the detail's text
 //   5  answer not readable: not a SOAP envelope, no result, or (call_table) a result
 //      that is not a table document
+// A storing operation (is_storing_operation) that fails after its request was sent, by
+// time-out, a connection lost or an answer that came incomplete or unreadable, has
+// outcome_unknown set and says so in its message; it is never retried.
 //   6  service description not readable, or lacking the port or the operation
 //   7  secure connection refused: the server's certificate is not trusted
 //   8  arguments that do not fit the operation (count, or a text for an integer)

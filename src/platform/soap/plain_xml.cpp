@@ -1,6 +1,30 @@
 #include "platform/soap/plain_xml.h"
 
+#include <QXmlStreamReader>
+
 namespace soap::detail {
+
+QString element_text(QXmlStreamReader& r) {
+  QString text;
+  long depth = 0;
+  while (!r.atEnd()) {
+    switch (r.readNext()) {
+      case QXmlStreamReader::Characters:
+      case QXmlStreamReader::EntityReference:
+        text += r.text();
+        break;
+      case QXmlStreamReader::StartElement:
+        ++depth;
+        break;
+      case QXmlStreamReader::EndElement:
+        if (depth-- == 0) return text;
+        break;
+      default:
+        break;
+    }
+  }
+  return text;
+}
 namespace {
 
 constexpr auto kXmlNs = u"http://www.w3.org/XML/1998/namespace";

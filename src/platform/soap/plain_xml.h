@@ -24,7 +24,15 @@
 #include <QStringView>
 #include <vector>
 
+class QXmlStreamReader;
+
 namespace soap::detail {
+
+// QXmlStreamReader::readElementText(IncludeChildElements) without its recursion, which a
+// document nested a million levels deep turns into a stack overflow: the text of the
+// current element and of every element inside it, up to and including its EndElement.
+// On a reading error it stops there (the reader keeps the error).
+QString element_text(QXmlStreamReader& r);
 
 class PlainXml {
  public:

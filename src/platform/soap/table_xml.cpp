@@ -35,11 +35,22 @@ struct Node {
   QString attr(const QString& name) const { return attrs.value(name); }
 };
 
-std::unique_ptr<Node> read_subtree(QXmlStreamReader& r) {
+// A schema of data set tables is about a dozen levels deep. Deeper nesting is refused
+// before it is read: the tree is built and dropped by recursion, and a hostile document
+// nested a million levels deep would otherwise exhaust the stack.
+constexpr int kMaxSchemaDepth = 64;
+
+// The subtree of the current element, or nullptr when it is nested deeper than allowed.
+std::unique_ptr<Node> read_subtree(QXmlStreamReader& r, int depth = 1) {
+  if (depth > kMaxSchemaDepth) return nullptr;
   auto node = std::make_unique<Node>();
   node->local = r.name().toString();
   for (const auto& a : r.attributes()) node->attrs.insert(a.name().toString(), a.value().toString());
-  while (r.readNextStartElement()) node->children.push_back(read_subtree(r));
+  while (r.readNextStartElement()) {
+    auto child = read_subtree(r, depth + 1);
+    if (!child) return nullptr;
+    node->children.push_back(std::move(child));
+  }
   return node;
 }
 
@@ -250,7 +261,8 @@ std::optional<Collected> collect_plain(const QString& xml) {
     if (it == lower.end()) it = lower.insert(name, name.toString().toLower());
     return it.value();
   };
-  auto subtree = [&](auto&& self) -> std::unique_ptr<Node> {
+  auto subtree = [&](auto&& self, int depth) -> std::unique_ptr<Node> {
+    if (depth > kMaxSchemaDepth) return nullptr;  // collect_full() says so
     auto node = std::make_unique<Node>();
     node->local = x.local_name().toString();
     for (const auto& a : x.attributes()) node->attrs.insert(a.local.toString(), a.value);
@@ -259,7 +271,7 @@ std::optional<Collected> collect_plain(const QString& xml) {
       if (t == T::Text) continue;
       if (t == T::EndElement) return node;
       if (t != T::StartElement) return nullptr;
-      auto child = self(self);
+      auto child = self(self, depth + 1);
       if (!child) return nullptr;
       node->children.push_back(std::move(child));
     }
@@ -271,7 +283,7 @@ std::optional<Collected> collect_plain(const QString& xml) {
     if (t != T::StartElement) return std::nullopt;
     if (x.local_name() == u"schema" && x.namespace_uri() == QLatin1String(kXsNs)) {
       if (!c.schema) {
-        c.schema = subtree(subtree);
+        c.schema = subtree(subtree, 1);
         if (!c.schema) return std::nullopt;
       } else if (!x.skip_element()) {
         return std::nullopt;
@@ -320,15 +332,22 @@ Result<Collected> collect_full(const QString& xml) {
     // Children of the root: the schema and the rows of every table, in any order.
     while (r.readNextStartElement()) {
       if (r.name() == u"schema" && r.namespaceUri() == QLatin1String(kXsNs)) {
-        if (!c.schema) c.schema = read_subtree(r);
-        else r.skipCurrentElement();
+        if (!c.schema) {
+          c.schema = read_subtree(r);
+          if (!c.schema && !r.hasError())
+            return bad(QStringLiteral("lo schema del documento è annidato oltre %1 livelli")
+                           .arg(kMaxSchemaDepth) +
+                       where(r));
+        } else {
+          r.skipCurrentElement();
+        }
         continue;
       }
       RawRow row;
       row.table = r.name().toString().toLower();
       while (r.readNextStartElement()) {
         QString name = r.name().toString().toLower();
-        QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        QString text = detail::element_text(r);
         row.values.emplace_back(std::move(name), std::move(text));
       }
       if (r.hasError()) break;

@@ -30,12 +30,23 @@ struct Node {
   }
 };
 
-std::unique_ptr<Node> read_node(QXmlStreamReader& r) {
+// Service descriptions are a few dozen levels deep at most. Deeper nesting is refused
+// before it is read: the tree is built and dropped by recursion, and a description nested
+// a million levels deep would otherwise exhaust the stack.
+constexpr int kMaxDepth = 128;
+
+// The subtree of the current element, or nullptr when it is nested deeper than allowed.
+std::unique_ptr<Node> read_node(QXmlStreamReader& r, int depth = 1) {
+  if (depth > kMaxDepth) return nullptr;
   auto n = std::make_unique<Node>();
   n->ns = r.namespaceUri().toString();
   n->local = r.name().toString();
   for (const auto& a : r.attributes()) n->attrs.insert(a.name().toString(), a.value().toString());
-  while (r.readNextStartElement()) n->children.push_back(read_node(r));
+  while (r.readNextStartElement()) {
+    auto child = read_node(r, depth + 1);
+    if (!child) return nullptr;
+    n->children.push_back(std::move(child));
+  }
   return n;
 }
 
@@ -74,6 +85,9 @@ platform::Result<ServiceDescription> parse_wsdl(const QString& xml, const QUrl& 
       return bad(QStringLiteral("la descrizione del servizio dichiara un DTD, non accettato"));
     if (t == QXmlStreamReader::StartElement) {
       root = read_node(r);
+      if (!root && !r.hasError())
+        return bad(QStringLiteral("la descrizione del servizio è annidata oltre %1 livelli")
+                       .arg(kMaxDepth));
       break;
     }
   }

@@ -180,6 +180,11 @@ const FailureCase kFailures[] = {
      "Error: 5 - risposta del servizio non leggibile (Ritorna_Macellerie_b): il documento della "
      "tabella non è XML valido: Premature end of document. (riga 1, colonna 83)",
      false},
+    {"MalformedAnswerOfAStoringCall", docvarn::Failure::MalformedXml, "Registra", 5,
+     "Error: 5 - risposta del servizio non leggibile (Registra): il documento della tabella non "
+     "è XML valido: Premature end of document. (riga 1, colonna 83); non si sa se Registra sia "
+     "stata eseguita",
+     true},
     {"TimeOut", docvarn::Failure::Slow, "Autenticazione", 2,
      "Error: 2 - nessuna risposta da 127.0.0.1:%1 entro 300 ms", false},
     {"TimeOutOfAStoringCall", docvarn::Failure::Slow, "Registra", 2,
@@ -285,6 +290,11 @@ TEST(ClientDescription, UnreadableDescriptionsAreFailureSix) {
   fake.server().Get("/noport/DocVarn.wsdl", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\"/>", "text/xml");
   });
+  fake.server().Get("/deep/DocVarn.wsdl", [](const httplib::Request&, httplib::Response& res) {
+    std::string deep = "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\"><types>";
+    for (int i = 0; i < 3'000'000; ++i) deep += "<a>";  // would exhaust the stack if followed
+    res.set_content(deep, "text/xml");
+  });
   struct Case {
     const char* path;
     QString text;
@@ -296,6 +306,9 @@ TEST(ClientDescription, UnreadableDescriptionsAreFailureSix) {
       {"/html/DocVarn.wsdl",
        "Error: 6 - descrizione del servizio non leggibile: il documento all'indirizzo del "
        "servizio non è una descrizione WSDL"},
+      {"/deep/DocVarn.wsdl",
+       "Error: 6 - descrizione del servizio non leggibile: la descrizione del servizio è "
+       "annidata oltre 128 livelli"},
       {"/noport/DocVarn.wsdl",
        "Error: 6 - descrizione del servizio non leggibile: la descrizione del servizio non ha la "
        "porta DocVarnSoapPort del servizio DocVarn"},
