@@ -30,6 +30,11 @@ QLineEdit* line(QWidget* parent, const char* name, int max_length, bool upper, b
   e->setObjectName(QString::fromLatin1(name));
   e->setMaxLength(max_length);
   e->setEnabled(enabled);
+  // Code and number boxes are as wide as what they hold; names take the room left.
+  if (max_length <= 14) {
+    ui::fit_width(e, max_length);
+    e->setMaximumWidth(e->minimumWidth());
+  }
   return e;
 }
 
@@ -68,7 +73,9 @@ xbase::Date parse_date(const QString& t) {
 }
 
 void set_text(QLineEdit* e, const QString& t) {
-  if (e->text() != t) e->setText(t);
+  if (e->text() == t) return;
+  e->setText(t);
+  e->setCursorPosition(0);  // a long name shows from its start
 }
 
 }  // namespace
@@ -196,6 +203,7 @@ QWidget* DocumentiDiMacellazione::build_page1() {
   cmg->addWidget(new QLabel(QStringLiteral("Macello"), cm), 1, 0);
   cmg->addWidget(cmat_prov_, 1, 1), cmg->addWidget(cmat_codi_, 1, 2), cmg->addWidget(cmat_ragi_, 1, 3);
   cmg->addWidget(cmat_bcee_, 1, 4);
+  cmg->setColumnStretch(3, 1);
   grid->addWidget(cm, r, 0, 1, 6);
   ++r;
   optiongroup_ = new QGroupBox(QStringLiteral("Destinazione Commerciale"), page);
@@ -218,6 +226,7 @@ QWidget* DocumentiDiMacellazione::build_page1() {
   og->addWidget(command14_, 1, 3), og->addWidget(command3_, 1, 4);
   og->addWidget(new QLabel(QStringLiteral("Numero di lotto "), optiongroup_), 2, 0);
   og->addWidget(clotto_n_, 2, 1);
+  og->setColumnStretch(2, 1);
   optiongroup_->installEventFilter(this);
   grid->addWidget(optiongroup_, r, 0, 1, 6);
 
