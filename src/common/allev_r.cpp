@@ -1,8 +1,5 @@
 #include "common/allev_r.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,19 +40,13 @@ int AllevRLogic::cerca(service::Channel& channel, const QString& asl, const QStr
 }
 
 std::optional<QString> AllevRLogic::scheda(int row) const {
-  if (row < 0 || row >= static_cast<int>(rows_.size())) {
-    ui::message(QStringLiteral("Selezionare un allevatore"), ui::Icon::Exclamation,
-                QStringLiteral("Gestione Allevatori"));
-    return std::nullopt;
-  }
-  return rows_[row].at(4);
+  return chosen_row_text(rows_, row, 4, QStringLiteral("Selezionare un allevatore"),
+                         QStringLiteral("Gestione Allevatori"));
 }
 
 AllevCard allev_card(xbase::Table* allevatore, const QString& recno) {
   AllevCard card;
-  bool ok = false;
-  const uint n = recno.trimmed().toUInt(&ok);
-  if (!allevatore || !allevatore->is_open() || !ok || !allevatore->go_to(n).ok()) return card;
+  if (!go_to_card(allevatore, recno)) return card;
   auto f = [&](const char* field) { return trim_right(q(allevatore->text(field))); };
   card.ragi = f("pro_ragi");
   card.code = q(allevatore->text("pro_prov")) + q(allevatore->text("pro_codi"));
@@ -73,12 +64,7 @@ AllevRForm::AllevRForm(service::Channel& channel, QWidget* parent) : QDialog(par
   cpro_ragi_->setObjectName(QStringLiteral("cpro_ragi"));
   cpro_code_ = new ui::UpperLineEdit(8, this);
   cpro_code_->setObjectName(QStringLiteral("cpro_code"));
-  auto* cerca = new QPushButton(QStringLiteral("Cerca"), this);
-  cerca->setObjectName(QStringLiteral("cerca"));
-  auto* scheda = new QPushButton(QStringLiteral("SCHEDA"), this);
-  scheda->setObjectName(QStringLiteral("scheda"));
-  auto* esci = new QPushButton(QStringLiteral("ESCI"), this);
-  esci->setObjectName(QStringLiteral("esci"));
+  const LookupButtons buttons = lookup_buttons(this);
 
   model_ = new FoundRowsModel({QStringLiteral("Codice Consorzio"), QStringLiteral("Codice ASL"),
                                QStringLiteral("Ragione Sociale"), QStringLiteral("1760\nIscrizione"), QString()},
@@ -87,24 +73,11 @@ AllevRForm::AllevRForm(service::Channel& channel, QWidget* parent) : QDialog(par
   elenco_ = found_rows_view(this, QStringLiteral("elenco"));
   elenco_->setModel(model_);
 
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(QStringLiteral("Ragione Sociale:"), this), 0, 0);
-  grid->addWidget(cpro_ragi_, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("oppure"), this), 1, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Codice ASL"), this), 2, 0);
-  grid->addWidget(cpro_code_, 2, 1);
-  grid->addWidget(cerca, 0, 2, 3, 1);
-  grid->addWidget(elenco_, 3, 0, 1, 3);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(scheda);
-  buttons->addWidget(esci);
-  grid->addLayout(buttons, 4, 0, 1, 3);
+  lay_out_lookup(this, cpro_ragi_, QStringLiteral("Codice ASL"), cpro_code_, elenco_, buttons);
   resize(700, 480);
 
-  connect(cerca, &QPushButton::clicked, this, &AllevRForm::cerca);
-  connect(scheda, &QPushButton::clicked, this, &AllevRForm::scheda);
-  connect(esci, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons.cerca, &QPushButton::clicked, this, &AllevRForm::cerca);
+  connect(buttons.scheda, &QPushButton::clicked, this, &AllevRForm::scheda);
 }
 
 void AllevRForm::cerca() {
@@ -132,10 +105,7 @@ AllevDForm::AllevDForm(xbase::Table* allevatore, const QString& recno, QWidget* 
   read_only_box(this, form, QStringLiteral("Codice ASL"), QStringLiteral("cpro_asl"), c.asl);
   read_only_box(this, form, QStringLiteral("Indirizzo"), QStringLiteral("cpro_indic"), c.indic);
   read_only_box(this, form, QStringLiteral("Telefono"), QStringLiteral("cpro_tel1"), c.tel1);
-  auto* esci = new QPushButton(QStringLiteral("ESCI"), this);
-  esci->setObjectName(QStringLiteral("esci"));
-  outer->addWidget(esci, 0, Qt::AlignRight);
-  connect(esci, &QPushButton::clicked, this, &QDialog::reject);
+  card_close_button(this, outer);
 }
 
 void allev_r(const soap::Settings& settings, QWidget* parent) {

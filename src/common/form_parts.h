@@ -2,11 +2,17 @@
 // Pieces the look-up forms share.
 
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace common {
@@ -41,6 +47,54 @@ inline int first_selected_row(const QTableView* view) {
   if (rows.isEmpty()) return -1;
   std::sort(rows.begin(), rows.end());
   return rows.first().row();
+}
+
+// The buttons of a look-up by name or code: `cerca` ("Cerca"), `scheda` ("SCHEDA") and
+// `esci` ("ESCI"), made after the boxes so that the tab order runs boxes first.
+struct LookupButtons {
+  QPushButton* cerca;
+  QPushButton* scheda;
+  QPushButton* esci;
+};
+
+inline QPushButton* named_button(QWidget* parent, const QString& caption, const QString& object_name) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(object_name);
+  return b;
+}
+
+inline LookupButtons lookup_buttons(QDialog* dialog) {
+  return {named_button(dialog, QStringLiteral("Cerca"), QStringLiteral("cerca")),
+          named_button(dialog, QStringLiteral("SCHEDA"), QStringLiteral("scheda")),
+          named_button(dialog, QStringLiteral("ESCI"), QStringLiteral("esci"))};
+}
+
+// The look-up by name or code: "Ragione Sociale:" and the name box, "oppure", the code's
+// caption and box, "Cerca" beside the three rows, the list below, "SCHEDA" and "ESCI" at
+// the foot on the right. "ESCI" closes the dialog.
+inline void lay_out_lookup(QDialog* dialog, QLineEdit* ragi, const QString& code_caption, QLineEdit* code,
+                           QTableView* elenco, const LookupButtons& b) {
+  auto* grid = new QGridLayout(dialog);
+  grid->addWidget(new QLabel(QStringLiteral("Ragione Sociale:"), dialog), 0, 0);
+  grid->addWidget(ragi, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("oppure"), dialog), 1, 1);
+  grid->addWidget(new QLabel(code_caption, dialog), 2, 0);
+  grid->addWidget(code, 2, 1);
+  grid->addWidget(b.cerca, 0, 2, 3, 1);
+  grid->addWidget(elenco, 3, 0, 1, 3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(b.scheda);
+  buttons->addWidget(b.esci);
+  grid->addLayout(buttons, 4, 0, 1, 3);
+  QObject::connect(b.esci, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+// The foot of a read-only card: `esci` ("ESCI") on the right, closing it.
+inline void card_close_button(QDialog* card, QVBoxLayout* outer) {
+  auto* esci = named_button(card, QStringLiteral("ESCI"), QStringLiteral("esci"));
+  outer->addWidget(esci, 0, Qt::AlignRight);
+  QObject::connect(esci, &QPushButton::clicked, card, &QDialog::reject);
 }
 
 }  // namespace common

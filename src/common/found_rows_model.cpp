@@ -1,5 +1,7 @@
 #include "common/found_rows_model.h"
 
+#include "platform/ui/prompt.h"
+
 namespace common {
 
 FoundRowsModel::FoundRowsModel(QStringList headers, Source rows, QObject* parent)
@@ -33,6 +35,15 @@ QVariant FoundRowsModel::headerData(int section, Qt::Orientation orientation, in
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Horizontal) return section < headers_.size() ? headers_.at(section) : QString();
   return section + 1;
+}
+
+std::optional<QString> chosen_row_text(const std::vector<QStringList>& rows, int row, int column,
+                                       const QString& message, const QString& title) {
+  if (row < 0 || row >= static_cast<int>(rows.size())) {
+    ui::message(message, ui::Icon::Exclamation, title);
+    return std::nullopt;
+  }
+  return rows[row].at(column);
 }
 
 }  // namespace common

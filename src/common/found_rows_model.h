@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace common {
@@ -32,5 +33,10 @@ class FoundRowsModel : public QAbstractTableModel {
   Source rows_;
   int right_aligned_ = -1;
 };
+
+// "SCHEDA" on the rows a search found: column `column` of row `row` (the record number),
+// or nothing after `message` (titled `title`) when `row` is none of them (-1: none chosen).
+std::optional<QString> chosen_row_text(const std::vector<QStringList>& rows, int row, int column,
+                                       const QString& message, const QString& title);
 
 }  // namespace common

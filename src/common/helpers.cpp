@@ -53,4 +53,10 @@ bool ritorna_iscrizione(const xbase::Date& registration, const xbase::Date& with
   return !registration.empty();
 }
 
+bool go_to_card(xbase::Table* table, const QString& recno) {
+  bool ok = false;
+  const uint n = recno.trimmed().toUInt(&ok);
+  return table && table->is_open() && ok && table->go_to(n).ok();
+}
+
 }  // namespace common

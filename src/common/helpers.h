@@ -68,4 +68,8 @@ inline std::string s8(const QString& s) { return s.toStdString(); }
 // `s` without its trailing blanks.
 QString trim_right(const QString& s);
 
+// Moves `table` to the record a look-up's card was opened for (`recno`: digits, blanks
+// around allowed); false when there is no table open or no such record.
+bool go_to_card(xbase::Table* table, const QString& recno);
+
 }  // namespace common

@@ -1,8 +1,5 @@
 #include "common/macel_r_form.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,12 +19,7 @@ MacelRForm::MacelRForm(xbase::Table* macel, QWidget* parent)
   cmac_ragi_->setObjectName(QStringLiteral("cmac_ragi"));
   cmac_code_ = new ui::UpperLineEdit(7, this);
   cmac_code_->setObjectName(QStringLiteral("cmac_code"));
-  auto* cerca = new QPushButton(QStringLiteral("Cerca"), this);
-  cerca->setObjectName(QStringLiteral("cerca"));
-  auto* scheda = new QPushButton(QStringLiteral("SCHEDA"), this);
-  scheda->setObjectName(QStringLiteral("scheda"));
-  auto* esci = new QPushButton(QStringLiteral("ESCI"), this);
-  esci->setObjectName(QStringLiteral("esci"));
+  const LookupButtons buttons = lookup_buttons(this);
 
   model_ = new FoundRowsModel({QStringLiteral("Codice Consorzio"), QStringLiteral("Ragione Sociale"),
                                QStringLiteral("1760\nIscrizione")},
@@ -35,24 +27,11 @@ MacelRForm::MacelRForm(xbase::Table* macel, QWidget* parent)
   elenco_ = found_rows_view(this, QStringLiteral("elenco"));
   elenco_->setModel(model_);
 
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(QStringLiteral("Ragione Sociale:"), this), 0, 0);
-  grid->addWidget(cmac_ragi_, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("oppure"), this), 1, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Codice Consortile"), this), 2, 0);
-  grid->addWidget(cmac_code_, 2, 1);
-  grid->addWidget(cerca, 0, 2, 3, 1);
-  grid->addWidget(elenco_, 3, 0, 1, 3);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(scheda);
-  buttons->addWidget(esci);
-  grid->addLayout(buttons, 4, 0, 1, 3);
+  lay_out_lookup(this, cmac_ragi_, QStringLiteral("Codice Consortile"), cmac_code_, elenco_, buttons);
   resize(640, 480);
 
-  connect(cerca, &QPushButton::clicked, this, &MacelRForm::cerca);
-  connect(scheda, &QPushButton::clicked, this, &MacelRForm::scheda);
-  connect(esci, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons.cerca, &QPushButton::clicked, this, &MacelRForm::cerca);
+  connect(buttons.scheda, &QPushButton::clicked, this, &MacelRForm::scheda);
 }
 
 void MacelRForm::cerca() {
@@ -83,10 +62,7 @@ MacelDForm::MacelDForm(xbase::Table* macel, const QString& recno, QWidget* paren
   read_only_box(this, form, QString(), QStringLiteral("cmac_indi4"), c.indi4);
   read_only_box(this, form, QString(), QStringLiteral("cmac_sigl"), c.sigl)->setMaximumWidth(40);
   read_only_box(this, form, QStringLiteral("Telefono"), QStringLiteral("cmac_tel1"), c.tel1);
-  auto* esci = new QPushButton(QStringLiteral("ESCI"), this);
-  esci->setObjectName(QStringLiteral("esci"));
-  outer->addWidget(esci, 0, Qt::AlignRight);
-  connect(esci, &QPushButton::clicked, this, &QDialog::reject);
+  card_close_button(this, outer);
 }
 
 void macel_r(xbase::Table* macel, QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "common/found_rows_model.h"
 #include "common/helpers.h"
 #include "platform/ui/prompt.h"
 
@@ -64,19 +65,13 @@ int MacelRLogic::search(const QString& name, const QString& code) {
 }
 
 std::optional<QString> MacelRLogic::scheda(int row) const {
-  if (row < 0 || row >= static_cast<int>(rows_.size())) {
-    ui::message(QStringLiteral("Selezionare una macelleria"), ui::Icon::Exclamation,
-                QStringLiteral("Gestione Macellerie"));
-    return std::nullopt;
-  }
-  return rows_[row].at(3);
+  return chosen_row_text(rows_, row, 3, QStringLiteral("Selezionare una macelleria"),
+                         QStringLiteral("Gestione Macellerie"));
 }
 
 MacelCard macel_card(xbase::Table* macel, const QString& recno) {
   MacelCard card;
-  bool ok = false;
-  const uint recno_value = recno.trimmed().toUInt(&ok);
-  if (!macel || !macel->is_open() || !ok || !macel->go_to(recno_value).ok()) return card;
+  if (!go_to_card(macel, recno)) return card;
   auto f = [&](const char* field) { return trim_right(q(macel->text(field))); };
   card.ragi = f("mac_ragi");
   card.code = q(macel->text("mac_prov")) + q(macel->text("mac_codi"));

@@ -1,5 +1,6 @@
 #include "common/zoom_logic.h"
 
+#include "common/found_rows_model.h"
 #include "common/helpers.h"
 #include "platform/ui/prompt.h"
 
@@ -36,12 +37,10 @@ int ZoomLogic::search(const QString& code, const QString& name) {
 }
 
 std::optional<std::pair<QString, QString>> ZoomLogic::choose(int row) const {
-  if (row < 0 || row >= static_cast<int>(rows_.size())) {
-    ui::message(QStringLiteral("Selezionare una riga"), ui::Icon::Exclamation, QStringLiteral("Ricerca"));
-    return std::nullopt;
-  }
-  const QString& code = rows_[row].at(0);
-  return std::make_pair(code.left(2), code.mid(2, 5));
+  const auto code =
+      chosen_row_text(rows_, row, 0, QStringLiteral("Selezionare una riga"), QStringLiteral("Ricerca"));
+  if (!code) return std::nullopt;
+  return std::make_pair(code->left(2), code->mid(2, 5));
 }
 
 }  // namespace common

@@ -22,6 +22,25 @@ const QString kTitleDoc = QStringLiteral("Documenti di Macellazione");
 xbase::Value text(const QString& s) { return xbase::Value(s8(s)); }
 void plain(const QString& t) { ui::message(t); }
 
+// The service has no part of the document left to print: every row of docma_web goes.
+void drop_as_printed(xbase::Table& web) {
+  for (web.go_top(); !web.eof(); web.skip()) (void)web.mark_deleted(true);
+  ui::message(QStringLiteral("Documento già stampato"), ui::Icon::None, QStringLiteral("Attenzione!"));
+}
+
+// Keeps the rows of docma_web whose part the service still expects printed (`esito`) and
+// names them; false, after a message, when none is left.
+bool announce_printable(xbase::Table& web, const QString& esito) {
+  const QString kept = DocumentLogic::filter_printable(web, esito);
+  if (kept.isEmpty()) {
+    plain(QStringLiteral("Parti registrate già stampate"));
+    return false;
+  }
+  ui::message(QStringLiteral("Parti da stampare: ") + kept, ui::Icon::Information,
+              QStringLiteral("Stampa Certificati"));
+  return true;
+}
+
 }  // namespace
 
 bool DocumentLogic::refuse_animal() {
@@ -420,18 +439,10 @@ End DocumentLogic::after_print_offer(QWidget* parent, const QString& new_tipo,
   auto esito = printable_parts(*ctx_.service, service::stampe_key(new_tipo, new_nume));
   if (!esito) return End::Abandoned;
   if (esito->trimmed().isEmpty()) {
-    for (web.go_top(); !web.eof(); web.skip()) (void)web.mark_deleted(true);
-    ui::message(QStringLiteral("Documento già stampato"), ui::Icon::None,
-                QStringLiteral("Attenzione!"));
+    drop_as_printed(web);
     return ask_certify(parent, key);
   }
-  const QString kept = filter_printable(web, esito->trimmed());
-  if (kept.isEmpty()) {
-    plain(QStringLiteral("Parti registrate già stampate"));
-    return End::Close;
-  }
-  ui::message(QStringLiteral("Parti da stampare: ") + kept, ui::Icon::Information,
-              QStringLiteral("Stampa Certificati"));
+  if (!announce_printable(web, esito->trimmed())) return End::Close;
   web.go_top();
   if (auto st = print_rows(parent, QStringLiteral("varn"), web); !st)
     ui::message(QStringLiteral("Documento registrato con numero: ") + new_nume +
@@ -582,19 +593,11 @@ End DocumentLogic::stampa_parts(QWidget* parent) {
   auto esito = printable_parts(*ctx_.service, service::stampe_key(s_.tipo_documento, s_.doc_nume));
   if (!esito) return End::Abandoned;
   if (esito->trimmed().isEmpty()) {
-    for (web.go_top(); !web.eof(); web.skip()) (void)web.mark_deleted(true);
-    ui::message(QStringLiteral("Documento già stampato"), ui::Icon::None,
-                QStringLiteral("Attenzione!"));
+    drop_as_printed(web);
     return End::Close;
   }
   (void)web.set_order("");
-  const QString kept = filter_printable(web, esito->trimmed());
-  if (kept.isEmpty()) {
-    plain(QStringLiteral("Parti registrate già stampate"));
-    return End::Close;
-  }
-  ui::message(QStringLiteral("Parti da stampare: ") + kept, ui::Icon::Information,
-              QStringLiteral("Stampa Certificati"));
+  if (!announce_printable(web, esito->trimmed())) return End::Close;
   (void)web.set_order("dest");
   web.go_top();
   if (auto st = print_rows(parent, QStringLiteral("varn"), web); !st)

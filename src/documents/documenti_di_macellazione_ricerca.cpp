@@ -18,10 +18,19 @@ namespace documents {
 
 // ---------------------------------------------------------------- models
 
+int SearchListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(captions_.size());
+}
+
+QVariant SearchListModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return section >= 0 && size_t(section) < captions_.size() ? QString::fromLatin1(captions_[size_t(section)])
+                                                            : QVariant();
+}
+
 int DocumentsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(logic_.listed().size());
 }
-int DocumentsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
 
 uint32_t DocumentsModel::recno(int row) const {
   const auto& l = logic_.listed();
@@ -55,28 +64,15 @@ QVariant DocumentsModel::data(const QModelIndex& index, int role) const {
   return cell;
 }
 
-QVariant DocumentsModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* h[] = {"Numero", "Tipo", "Bovino", "Data Macellazione", ""};
-  return section >= 0 && section < 5 ? QString::fromLatin1(h[section]) : QVariant();
-}
-
 int LowerModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(logic_.lower().size());
 }
-int LowerModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 6; }
 
 QVariant LowerModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
   const auto& l = logic_.lower();
   if (size_t(index.row()) >= l.size() || index.column() >= 6) return {};
   return l[size_t(index.row())][size_t(index.column())];
-}
-
-QVariant LowerModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* h[] = {"Lotto Ing", "Lotto Out", "Peso", "Parte", "Destinatario", ""};
-  return section >= 0 && section < 6 ? QString::fromLatin1(h[section]) : QVariant();
 }
 
 // ---------------------------------------------------------------- form

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <memory>
+#include <vector>
 
 #include "documents/search_logic.h"
 
@@ -16,36 +17,42 @@ class QTableView;
 
 namespace documents {
 
-class DocumentsModel : public QAbstractTableModel {
+// A list over the search logic's state under fixed captions, one column a caption; reload()
+// after the logic changed what it lists.
+class SearchListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  SearchListModel(SearchLogic& logic, std::vector<const char*> captions, QObject* parent)
+      : QAbstractTableModel(parent), logic_(logic), captions_(std::move(captions)) {}
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+  void reload() { beginResetModel(); endResetModel(); }
+
+ protected:
+  SearchLogic& logic_;
+
+ private:
+  std::vector<const char*> captions_;
+};
+
+class DocumentsModel : public SearchListModel {
   Q_OBJECT
  public:
   explicit DocumentsModel(SearchLogic& logic, QObject* parent = nullptr)
-      : QAbstractTableModel(parent), logic_(logic) {}
+      : SearchListModel(logic, {"Numero", "Tipo", "Bovino", "Data Macellazione", ""}, parent) {}
   int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
-  void reload() { beginResetModel(); endResetModel(); }
   // Record number in documenti of a list row.
   uint32_t recno(int row) const;
-
- private:
-  SearchLogic& logic_;
 };
 
-class LowerModel : public QAbstractTableModel {
+class LowerModel : public SearchListModel {
   Q_OBJECT
  public:
   explicit LowerModel(SearchLogic& logic, QObject* parent = nullptr)
-      : QAbstractTableModel(parent), logic_(logic) {}
+      : SearchListModel(logic, {"Lotto Ing", "Lotto Out", "Peso", "Parte", "Destinatario", ""}, parent) {}
   int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
-  void reload() { beginResetModel(); endResetModel(); }
-
- private:
-  SearchLogic& logic_;
 };
 
 class DocumentiDiMacellazioneRicerca : public QDialog {

@@ -101,24 +101,31 @@ QString category(const QString& letter) {
   return letter;
 }
 
-report::Layout base_layout(const QString& name) {
+// The width between the side margins of a page made by certificate_page().
+double content_width(const report::Layout& l) { return l.page_size_mm().width() - 30; }
+
+// A page a row: the detail band fills the page inside margins of 15 mm (sides) and 12 mm,
+// with the header lines at its top and `title` centred beneath them.
+report::Layout certificate_page(const QString& name, const QStringList& header, const QString& title) {
   report::Layout l;
   l.name = name;
   l.margins_mm = QMarginsF(15, 12, 15, 12);
   l.rows_per_page = 1;
+  const double w = content_width(l);
+  Band& b = l.detail;
+  b.height_mm = 265;
+  draw_header(b, header, w);
+  b.text(QRectF(0, 30, w, 9), title, font(15, true), Qt::AlignHCenter | Qt::AlignVCenter);
   return l;
 }
 
 }  // namespace
 
 report::Layout varn_layout(const QStringList& header) {
-  report::Layout l = base_layout(QStringLiteral("varn"));
-  const double w = l.page_size_mm().width() - 30;
+  report::Layout l = certificate_page(QStringLiteral("varn"), header,
+                                      QStringLiteral("CERTIFICATO DI CONFORMITÀ CARNI BOVINE"));
+  const double w = content_width(l);
   Band& b = l.detail;
-  b.height_mm = 265;
-  draw_header(b, header, w);
-  b.text(QRectF(0, 30, w, 9), QStringLiteral("CERTIFICATO DI CONFORMITÀ CARNI BOVINE"),
-         font(15, true), Qt::AlignHCenter | Qt::AlignVCenter);
   b.expr(QRectF(0, 40, w, 7),
          [](const DrawContext& c) {
            return QStringLiteral("Certificato VARN n. ") + field(c, "doc_nume").trimmed() +
@@ -200,13 +207,10 @@ report::Layout varn_layout(const QStringList& header) {
 }
 
 report::Layout accompagnamento_layout(const QStringList& header) {
-  report::Layout l = base_layout(QStringLiteral("documento_di_accompagnamento"));
-  const double w = l.page_size_mm().width() - 30;
+  report::Layout l = certificate_page(QStringLiteral("documento_di_accompagnamento"), header,
+                                      QStringLiteral("DOCUMENTO DI ACCOMPAGNAMENTO"));
+  const double w = content_width(l);
   Band& b = l.detail;
-  b.height_mm = 265;
-  draw_header(b, header, w);
-  b.text(QRectF(0, 30, w, 9), QStringLiteral("DOCUMENTO DI ACCOMPAGNAMENTO"), font(15, true),
-         Qt::AlignHCenter | Qt::AlignVCenter);
   b.expr(QRectF(0, 40, w, 7),
          [](const DrawContext& c) {
            return QStringLiteral("Lotto ") + field(c, "lotto_n").trimmed() +

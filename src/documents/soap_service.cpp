@@ -53,15 +53,7 @@ service::Answer SoapDocService::Gate::call(service::Operation op,
 }
 
 std::optional<QString> printable_parts(DocService& service, const QString& key) {
-  auto answer = service::stampe(service.shared(), key, 1);
-  if (!answer) return std::nullopt;
-  xbase::Table& t = answer.value();
-  if (!t.has_field("esito")) {
-    service.abandon(platform::Error{"Error: 5 - risposta di Stampe senza il campo esito", 5});
-    return std::nullopt;
-  }
-  t.go_top();
-  return t.eof() ? QString() : QString::fromStdString(t.text("esito")).trimmed();
+  return service::stampa(service.shared(), key, 1);
 }
 
 }  // namespace documents

@@ -55,7 +55,8 @@ class SoapDocService : public DocService {
 
 // `Stampe` on the shared client: the printable part codes of the document `key`
 // (service::stampe_key), trimmed; "" when every part was printed. An answer without the
-// field esito is unusable: it ends the launcher's work. nullopt: the work has ended.
+// field esito is unusable: the shared channel refuses it as a failed call, which ends the
+// launcher's work. nullopt: the work has ended.
 std::optional<QString> printable_parts(DocService& service, const QString& key);
 
 }  // namespace documents

@@ -2,9 +2,11 @@
 // A small result type: either a value or a failure message. Failures are values,
 // never exceptions across module boundaries. The message is meant for the user
 // (it names the file, table or field concerned) and never holds a secret.
+// The failure type is Error unless a module has one of its own (soap::Failure).
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -15,11 +17,11 @@ struct Error {
   int code = 0;  // module-specific number; 0 when the module defines none
 };
 
-template <class T>
+template <class T, class E = Error>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::move(value)) {}
-  Result(Error e) : v_(std::move(e)) {}
+  Result(E e) : v_(std::move(e)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -32,11 +34,17 @@ class [[nodiscard]] Result {
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const Error& error() const { return std::get<1>(v_); }
-  const std::string& message() const { return std::get<1>(v_).message; }
+  const E& error() const { return std::get<1>(v_); }
+  const auto& message() const { return std::get<1>(v_).message; }
+  // The name callers of a module with a failure type of its own know it by.
+  const E& failure() const
+    requires(!std::is_same_v<E, Error>)
+  {
+    return error();
+  }
 
  private:
-  std::variant<T, Error> v_;
+  std::variant<T, E> v_;
 };
 
 // Result of an operation that yields nothing but success or a failure.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "../support/simulated_run.h"
 #include "platform/clock.h"
 #include "store/data_folder.h"
 
@@ -17,20 +18,14 @@ class QtEnvironment : public ::testing::Environment {
 }  // namespace
 
 void FrameTest::SetUp() {
-  ensure_qt_app();
-  ASSERT_TRUE(tmp_.isValid());
-  platform::set_fixed_now({2026, 3, 16, 36000});
-  store::set_default_share(xbase::Share::Shared);
-  sim_ = std::make_unique<docvarn::Simulator>();
-  ASSERT_TRUE(sim_->start(0));
+  ASSERT_NO_FATAL_FAILURE(testsupport::start_simulated_run(tmp_, sim_));
   modals_ = std::make_unique<ui::ScriptedModals>();
   write_ini();
 }
 
 void FrameTest::TearDown() {
   modals_.reset();
-  sim_->stop();
-  platform::reset_clock();
+  testsupport::end_simulated_run(*sim_);
   store::set_default_share(xbase::Share::Shared);
 }
 

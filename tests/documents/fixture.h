@@ -47,6 +47,20 @@ class DocFixture : public ::testing::Test {
   // Service side.
   docvarn::Animal& add_animal(const QString& ear_tag, const QString& note = "OK");
   docvarn::State& sim() { return sim_->state(); }
+  // The registers most documents name: butchers BU00001 "MACELLERIA UNO" and BU00002
+  // "MACELLERIA DUE", laboratory LB00001, and the animal IT0011223344 on the service.
+  void add_usual_registers() {
+    add_butcher("BU00001", "MACELLERIA UNO");
+    add_butcher("BU00002", "MACELLERIA DUE");
+    add_lab("LB00001", "LABORATORIO SEZIONE", "IT 77 L");
+    add_animal("IT0011223344");
+  }
+  // How many calls of `op` the service received.
+  int calls(const QString& op) const {
+    int n = 0;
+    for (const auto& c : sim_->calls()) n += c.operation == op;
+    return n;
+  }
 
   // A fresh launcher scope (the previous one is dropped, so an abandoned run restarts).
   void new_service();

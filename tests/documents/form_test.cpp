@@ -19,14 +19,13 @@
 namespace documents::testing {
 namespace {
 
+using testsupport::named_child;
+
 class Form : public DocFixture {
  public:
   void SetUp() override {
     DocFixture::SetUp();
-    add_butcher("BU00001", "MACELLERIA UNO");
-    add_butcher("BU00002", "MACELLERIA DUE");
-    add_lab("LB00001", "LABORATORIO SEZIONE", "IT 77 L");
-    add_animal("IT0011223344");
+    add_usual_registers();
   }
   // A document the service holds, listed in `documenti` (record 1).
   void stored(int number, bool with_lot, bool all_parts = false) {
@@ -54,12 +53,6 @@ class Form : public DocFixture {
   service::Answer documents_numbered(const QString& number) {
     return service::ritorna_domumenti_incompleti_b_uno(service_->shared(), "CD", "54321", number,
                                                        "AB", "12345");
-  }
-  template <class W>
-  W* w(QObject& form, const char* name) {
-    auto* x = form.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(x, nullptr) << name;
-    return x;
   }
   std::optional<xbase::Table> documenti_;
 };
@@ -152,20 +145,20 @@ TEST_F(Form, CercaPicksFromTheRegisterThroughTheCodePicker) {
       zoom.findChild<QPushButton*>("scegli")->click();
     };
   };
-  QWidget* page2 = w<QWidget>(form, "Page2");
+  QWidget* page2 = named_child<QWidget>(form, "Page2");
   modals.expect("zoom", pick("BU", 1));
-  w<QPushButton>(*page2, "Command1")->click();  // CERCA of the left half carcass
-  EXPECT_EQ(w<QLineEdit>(form, "cms_prov")->text() + w<QLineEdit>(form, "cms_codi")->text(), "BU00002");
-  EXPECT_EQ(w<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA DUE");
+  named_child<QPushButton>(*page2, "Command1")->click();  // CERCA of the left half carcass
+  EXPECT_EQ(named_child<QLineEdit>(form, "cms_prov")->text() + named_child<QLineEdit>(form, "cms_codi")->text(), "BU00002");
+  EXPECT_EQ(named_child<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA DUE");
   modals.expect("zoom", [](QDialog& zoom) { zoom.findChild<QPushButton*>("esci")->click(); });
-  w<QPushButton>(*page2, "Command1")->click();
-  EXPECT_EQ(w<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA DUE");
+  named_child<QPushButton>(*page2, "Command1")->click();
+  EXPECT_EQ(named_child<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA DUE");
 
-  w<QRadioButton>(form, "Option1")->click();  // laboratory
+  named_child<QRadioButton>(form, "Option1")->click();  // laboratory
   modals.expect("zoom", pick("LB", 0));
-  w<QPushButton>(*w<QWidget>(form, "Optiongroup1"), "Command14")->click();
-  EXPECT_EQ(w<QLineEdit>(form, "cint_prov")->text() + w<QLineEdit>(form, "cint_codi")->text(), "LB00001");
-  EXPECT_EQ(w<QLineEdit>(form, "cint_ragi")->text(), "LABORATORIO SEZIONE");
+  named_child<QPushButton>(*named_child<QWidget>(form, "Optiongroup1"), "Command14")->click();
+  EXPECT_EQ(named_child<QLineEdit>(form, "cint_prov")->text() + named_child<QLineEdit>(form, "cint_codi")->text(), "LB00001");
+  EXPECT_EQ(named_child<QLineEdit>(form, "cint_ragi")->text(), "LABORATORIO SEZIONE");
   EXPECT_EQ(modals.pending(), 0);
   EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(",").toStdString();
   EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
@@ -201,24 +194,24 @@ TEST_F(Form, ModeAndLotMatrixOfButtonsAndLocks) {
     DocumentiDiMacellazione form(ctx_, c.mode, c.mode == 1 ? nullptr : &*documenti_,
                                  QStringLiteral("         1"));
     ASSERT_TRUE(form.opened());
-    EXPECT_EQ(w<QPushButton>(form, "Command4")->isVisibleTo(&form), c.salva);
-    auto* buttons = w<QPushButton>(form, "Command8")->parentWidget();
+    EXPECT_EQ(named_child<QPushButton>(form, "Command4")->isVisibleTo(&form), c.salva);
+    auto* buttons = named_child<QPushButton>(form, "Command8")->parentWidget();
     EXPECT_EQ(buttons->findChild<QPushButton*>("Command1", Qt::FindDirectChildrenOnly)->isVisibleTo(&form), c.stampa1);
     EXPECT_EQ(buttons->findChild<QPushButton*>("Command2", Qt::FindDirectChildrenOnly)->isVisibleTo(&form), c.stampa2);
-    EXPECT_EQ(w<QLineEdit>(form, "cdoc_matr")->isEnabled(), c.matr_open);
-    EXPECT_EQ(w<QLineEdit>(form, "cmat_nume")->isEnabled(), c.nume_open);
-    EXPECT_EQ(w<QLineEdit>(form, "cms_prov")->isEnabled(), c.ms_open);
-    EXPECT_EQ(w<QLineEdit>(form, "cmd_prov")->isEnabled(), c.md_open && c.page2);
-    auto* frame = w<QTabWidget>(form, "frame");
+    EXPECT_EQ(named_child<QLineEdit>(form, "cdoc_matr")->isEnabled(), c.matr_open);
+    EXPECT_EQ(named_child<QLineEdit>(form, "cmat_nume")->isEnabled(), c.nume_open);
+    EXPECT_EQ(named_child<QLineEdit>(form, "cms_prov")->isEnabled(), c.ms_open);
+    EXPECT_EQ(named_child<QLineEdit>(form, "cmd_prov")->isEnabled(), c.md_open && c.page2);
+    auto* frame = named_child<QTabWidget>(form, "frame");
     EXPECT_EQ(frame->isTabEnabled(1), c.page2);
     EXPECT_EQ(frame->isTabEnabled(2), c.page3);
-    EXPECT_EQ(w<QLineEdit>(form, "cdoc_tipo")->text(), c.mode == 1 ? "VARN KX690VW" : "VARN 690VW");
+    EXPECT_EQ(named_child<QLineEdit>(form, "cdoc_tipo")->text(), c.mode == 1 ? "VARN KX690VW" : "VARN 690VW");
     if (c.mode != 1) {
-      EXPECT_EQ(w<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA UNO");
+      EXPECT_EQ(named_child<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA UNO");
       auto* page2 = frame->widget(1);
       EXPECT_TRUE(page2->findChild<QPushButton*>("Command1")->isHidden());   // MS "CERCA"
       EXPECT_FALSE(page2->findChild<QPushButton*>("Command5")->isHidden());  // MD "CERCA"
-      EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), c.lot ? QString("%1VARN").arg(number - 1) : QString());
+      EXPECT_EQ(named_child<QLineEdit>(form, "clotto_n")->text(), c.lot ? QString("%1VARN").arg(number - 1) : QString());
     }
   }
 }
@@ -250,17 +243,17 @@ TEST_F(Form, StoredDocumentLocksPartsAndSlaughterFields) {
     ++number;
     DocumentiDiMacellazione form(ctx_, c.mode, &*documenti_, QStringLiteral("         1"));
     ASSERT_TRUE(form.opened());
-    auto* buttons = w<QPushButton>(form, "Command8")->parentWidget();
+    auto* buttons = named_child<QPushButton>(form, "Command8")->parentWidget();
     auto button = [&](const char* name) {
       return buttons->findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
     };
     EXPECT_EQ(button("Command4")->isVisibleTo(&form), c.salva);
     EXPECT_EQ(button("Command1")->isVisibleTo(&form), c.stampa1);
     EXPECT_EQ(button("Command2")->isVisibleTo(&form), c.stampa2);
-    EXPECT_EQ(w<QLineEdit>(form, "cmat_nume")->isEnabled(), c.nume_open);
-    EXPECT_EQ(w<QLineEdit>(form, "cint_ragi")->text(), "");
-    EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), "");
-    auto* frame = w<QTabWidget>(form, "frame");
+    EXPECT_EQ(named_child<QLineEdit>(form, "cmat_nume")->isEnabled(), c.nume_open);
+    EXPECT_EQ(named_child<QLineEdit>(form, "cint_ragi")->text(), "");
+    EXPECT_EQ(named_child<QLineEdit>(form, "clotto_n")->text(), "");
+    auto* frame = named_child<QTabWidget>(form, "frame");
     EXPECT_EQ(frame->isTabEnabled(1), c.page2);
     EXPECT_FALSE(frame->isTabEnabled(2));
     QWidget* page2 = frame->widget(1);
@@ -268,7 +261,7 @@ TEST_F(Form, StoredDocumentLocksPartsAndSlaughterFields) {
       const QString code = QString::fromLatin1(p.code);
       const bool open = code == "ms" ? false : c.md_open;
       for (const char* box : {"_prov", "_codi", "_peso", "_resa", "_chip"})
-        EXPECT_EQ(w<QLineEdit>(form, qPrintable("c" + code + box))->isEnabled(), open) << p.code << box;
+        EXPECT_EQ(named_child<QLineEdit>(form, qPrintable("c" + code + box))->isEnabled(), open) << p.code << box;
       EXPECT_EQ(page2->findChild<QPushButton*>(p.button)->isHidden(), !open) << p.button;
     }
   }
@@ -308,7 +301,7 @@ TEST_F(Form, PagesAndClassificationLists) {
   DocumentiDiMacellazione form(ctx_, 1, nullptr);
   ASSERT_TRUE(form.opened());
   EXPECT_EQ(form.windowTitle(), "Gestione Documenti di Macellazione");
-  auto* frame = w<QTabWidget>(form, "frame");
+  auto* frame = named_child<QTabWidget>(form, "frame");
   EXPECT_EQ(frame->currentIndex(), 0);
   EXPECT_EQ(QStringList({frame->tabText(0), frame->tabText(1), frame->tabText(2)}),
             QStringList({"Dati Documento", "Macellerie", "Dettagli Commerciali"}));
@@ -316,7 +309,7 @@ TEST_F(Form, PagesAndClassificationLists) {
                          frame->widget(2)->objectName()}),
             QStringList({"Page1", "Page2", "Page3"}));
   auto entries = [&](const char* name) {
-    auto* c = w<QComboBox>(form, name);
+    auto* c = named_child<QComboBox>(form, name);
     QStringList out;
     for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
     EXPECT_EQ(c->currentText(), "") << name;  // a new document starts without a value
@@ -335,36 +328,36 @@ TEST_F(Form, PagesAndClassificationLists) {
 TEST_F(Form, HolderKindCodeAndDoubleClick) {
   DocumentiDiMacellazione form(ctx_, 1, nullptr);
   ASSERT_TRUE(form.opened());
-  auto* frame = w<QTabWidget>(form, "frame");
-  auto* prov = w<QLineEdit>(form, "cint_prov");
-  auto* codi = w<QLineEdit>(form, "cint_codi");
-  w<QLineEdit>(form, "cmat_data")->setText("20-12-2026");
-  w<QLineEdit>(form, "cms_prov")->setText("BU");
-  w<QLineEdit>(form, "cms_codi")->setText("00001");
-  leave(w<QLineEdit>(form, "cms_codi"));
-  w<QRadioButton>(form, "Option1")->click();
-  auto* group = w<QWidget>(form, "Optiongroup1");
+  auto* frame = named_child<QTabWidget>(form, "frame");
+  auto* prov = named_child<QLineEdit>(form, "cint_prov");
+  auto* codi = named_child<QLineEdit>(form, "cint_codi");
+  named_child<QLineEdit>(form, "cmat_data")->setText("20-12-2026");
+  named_child<QLineEdit>(form, "cms_prov")->setText("BU");
+  named_child<QLineEdit>(form, "cms_codi")->setText("00001");
+  leave(named_child<QLineEdit>(form, "cms_codi"));
+  named_child<QRadioButton>(form, "Option1")->click();
+  auto* group = named_child<QWidget>(form, "Optiongroup1");
   EXPECT_FALSE(group->findChild<QPushButton*>("Command14")->isHidden());
   EXPECT_TRUE(group->findChild<QPushButton*>("Command3")->isHidden());
   EXPECT_FALSE(frame->isTabEnabled(1));
   prov->setText("LB"), codi->setText("00001");
   leave(codi);
-  EXPECT_EQ(w<QLineEdit>(form, "cint_ragi")->text(), "LABORATORIO SEZIONE");
-  EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), "151VARN");
+  EXPECT_EQ(named_child<QLineEdit>(form, "cint_ragi")->text(), "LABORATORIO SEZIONE");
+  EXPECT_EQ(named_child<QLineEdit>(form, "clotto_n")->text(), "151VARN");
   codi->setText("00009");
   leave(codi);
-  EXPECT_EQ(w<QLineEdit>(form, "cint_ragi")->text(), "");
-  EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), "151VARN");
+  EXPECT_EQ(named_child<QLineEdit>(form, "cint_ragi")->text(), "");
+  EXPECT_EQ(named_child<QLineEdit>(form, "clotto_n")->text(), "151VARN");
   EXPECT_FALSE(frame->isTabEnabled(1));
 
   QTest::mouseDClick(group, Qt::LeftButton, {}, QPoint(2, 2));
   EXPECT_TRUE(frame->isTabEnabled(1));
   EXPECT_FALSE(frame->isTabEnabled(2));
   EXPECT_EQ(prov->text() + codi->text(), "");
-  EXPECT_EQ(w<QLineEdit>(form, "clotto_n")->text(), "");
-  EXPECT_FALSE(w<QRadioButton>(form, "Option1")->isChecked());
+  EXPECT_EQ(named_child<QLineEdit>(form, "clotto_n")->text(), "");
+  EXPECT_FALSE(named_child<QRadioButton>(form, "Option1")->isChecked());
   EXPECT_TRUE(group->findChild<QPushButton*>("Command14")->isHidden());
-  EXPECT_EQ(w<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA UNO");
+  EXPECT_EQ(named_child<QLineEdit>(form, "cms_ragi")->text(), "MACELLERIA UNO");
   EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
 
   // A code with no kind (as the save's own look-up finds it).
@@ -382,9 +375,9 @@ TEST_F(Form, HolderKindCodeAndDoubleClick) {
 TEST_F(Form, PartCodeCheckAndYield) {
   DocumentiDiMacellazione form(ctx_, 1, nullptr);
   ASSERT_TRUE(form.opened());
-  auto* prov = w<QLineEdit>(form, "cad_prov");
-  auto* codi = w<QLineEdit>(form, "cad_codi");
-  auto* ragi = w<QLineEdit>(form, "cad_ragi");
+  auto* prov = named_child<QLineEdit>(form, "cad_prov");
+  auto* codi = named_child<QLineEdit>(form, "cad_codi");
+  auto* ragi = named_child<QLineEdit>(form, "cad_ragi");
   struct Step {
     const char* prov;
     const char* codi;
@@ -404,9 +397,9 @@ TEST_F(Form, PartCodeCheckAndYield) {
   form.show();
   QApplication::setActiveWindow(&form);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  auto* resa = w<QLineEdit>(form, "cad_resa");
-  auto* chip = w<QLineEdit>(form, "cad_chip");
-  w<QTabWidget>(form, "frame")->setCurrentIndex(1);
+  auto* resa = named_child<QLineEdit>(form, "cad_resa");
+  auto* chip = named_child<QLineEdit>(form, "cad_chip");
+  named_child<QTabWidget>(form, "frame")->setCurrentIndex(1);
   for (const auto& [value, stays] : {std::pair{"101", true}, std::pair{"100", false}}) {
     SCOPED_TRACE(value);
     resa->setFocus();
@@ -422,7 +415,7 @@ TEST_F(Form, EarTagAskedAgainOnEveryLeave) {
   add_animal("IT0099", "AZIENDA DI NASCITA NON ISCRITTA");
   DocumentiDiMacellazione form(ctx_, 1, nullptr);
   ASSERT_TRUE(form.opened());
-  auto* matr = w<QLineEdit>(form, "cdoc_matr");
+  auto* matr = named_child<QLineEdit>(form, "cdoc_matr");
   QTest::keyClicks(matr, "it0099");
   sim_->clear_calls();
   leave(matr);
@@ -447,7 +440,7 @@ TEST_F(Form, EarTagAskedAgainOnEveryLeave) {
   ASSERT_EQ(sim_->calls().size(), 1u);
   EXPECT_EQ(sim_->calls()[0].operation, "Ritorna_Dati_Animale");
   EXPECT_EQ(prompts_->prompts().size(), 1u);
-  EXPECT_TRUE(w<QPlainTextEdit>(form, "csog_dati")->toPlainText().startsWith("Razza Orsanese"));
+  EXPECT_TRUE(named_child<QPlainTextEdit>(form, "csog_dati")->toPlainText().startsWith("Razza Orsanese"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "anima_dati.dbf"));
   form.findChild<QPushButton*>("Command8")->click();
   EXPECT_FALSE(std::filesystem::exists(dir_ / "anima_dati.dbf"));

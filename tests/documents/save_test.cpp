@@ -67,11 +67,6 @@ class Save : public DocFixture {
       }
     return out;
   }
-  int calls(const QString& op) {
-    int n = 0;
-    for (const auto& c : sim_->calls()) n += c.operation == op;
-    return n;
-  }
 };
 
 TEST_F(Save, ChecksRefuseWithTheirMessageAndSendNothing) {

@@ -22,10 +22,7 @@ class Search : public DocFixture {
  public:
   void SetUp() override {
     DocFixture::SetUp();
-    add_butcher("BU00001", "MACELLERIA UNO");
-    add_butcher("BU00002", "MACELLERIA DUE");
-    add_lab("LB00001", "LABORATORIO SEZIONE", "IT 77 L");
-    add_animal("IT0011223344");
+    add_usual_registers();
   }
   docvarn::Document doc(int number) {
     docvarn::Document d;
@@ -37,11 +34,6 @@ class Search : public DocFixture {
     d.doc_peso = 300;
     d.parts[0].prov = "BU", d.parts[0].codi = "00001", d.parts[0].peso = 120;
     return d;
-  }
-  int calls(const QString& op) {
-    int n = 0;
-    for (const auto& c : sim_->calls()) n += c.operation == op;
-    return n;
   }
 };
 

@@ -28,6 +28,7 @@
 
 #include "../support/login_form.h"
 #include "../support/qt_app.h"
+#include "../support/simulated_run.h"
 #include "../support/widgets.h"
 #include "app/principale.h"
 #include "app/z8.h"
@@ -73,19 +74,10 @@ struct Preview {
   QString text;
 };
 
-template <class W>
-W* find(QObject& parent, const char* name, bool required = true) {
-  W* w = parent.findChild<W*>(QString::fromLatin1(name));
-  if (required) {
-    EXPECT_NE(w, nullptr) << name;
-  }
-  return w;
-}
-
 // The text of a box, empty (after a failure) when the form has no such box.
 QString text_of(QObject& parent, const char* name) {
-  if (auto* e = find<QLineEdit>(parent, name, false)) return e->text();
-  if (auto* e = find<QPlainTextEdit>(parent, name, false)) return e->toPlainText();
+  if (auto* e = named_child<QLineEdit>(parent, name, false)) return e->text();
+  if (auto* e = named_child<QPlainTextEdit>(parent, name, false)) return e->toPlainText();
   ADD_FAILURE() << "no box " << name;
   return {};
 }
@@ -104,19 +96,10 @@ void choose(QComboBox* box, const QString& first) {
 class Road : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensure_qt_app();
-    ASSERT_TRUE(tmp_.isValid());
-    // The demo data count back from today: fix it before the service is made.
-    platform::set_fixed_now({2026, 3, 16, 36000});
-    store::set_default_share(xbase::Share::Shared);
-    sim_ = std::make_unique<docvarn::Simulator>();
-    ASSERT_TRUE(sim_->start(0));
+    ASSERT_NO_FATAL_FAILURE(testsupport::start_simulated_run(tmp_, sim_));
     write_ini(dir(), sim_->wsdl_url());
   }
-  void TearDown() override {
-    sim_->stop();
-    platform::reset_clock();
-  }
+  void TearDown() override { testsupport::end_simulated_run(*sim_); }
   QString dir() const { return tmp_.path(); }
   docvarn::State& sim() { return sim_->state(); }
   std::vector<docvarn::ReceivedCall> calls_of(const QString& operation) const {
@@ -166,7 +149,7 @@ TEST_F(Road, ControllerCertifiesASlaughteredAnimalForTwoButchers) {
   auto z8 = std::make_unique<app::Z8>(env);
   modals.expect("utenti", [&](QDialog& login) {
     EXPECT_EQ(login.windowTitle(), "LOGIN");
-    auto* macello = find<QRadioButton>(login, "opzione1");
+    auto* macello = named_child<QRadioButton>(login, "opzione1");
     ASSERT_NE(macello, nullptr);
     EXPECT_EQ(macello->text(), "Macello");
     fill_and_continue(login, {1, kSlaughterhouse, kController, kControllerPassword}, Entry::Keys);
@@ -220,47 +203,47 @@ TEST_F(Road, ControllerCertifiesASlaughteredAnimalForTwoButchers) {
   const QString pdf = QDir(data).filePath("certificato.pdf");
   modals.expect("documenti_di_macellazione_ricerca", [&](QDialog& search) {
     EXPECT_EQ(search.windowTitle(), "Gestione Documenti di Macellazione");
-    auto* nuovo = find<QPushButton>(search, "Nuovo");
+    auto* nuovo = named_child<QPushButton>(search, "Nuovo");
     ASSERT_NE(nuovo, nullptr);
     nuovo->click();
     shown_after_new = text_of(search, "cfind_doc");
     // The number shown is the document just made: "Ricerca" finds it.
-    auto* ricerca = find<QPushButton>(search, "Ricerca");
+    auto* ricerca = named_child<QPushButton>(search, "Ricerca");
     ASSERT_NE(ricerca, nullptr);
     ricerca->click();
-    if (auto* elenco = find<QTableView>(search, "elenco")) {
+    if (auto* elenco = named_child<QTableView>(search, "elenco")) {
       QAbstractItemModel* m = elenco->model();
       ASSERT_EQ(m->rowCount(), 1);
       for (int c = 0; c < 4; ++c) listed << m->index(0, c).data().toString();
     }
-    if (auto* esci = find<QPushButton>(search, "Esci")) esci->click();
+    if (auto* esci = named_child<QPushButton>(search, "Esci")) esci->click();
   });
   modals.expect("documenti_di_macellazione", [&](QDialog& form) {
     proposed = text_of(form, "cdoc_nume");
-    auto* frame = find<QTabWidget>(form, "frame");
+    auto* frame = named_child<QTabWidget>(form, "frame");
     ASSERT_NE(frame, nullptr);
     // Page 1: the animal, then the slaughter data in the order the guards open them.
-    type_into(find<QLineEdit>(form, "cdoc_matr"), kEarTag.toLower());
+    type_into(named_child<QLineEdit>(form, "cdoc_matr"), kEarTag.toLower());
     const QString animal = text_of(form, "csog_dati");
     EXPECT_TRUE(animal.startsWith(sim().find_animal(kEarTag)->sog_razz)) << animal.toStdString();
-    type_into(find<QLineEdit>(form, "cmat_data"), "15-03-2026");
-    type_into(find<QLineEdit>(form, "cmat_nume"), "27");
-    choose(find<QComboBox>(form, "cdoc_tani"), "A");
-    choose(find<QComboBox>(form, "cdoc_seur"), "U");
-    choose(find<QComboBox>(form, "cdoc_ingr"), "2");
-    type_into(find<QLineEdit>(form, "cdoc_peso"), "320");
+    type_into(named_child<QLineEdit>(form, "cmat_data"), "15-03-2026");
+    type_into(named_child<QLineEdit>(form, "cmat_nume"), "27");
+    choose(named_child<QComboBox>(form, "cdoc_tani"), "A");
+    choose(named_child<QComboBox>(form, "cdoc_seur"), "U");
+    choose(named_child<QComboBox>(form, "cdoc_ingr"), "2");
+    type_into(named_child<QLineEdit>(form, "cdoc_peso"), "320");
     // Page 2: the two half carcasses to the two butchers.
     ASSERT_TRUE(frame->isTabEnabled(1));
     frame->setCurrentIndex(1);
     for (const Given& g : given) {
       const QString c = QStringLiteral("c") + g.part;
-      type_into(find<QLineEdit>(form, (c + "_prov").toLatin1()), g.butcher.left(2));
-      type_into(find<QLineEdit>(form, (c + "_codi").toLatin1()), g.butcher.mid(2));
+      type_into(named_child<QLineEdit>(form, (c + "_prov").toLatin1()), g.butcher.left(2));
+      type_into(named_child<QLineEdit>(form, (c + "_codi").toLatin1()), g.butcher.mid(2));
       EXPECT_EQ(text_of(form, (c + "_ragi").toLatin1()), g.name);
-      type_into(find<QLineEdit>(form, (c + "_peso").toLatin1()), QString::number(g.peso));
-      type_into(find<QLineEdit>(form, (c + "_resa").toLatin1()), QString::number(g.resa));
+      type_into(named_child<QLineEdit>(form, (c + "_peso").toLatin1()), QString::number(g.peso));
+      type_into(named_child<QLineEdit>(form, (c + "_resa").toLatin1()), QString::number(g.resa));
     }
-    auto* salva = find<QPushButton>(form, "Command4");
+    auto* salva = named_child<QPushButton>(form, "Command4");
     ASSERT_NE(salva, nullptr);
     ASSERT_TRUE(salva->isEnabled());
     prompts.queue(ui::Answer::Yes);  // "STAMPARE ORA IL CERTIFICATO?"
@@ -284,7 +267,7 @@ TEST_F(Road, ControllerCertifiesASlaughteredAnimalForTwoButchers) {
     QObject::disconnect(seen);
     preview.text = pdf_text(pdf);
     // A test never reaches a real printer: the preview is left with "Chiudi".
-    if (auto* chiudi = find<QPushButton>(dialog, "chiudi")) chiudi->click();
+    if (auto* chiudi = named_child<QPushButton>(dialog, "chiudi")) chiudi->click();
     else dialog.reject();
   });
   certificazione->trigger();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 
+#include "../support/qt_core_app.h"
 #include "docvarn-sim/simulator.h"
 #include "platform/soap/client.h"
 
@@ -16,18 +17,9 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace service_test {
 
-class QtApp : public ::testing::Environment {
+class QtApp : public testsupport::QtCoreApp {
  public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "service_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QCoreApplication* app_ = nullptr;
+  QtApp() : QtCoreApp("service_tests") {}
 };
 
 inline std::string style_name(docvarn::Style s) { return s == docvarn::Style::Rpc ? "Rpc" : "Document"; }

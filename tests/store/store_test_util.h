@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/temp_folder.h"
+
 #include "platform/xbase/table.h"
 #include "store/data_folder.h"
 
@@ -22,21 +24,9 @@ namespace store_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+class TempDir : public testsupport::TempDir {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("store-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : testsupport::TempDir("store-test-") {}
 };
 
 // Every test starts a fresh run: shared by default, as at program start.
@@ -48,17 +38,8 @@ class StoreTest : public ::testing::Test {
   const fs::path& dir() const { return tmp.path(); }
 };
 
-inline std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_bytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testsupport::read_bytes;
+using testsupport::write_bytes;
 
 // Names of the files of a folder, lower case, sorted (folders marked with a trailing /).
 inline std::vector<std::string> listing(const fs::path& dir) {

@@ -44,25 +44,15 @@ struct Typed {
 // How the boxes get their text: set at once, or clicked into and typed key by key.
 enum class Entry { SetText, Keys };
 
-namespace detail {
-template <class T>
-T* child(QDialog& d, const char* name) {
-  T* w = d.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
-}  // namespace detail
-
 // Fills the login form `dialog` and presses "Continua" once.
 inline void fill_and_continue(QDialog& dialog, const Typed& t, Entry entry = Entry::SetText) {
-  using detail::child;
   if (t.role >= 1 && t.role <= 3) {
     const QByteArray option_name = QStringLiteral("opzione%1").arg(t.role).toLatin1();
-    auto* option = child<QRadioButton>(dialog, option_name.constData());
+    auto* option = named_child<QRadioButton>(dialog, option_name.constData());
     if (option && option->isEnabled()) option->click();
   }
   auto set = [&](const char* name, const QString& text) {
-    auto* e = child<QLineEdit>(dialog, name);
+    auto* e = named_child<QLineEdit>(dialog, name);
     if (!e) return;
     if (entry == Entry::Keys && e->isEnabled()) type_into(e, text);
     else e->setText(text);
@@ -72,9 +62,9 @@ inline void fill_and_continue(QDialog& dialog, const Typed& t, Entry entry = Ent
   set("ccon_prov", t.utente.left(2));
   set("ccon_codi", t.utente.mid(2));
   set("pas", t.password);
-  if (auto* c = child<QCheckBox>(dialog, "aggiorna")) c->setChecked(t.aggiorna);
-  if (auto* c = child<QCheckBox>(dialog, "ricostruzione")) c->setChecked(t.ricostruzione);
-  if (auto* b = child<QPushButton>(dialog, "continua")) b->click();
+  if (auto* c = named_child<QCheckBox>(dialog, "aggiorna")) c->setChecked(t.aggiorna);
+  if (auto* c = named_child<QCheckBox>(dialog, "ricostruzione")) c->setChecked(t.ricostruzione);
+  if (auto* b = named_child<QPushButton>(dialog, "continua")) b->click();
 }
 
 // A modal handler that logs in with `typed` and, if the form is still open afterwards

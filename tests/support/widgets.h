@@ -1,6 +1,8 @@
 #pragma once
 // Driving forms offscreen as a person does, and reading back what they printed.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -10,6 +12,17 @@
 #include <QWidget>
 
 namespace testsupport {
+
+// The child of `parent` named `name` (objectName), or null; a missing child is a test
+// failure (not fatal) unless it is not `required`.
+template <class W>
+W* named_child(QObject& parent, const char* name, bool required = true) {
+  W* w = parent.findChild<W*>(QString::fromLatin1(name));
+  if (required) {
+    EXPECT_NE(w, nullptr) << name;
+  }
+  return w;
+}
 
 // The user leaves `box` for another control (Tab): its check runs as it does on screen,
 // also when the offscreen window never got the focus.

@@ -42,6 +42,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/soap/wsdl.h"
 #include "platform/xbase/table.h"
 
@@ -73,22 +74,7 @@ struct Failure {
 
 // A value or a Failure.
 template <class T>
-class [[nodiscard]] Outcome {
- public:
-  Outcome(T value) : v_(std::move(value)) {}
-  Outcome(Failure f) : v_(std::move(f)) {}
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  T* operator->() { return &std::get<0>(v_); }
-  const T* operator->() const { return &std::get<0>(v_); }
-  const Failure& failure() const { return std::get<1>(v_); }
-
- private:
-  std::variant<T, Failure> v_;
-};
+using Outcome = platform::Result<T, Failure>;
 
 struct Settings {
   QString wsdl_url;          // path ends in "DocVarn.wsdl"

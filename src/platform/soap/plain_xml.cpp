@@ -285,6 +285,10 @@ PlainXml::Token PlainXml::read_end_tag() {
   if (p_ == end_ || *p_ != u'>') return fail();
   ++p_;
   if (open_.empty() || open_.back().qname != qname) return fail();
+  return close_element();
+}
+
+PlainXml::Token PlainXml::close_element() {
   qname_ = open_.back().qname;
   local_ = open_.back().local;
   uri_ = open_.back().uri;
@@ -361,14 +365,7 @@ PlainXml::Token PlainXml::next() {
   if (token_ == Token::Unsupported || token_ == Token::EndDocument) return token_;
   if (pending_end_) {
     pending_end_ = false;
-    qname_ = open_.back().qname;
-    local_ = open_.back().local;
-    uri_ = open_.back().uri;
-    attributes_.clear();
-    bindings_.resize(open_.back().bindings);
-    open_.pop_back();
-    if (open_.empty()) finished_ = true;
-    return token_ = Token::EndElement;
+    return close_element();
   }
   if (!started_) {
     if (end_ - p_ >= 6 && QStringView(p_, 5) == u"<?xml" && is_blank(p_[5].unicode())) {

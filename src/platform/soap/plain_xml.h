@@ -87,6 +87,8 @@ class PlainXml {
   bool read_attribute_value(QChar quote, QString* out);
   Token read_start_tag();
   Token read_end_tag();
+  // The end of the innermost open element: its names become the current token's.
+  Token close_element();
   Token read_text();
   bool resolve(QStringView qname, bool is_attribute, QStringView* local, QString* uri) const;
   void skip_blanks();

@@ -6,30 +6,17 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <QCoreApplication>
 #include <QTcpServer>
-#include <thread>
 
+#include "../../support/loopback_server.h"
+#include "../../support/qt_core_app.h"
 #include "docvarn-sim/simulator.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
-class QtApp : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "soap_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QCoreApplication* app_ = nullptr;
-};
-::testing::Environment* const qt_env = ::testing::AddGlobalTestEnvironment(new QtApp);
+const bool qt_env = testsupport::register_qt_core_app("soap_tests");
 
 const char* kPassword = "Segreta!42";
 
@@ -255,27 +242,7 @@ TEST(ClientConnection, RefusedConnectionAndLostService) {
 }
 
 // A small server for descriptions the simulator does not publish.
-class FakeService {
- public:
-  FakeService() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~FakeService() {
-    server_.stop();
-    thread_.join();
-  }
-  httplib::Server& server() { return server_; }
-  QString url(const char* path) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path));
-  }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
+using FakeService = testsupport::LoopbackServer;
 
 TEST(ClientDescription, UnreadableDescriptionsAreFailureSix) {
   FakeService fake;

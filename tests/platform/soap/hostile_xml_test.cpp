@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <optional>
 #include <random>
-#include <thread>
 
+#include "../../support/loopback_server.h"
+#include "../../support/qt_core_app.h"
 #include "docvarn-sim/simulator.h"
 #include "platform/soap/client.h"
 #include "platform/soap/plain_xml.h"
@@ -301,20 +301,7 @@ TEST(HostileXml, TableReaderRefusesEachWithAMessage) {
   }
 }
 
-class QtApp : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "soap_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QCoreApplication* app_ = nullptr;
-};
-::testing::Environment* const qt_env = ::testing::AddGlobalTestEnvironment(new QtApp);
+const bool qt_env = testsupport::register_qt_core_app("soap_tests");
 
 // Hostile bytes as the body of an answer: invalid UTF-8, NUL bytes, DTDs, deep nesting,
 // truncation, in the envelope or in the table it carries. Each is a failure, none a crash.
@@ -355,10 +342,9 @@ TEST(HostileXml, AnswerEnvelopesAreRefusedAsUnreadable) {
       {"cut short", good.left(good.size() / 2)},
       {"table cut short", head + table.left(table.size() / 2).toUtf8() + tail},
   };
-  httplib::Server server;
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  testsupport::LoopbackServer loopback;
+  httplib::Server& server = loopback.server();
+  const int port = loopback.port();
   for (size_t i = 0; i < bodies.size(); ++i) {
     const std::string path = "/h" + std::to_string(i);
     const QByteArray body = bodies[i].second;
@@ -389,8 +375,6 @@ TEST(HostileXml, AnswerEnvelopesAreRefusedAsUnreadable) {
     EXPECT_TRUE(r.failure().user_text().startsWith(QStringLiteral("Error: %1 - ").arg(expected)))
         << bodies[i].first;
   }
-  server.stop();
-  thread.join();
 }
 
 }  // namespace

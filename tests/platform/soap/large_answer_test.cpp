@@ -5,33 +5,20 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <memory>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
+#include "../../support/loopback_server.h"
+#include "../../support/qt_core_app.h"
 #include "docvarn-sim/simulator.h"
 #include "docvarn-sim/state.h"
 #include "platform/soap/client.h"
 
 namespace {
 
-class QtApp : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "soap_large_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QCoreApplication* app_ = nullptr;
-};
-::testing::Environment* const qt_env = ::testing::AddGlobalTestEnvironment(new QtApp);
+const bool qt_env = testsupport::register_qt_core_app("soap_tests");
 
 using Clock = std::chrono::steady_clock;
 long long ms_since(Clock::time_point t) {
@@ -92,27 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Styles, LargeAnswerTest,
 // A small server whose answers break off: the body of a real 10,000-document answer cut
 // in half, sent with the whole Content-Length, in chunks without the last one, and a body
 // compressed although the client asked for none.
-class BreakingService {
- public:
-  BreakingService() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~BreakingService() {
-    server_.stop();
-    thread_.join();
-  }
-  httplib::Server& server() { return server_; }
-  QUrl url(const char* path) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path)));
-  }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
+using BreakingService = testsupport::LoopbackServer;
 
 TEST(LargeAnswerCutShort, IsAFailureNeverAPartialTable) {
   docvarn::Simulator sim(docvarn::Style::Document);
@@ -180,7 +147,7 @@ TEST(LargeAnswerCutShort, IsAFailureNeverAPartialTable) {
   };
   for (const Case& c : cases) {
     soap::ServiceDescription d = description;
-    d.endpoint = fake.url(c.path);
+    d.endpoint = QUrl(fake.url(c.path));
     soap::Client client(s, d);
     const QString op = QString::fromLatin1(c.operation);
     std::vector<soap::Argument> args;

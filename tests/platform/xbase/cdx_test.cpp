@@ -20,6 +20,8 @@
 #include <random>
 #include <sstream>
 
+#include "../../support/temp_folder.h"
+
 extern char** environ;
 
 namespace xbase::cdx {
@@ -37,23 +39,9 @@ const fs::path kFixtures;
 const char* const kPerl = "/usr/bin/perl";
 const char* const kIndexDump = "/usr/bin/index_dump";
 
-class TempDir {
+class TempDir : public testsupport::TempDir {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("cdx_test_" + std::to_string(::getpid()) + "_" +
-                                         std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
+  TempDir() : testsupport::TempDir("cdx_test_", "_") {}
 };
 
 std::string pad(std::string s, size_t n) {
@@ -85,16 +73,8 @@ Tag make_tag(std::string name, std::string expression, uint16_t key_length,
   return tag;
 }
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void spit(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using testsupport::read_bytes;
+using testsupport::write_bytes;
 uint32_t u32_at(const std::string& b, size_t off) {
   uint32_t v = 0;
   std::memcpy(&v, b.data() + off, 4);  // little-endian host, as the test machines are
@@ -120,7 +100,7 @@ std::string run(const std::vector<std::string>& argv, const fs::path& scratch) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << argv[0] << " failed";
-  return slurp(out);
+  return read_bytes(out);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -346,7 +326,7 @@ TEST(CdxRoundTrip, BadTagsAreRefusedAndTheOldFileStays) {
   TempDir dir;
   const fs::path file = dir / "docma.cdx";
   ASSERT_TRUE(write(file, {small_tag()}).ok());
-  const std::string before = slurp(file);
+  const std::string before = read_bytes(file);
 
   auto with = [](auto change) {
     Tag tag = small_tag();
@@ -370,7 +350,7 @@ TEST(CdxRoundTrip, BadTagsAreRefusedAndTheOldFileStays) {
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.message().rfind("Impossibile scrivere il file indice docma.cdx: ", 0), 0u)
         << s.message();
-    EXPECT_EQ(slurp(file), before);
+    EXPECT_EQ(read_bytes(file), before);
   }
   EXPECT_FALSE(fs::exists(dir / "docma.cdx.tmp"));
 }
@@ -536,7 +516,7 @@ TEST(CdxDamage, InconsistenciesAreErrorsNamingTheFile) {
   TempDir dir;
   const fs::path file = dir / "docma.cdx";
   ASSERT_TRUE(write(file, {ragi_tag(), small_tag()}).ok());
-  const std::string good = slurp(file);
+  const std::string good = read_bytes(file);
   // Our layout: directory leaf at 1024, first tag header at 1536, its nodes from 2560 and
   // its root (an interior node) where its header points.
   const uint32_t tag_header = 1536, first_leaf = 2560, root = u32_at(good, tag_header);
@@ -573,7 +553,7 @@ TEST(CdxDamage, InconsistenciesAreErrorsNamingTheFile) {
     SCOPED_TRACE(c.what);
     std::string bad = good;
     c.damage(bad);
-    spit(file, bad);
+    write_bytes(file, bad);
     Result<std::vector<Tag>> got = read(file);
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.message().rfind("Il file indice docma.cdx è danneggiato: ", 0), 0u)
@@ -592,7 +572,7 @@ TEST(CdxDamage, RandomCorruptionNeverCrashes) {
   Tag many = codi_tag();
   many.entries.resize(2500);
   ASSERT_TRUE(write(file, {small_tag(), many, ragi_tag()}).ok());
-  const std::string good = slurp(file);
+  const std::string good = read_bytes(file);
   const size_t nodes = good.size() / 512;
 
   std::mt19937 rng(12345);
@@ -608,7 +588,7 @@ TEST(CdxDamage, RandomCorruptionNeverCrashes) {
       if (rng() % 4 == 0) bad[pos] = char(rng());
     }
     if (rng() % 5 == 0) bad.resize(rng() % bad.size());
-    spit(file, bad);
+    write_bytes(file, bad);
     Result<std::vector<Tag>> got = read(file);
     if (!got.ok()) {
       ++errors;

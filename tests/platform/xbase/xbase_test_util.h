@@ -13,41 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/temp_folder.h"
+
 #include "platform/xbase/table.h"
 
 namespace xbase_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+class TempDir : public testsupport::TempDir {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("xbase-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& s) const { return path_ / s; }
-
- private:
-  fs::path path_;
+  TempDir() : testsupport::TempDir("xbase-test-") {}
 };
 
-inline std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_bytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testsupport::read_bytes;
+using testsupport::write_bytes;
 
 inline fs::path fixtures() { return fs::path(ZELVORA_FIXTURES) / "xbase-native"; }
 
