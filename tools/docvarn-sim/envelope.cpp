@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cstring>
 
 namespace docvarn {
 
@@ -254,30 +255,42 @@ bool read_request(const QByteArray& body, Request* out, QString* fault) {
 }
 
 namespace {
-// Text content escaped by hand: answers of the registers run to megabytes.
-void append_escaped(QString& out, const QString& text) {
-  const QChar* p = text.constData();
-  const QChar* end = p + text.size();
-  const QChar* run = p;
-  for (; p != end; ++p) {
-    const char16_t c = p->unicode();
-    const char* rep = nullptr;
-    if (c == u'&') rep = "&amp;";
-    else if (c == u'<') rep = "&lt;";
-    else if (c == u'>') rep = "&gt;";
-    else if (c == u'\r') rep = "&#13;";
-    if (!rep) continue;
-    out.append(run, p - run);
-    out.append(QLatin1String(rep));
-    run = p + 1;
+// Text content escaped by hand: answers of the registers and of the document lists run to
+// megabytes, most of it markup to escape. The escaped length is counted first, so that the
+// envelope is written once into room of its final size.
+const char* escape_of(char16_t c) {
+  switch (c) {
+    case u'&': return "&amp;";
+    case u'<': return "&lt;";
+    case u'>': return "&gt;";
+    case u'\r': return "&#13;";
+    default: return nullptr;
   }
-  out.append(run, end - run);
+}
+
+qsizetype escaped_size(const QString& text) {
+  qsizetype n = text.size();
+  for (QChar c : text)
+    if (const char* rep = escape_of(c.unicode())) n += qsizetype(std::strlen(rep)) - 1;
+  return n;
+}
+
+void append_escaped(QString& out, const QString& text) {
+  const qsizetype at = out.size();
+  out.resize(at + escaped_size(text));
+  QChar* o = out.data() + at;
+  for (QChar c : text) {
+    if (const char* rep = escape_of(c.unicode()))
+      while (*rep) *o++ = QLatin1Char(*rep++);
+    else
+      *o++ = c;
+  }
 }
 }  // namespace
 
 QString answer_envelope(Style style, const QString& operation, const QString& result) {
   QString out;
-  out.reserve(result.size() + result.size() / 8 + 600);
+  out.reserve(escaped_size(result) + 2 * operation.size() + 600);
   out += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "

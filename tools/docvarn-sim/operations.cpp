@@ -112,46 +112,88 @@ const std::vector<Col>& docma_cols() {
   return cols;
 }
 
-Assignments docma_row(const Document& d) {
-  Assignments a = {{"doc_nume", text(right10(d.doc_nume))},
-                   {"doc_tipo", text(d.doc_tipo)},
-                   {"doc_matr", text(d.doc_matr)},
-                   {"doc_data", date(d.doc_data)},
-                   {"pro_prov", text(d.pro_prov)},
-                   {"pro_codi", text(d.pro_codi)},
-                   {"tra_prov", text(d.tra_prov)},
-                   {"tra_codi", text(d.tra_codi)},
-                   {"int_prov", text(d.int_prov)},
-                   {"int_codi", text(d.int_codi)},
-                   {"con_prov", text(d.con_prov)},
-                   {"con_codi", text(d.con_codi)},
-                   {"mat_data", date(d.mat_data)},
-                   {"mat_prov", text(d.mat_prov)},
-                   {"mat_codi", text(d.mat_codi)},
-                   {"mat_nume", text(d.mat_nume)},
-                   {"doc_seur", text(d.doc_seur)},
-                   {"doc_ingr", text(d.doc_ingr)},
-                   {"doc_peso", num(d.doc_peso)},
-                   {"data_ins", text(d.data_ins)},
-                   {"data_mod", text(d.data_mod)},
-                   {"utente", text(d.utente)},
-                   {"validi", text(d.validi)},
-                   {"doc_tani", text(d.doc_tani)},
-                   {"lab_prov", text(d.lab_prov)},
-                   {"lab_codi", text(d.lab_codi)},
-                   {"lab_intp", text(d.lab_intp)},
-                   {"lab_intc", text(d.lab_intc)}};
-  for (size_t i = 0; i < kPartCodes.size(); ++i) {
-    const DocumentPart& p = d.parts[i];
-    const std::string l = QString::fromLatin1(kPartCodes[i]).toLower().toStdString();
-    a.emplace_back(l + "_prov", text(p.prov));
-    a.emplace_back(l + "_codi", text(p.codi));
-    a.emplace_back(l + "_peso", num(p.peso));
-    // The service's copy shows the registered load title over the chip number sent.
-    a.emplace_back(l + "_chip", text(p.load_title.isEmpty() ? p.chip : p.load_title));
-    a.emplace_back(l + "_resa", num(p.resa));
+// Names of the docma fields that docma_row() fills, in the order it fills them: the
+// header, then each part's prov, codi, peso, chip and resa in kPartCodes order.
+const std::vector<std::string>& docma_row_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n = {"doc_nume", "doc_tipo", "doc_matr", "doc_data", "pro_prov", "pro_codi",
+                                  "tra_prov", "tra_codi", "int_prov", "int_codi", "con_prov", "con_codi",
+                                  "mat_data", "mat_prov", "mat_codi", "mat_nume", "doc_seur", "doc_ingr",
+                                  "doc_peso", "data_ins", "data_mod", "utente",   "validi",   "doc_tani",
+                                  "lab_prov", "lab_codi", "lab_intp", "lab_intc"};
+    for (const char* p : kPartCodes) {
+      const std::string l = QString::fromLatin1(p).toLower().toStdString();
+      for (const char* suffix : {"_prov", "_codi", "_peso", "_chip", "_resa"}) n.push_back(l + suffix);
+    }
+    return n;
+  }();
+  return names;
+}
+
+// One document as a docma row, into `a` (its storage is reused from row to row: a list of
+// thousands of documents would otherwise allocate every name of every row).
+void docma_row(const Document& d, Assignments& a) {
+  const std::vector<std::string>& names = docma_row_names();
+  if (a.size() != names.size()) {
+    a.clear();
+    a.reserve(names.size());
+    for (const std::string& n : names) a.emplace_back(n, Value());
   }
-  return a;
+  size_t i = 0;
+  auto put = [&a, &i](Value v) { a[i++].second = std::move(v); };
+  put(text(right10(d.doc_nume)));
+  put(text(d.doc_tipo));
+  put(text(d.doc_matr));
+  put(date(d.doc_data));
+  put(text(d.pro_prov));
+  put(text(d.pro_codi));
+  put(text(d.tra_prov));
+  put(text(d.tra_codi));
+  put(text(d.int_prov));
+  put(text(d.int_codi));
+  put(text(d.con_prov));
+  put(text(d.con_codi));
+  put(date(d.mat_data));
+  put(text(d.mat_prov));
+  put(text(d.mat_codi));
+  put(text(d.mat_nume));
+  put(text(d.doc_seur));
+  put(text(d.doc_ingr));
+  put(num(d.doc_peso));
+  put(text(d.data_ins));
+  put(text(d.data_mod));
+  put(text(d.utente));
+  put(text(d.validi));
+  put(text(d.doc_tani));
+  put(text(d.lab_prov));
+  put(text(d.lab_codi));
+  put(text(d.lab_intp));
+  put(text(d.lab_intc));
+  for (const DocumentPart& p : d.parts) {
+    put(text(p.prov));
+    put(text(p.codi));
+    put(num(p.peso));
+    // The service's copy shows the registered load title over the chip number sent.
+    put(text(p.load_title.isEmpty() ? p.chip : p.load_title));
+    put(num(p.resa));
+  }
+}
+
+size_t day(const QDate& d) { return d.isValid() ? static_cast<size_t>(d.toJulianDay()) : 0; }
+
+// Everything of the documents that docma_row() answers, in list order.
+size_t fingerprint(const std::vector<const Document*>& v) {
+  size_t h = v.size();
+  for (const Document* d : v) {
+    h = qHashMulti(h, d->doc_nume, d->doc_tipo, d->doc_matr, day(d->doc_data), d->pro_prov, d->pro_codi,
+                   d->tra_prov, d->tra_codi, d->int_prov, d->int_codi, d->con_prov, d->con_codi,
+                   day(d->mat_data), d->mat_prov, d->mat_codi, d->mat_nume);
+    h = qHashMulti(h, d->doc_seur, d->doc_ingr, d->doc_peso, d->data_ins, d->data_mod, d->utente, d->validi,
+                   d->doc_tani, d->lab_prov, d->lab_codi, d->lab_intp, d->lab_intc);
+    for (const DocumentPart& p : d->parts)
+      h = qHashMulti(h, p.prov, p.codi, p.peso, p.load_title.isEmpty() ? p.chip : p.load_title, p.resa);
+  }
+  return h;
 }
 
 // The lavor layout: 26 fields in their order.
@@ -360,8 +402,6 @@ QString ritorna_dati_allevatore(State& s, const QStringList& a) {
 // ---- 5-8. Registers ---------------------------------------------------------------------
 // The one argument is "3", the whole register; every value answers the whole register.
 
-size_t day(const QDate& d) { return d.isValid() ? static_cast<size_t>(d.toJulianDay()) : 0; }
-
 size_t fingerprint(const std::vector<Butcher>& v) {
   size_t h = v.size();
   for (const Butcher& b : v)
@@ -391,14 +431,16 @@ size_t fingerprint(const std::vector<Intermediary>& v) {
   return h;
 }
 
-// Building and writing a register of thousands of rows costs far more than hashing it.
-template <class Rows>
-QString cached(State& s, int slot, const Rows& rows, QString (*build)(const State&)) {
-  State::CachedAnswer& c = s.register_answers[static_cast<size_t>(slot)];
-  const size_t f = fingerprint(rows);
-  if (!c.valid || c.fingerprint != f) {
-    c.xml = build(s);
-    c.fingerprint = f;
+// Building and writing thousands of rows costs far more than hashing what they are made of.
+// `fingerprint` covers everything the answer depends on; `build` makes the answer anew.
+enum CacheSlot { kButchers, kLaboratories, kRestaurants, kIntermediaries, kDocumentList };
+
+template <class Build>
+QString cached(State& s, CacheSlot slot, size_t fingerprint, Build&& build) {
+  State::CachedAnswer& c = s.cached_answers[static_cast<size_t>(slot)];
+  if (!c.valid || c.fingerprint != fingerprint) {
+    c.xml = build();
+    c.fingerprint = fingerprint;
     c.valid = true;
   }
   return c.xml;
@@ -456,13 +498,17 @@ QString intermediari_xml(const State& s) {
   return out.xml();
 }
 
-QString ritorna_macellerie(State& s, const QStringList&) { return cached(s, 0, s.butchers, macellerie_xml); }
-QString ritorna_sezionamenti(State& s, const QStringList&) {
-  return cached(s, 1, s.laboratories, sezionamenti_xml);
+QString ritorna_macellerie(State& s, const QStringList&) {
+  return cached(s, kButchers, fingerprint(s.butchers), [&s] { return macellerie_xml(s); });
 }
-QString ritorna_ristoranti(State& s, const QStringList&) { return cached(s, 2, s.restaurants, ristoranti_xml); }
+QString ritorna_sezionamenti(State& s, const QStringList&) {
+  return cached(s, kLaboratories, fingerprint(s.laboratories), [&s] { return sezionamenti_xml(s); });
+}
+QString ritorna_ristoranti(State& s, const QStringList&) {
+  return cached(s, kRestaurants, fingerprint(s.restaurants), [&s] { return ristoranti_xml(s); });
+}
 QString ritorna_intermediari(State& s, const QStringList&) {
-  return cached(s, 3, s.intermediaries, intermediari_xml);
+  return cached(s, kIntermediaries, fingerprint(s.intermediaries), [&s] { return intermediari_xml(s); });
 }
 
 // ---- 9. Ritorna_Domumenti_Incompleti_b ----------------------------------------------------
@@ -470,7 +516,6 @@ QString ritorna_intermediari(State& s, const QStringList&) {
 // document of that number at the slaughterhouse, active or not. Ordered by number.
 
 QString ritorna_documenti(State& s, const QStringList& a) {
-  Answer out("documenti", docma_cols());
   const QString controller = norm(a[0]), mode = a[1].trimmed(), macello = norm(a[3]);
   const int number = parse_number(a[2]);
   std::vector<const Document*> found;
@@ -485,8 +530,17 @@ QString ritorna_documenti(State& s, const QStringList& a) {
   std::stable_sort(found.begin(), found.end(), [](const Document* x, const Document* y) {
     return x->doc_nume < y->doc_nume;
   });
-  for (const Document* d : found) out.row(docma_row(*d));
-  return out.xml();
+  // The answer is the rows of `found` in this order, nothing else: a controller who lists
+  // again without storing anything in between gets the text made the first time.
+  return cached(s, kDocumentList, fingerprint(found), [&found] {
+    Answer out("documenti", docma_cols());
+    Assignments row;
+    for (const Document* d : found) {
+      docma_row(*d, row);
+      out.row(row);
+    }
+    return out.xml();
+  });
 }
 
 // ---- 10. Ritorna_lotti ------------------------------------------------------------------

@@ -58,7 +58,7 @@ void State::clear() {
   next_save_without_rows = false;
   refuse_processing_rows.clear();
   stampe_marks_printed = true;
-  register_answers = {};
+  cached_answers = {};
 }
 
 User* State::find_user(const QString& code, int role) {

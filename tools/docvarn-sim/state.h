@@ -181,14 +181,15 @@ struct Simulator::State {
   // Stampe with second argument 1 marks the parts it reports as printed (on by default).
   bool stampe_marks_printed = true;
 
-  // Answers of the four register operations, reused while the register's content (hashed
-  // at each call) stays the same; filled by the operations, never set by hand.
+  // Answers of the four register operations (slots 0-3) and the last list of documents
+  // (slot 4), reused while what the answer is made of (hashed at each call) stays the same;
+  // filled by the operations, never set by hand.
   struct CachedAnswer {
     size_t fingerprint = 0;
     bool valid = false;
     QString xml;
   };
-  std::array<CachedAnswer, 4> register_answers;
+  std::array<CachedAnswer, 5> cached_answers;
 
   State() = default;
   State(const State&) = delete;

@@ -276,6 +276,7 @@ std::optional<Collected> collect_plain(const QString& xml) {
       node->children.push_back(std::move(child));
     }
   };
+  size_t fields_per_row = 0;  // the widest row so far: rows of one table are alike
   for (;;) {  // children of the root
     T t = x.next();
     if (t == T::Text) continue;
@@ -292,6 +293,7 @@ std::optional<Collected> collect_plain(const QString& xml) {
     }
     RawRow row;
     row.table = lower_of(x.local_name());
+    row.values.reserve(fields_per_row);
     for (;;) {  // the row's fields
       t = x.next();
       if (t == T::Text) continue;
@@ -309,6 +311,7 @@ std::optional<Collected> collect_plain(const QString& xml) {
       }
       row.values.emplace_back(name, std::move(text));
     }
+    fields_per_row = std::max(fields_per_row, row.values.size());
     c.rows.push_back(std::move(row));
   }
   if (x.next() != T::EndDocument) return std::nullopt;
@@ -390,18 +393,38 @@ Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
     tables.push_back(xbase::Table::in_memory(s.key.toStdString(), s.fields));
   }
   std::vector<long> row_numbers(tables.size(), 0);
+  // Per table, the field position each element of its last row resolved to (-1 unknown):
+  // the rows of a table repeat their elements in one order, so a row's names are mostly
+  // confirmed by one comparison each instead of a look-up.
+  std::vector<std::vector<int>> last_order(tables.size());
+  std::vector<std::vector<QString>> keys(tables.size());
+  for (size_t ti = 0; ti < schemas.size(); ++ti) {
+    keys[ti].resize(schemas[ti].fields.size());
+    for (auto it = schemas[ti].index.cbegin(); it != schemas[ti].index.cend(); ++it)
+      keys[ti][size_t(it.value())] = it.key();
+  }
+  xbase::Assignments values;
   for (const RawRow& raw : rows) {
     const auto it = by_name.constFind(raw.table);
     if (it == by_name.constEnd()) continue;  // rows of a table not declared (or not wanted)
     const int ti = it.value();
     const TableSchema& s = schemas[ti];
+    std::vector<int>& order = last_order[size_t(ti)];
+    const std::vector<QString>& key_of = keys[size_t(ti)];
+    if (order.size() < raw.values.size()) order.resize(raw.values.size(), -1);
     const long rowno = ++row_numbers[ti];
-    xbase::Assignments values;
+    values.clear();
     values.reserve(raw.values.size());
-    for (const auto& [name, text] : raw.values) {
-      const auto fi = s.index.constFind(name);
-      if (fi == s.index.constEnd()) continue;  // unknown element: ignored
-      const xbase::Field& f = s.fields[fi.value()];
+    for (size_t k = 0; k < raw.values.size(); ++k) {
+      const auto& [name, text] = raw.values[k];
+      int pos = order[k];
+      if (pos < 0 || key_of[size_t(pos)] != name) {
+        const auto fi = s.index.constFind(name);
+        pos = fi == s.index.constEnd() ? -1 : fi.value();
+        order[k] = pos;
+      }
+      if (pos < 0) continue;  // unknown element: ignored
+      const xbase::Field& f = s.fields[size_t(pos)];
       auto v = convert(f, text);
       if (!v)
         return bad(QStringLiteral("tabella %1, campo %2, riga %3: \"%4\" non è %5")
