@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "documents/documenti_di_macellazione.h"
 #include "documents/parts.h"
@@ -118,8 +120,20 @@ DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWi
     v->horizontalHeader()->setStretchLastSection(true);
     return v;
   };
+  // Each column as wide as its caption or the characters it holds, whichever is wider.
+  auto fit = [](QTableView* v, std::initializer_list<int> characters) {
+    const QFontMetrics fm(v->font());
+    int c = 0;
+    for (int n : characters) {
+      const QString caption = v->model()->headerData(c, Qt::Horizontal).toString();
+      v->setColumnWidth(c, std::max(fm.horizontalAdvance(caption), fm.horizontalAdvance(QString(n, QLatin1Char('0')))) + 16);
+      ++c;
+    }
+  };
   elenco_ = view("elenco", documents_);
+  fit(elenco_, {10, 4, 14, 10});
   list1_ = view("List1", lower_);
+  fit(list1_, {10, 10, 7, 4});
   list1_->setEnabled(false);
   top->addWidget(elenco_, 3);
   top->addWidget(list1_, 2);
