@@ -7,10 +7,9 @@
 //   to the same width), white background, black bars. Nothing here scales an image of a
 //   symbol afterwards: a stretched bitmap gives modules of unequal widths, which readers
 //   refuse.
-// - Bitmap files are Windows BMP (QImage's writer), 1 bit per pixel is not required:
-//   they are written as 8-bit indexed images carrying 200 dpi (7874 dots per metre; zint
-//   has no resolution setting of its own). A file is replaced whole (QSaveFile): a
-//   failed save leaves the earlier file as it was.
+// - Bitmap files are Windows BMP (QImage's writer), 8-bit indexed with two colours,
+//   carrying 200 dpi (7874 dots per metre; zint has no resolution setting of its own).
+//   A file is replaced whole (QSaveFile): a failed save leaves the earlier file as it was.
 
 #include <QImage>
 #include <QRectF>

@@ -47,8 +47,11 @@ struct Symbol {
   std::vector<uint8_t> modules;
 
   bool dark(int row, int column) const { return modules[static_cast<size_t>(row) * width + column] != 0; }
-  // Quiet zone each side in modules that a drawing adds (10 for 1D, 2 for PDF417).
-  int quiet_zone() const { return symbology == Symbology::Pdf417 ? 2 : 10; }
+  // Quiet zone each side in modules that a drawing adds: 2 for PDF417, 11 for EAN-13
+  // (its left margin), 10 for Code 128 and GS1-128.
+  int quiet_zone() const {
+    return symbology == Symbology::Pdf417 ? 2 : symbology == Symbology::Ean13 ? 11 : 10;
+  }
 };
 
 // PDF417 of `bytes` with exactly `columns` data columns (the labels use 8), byte
