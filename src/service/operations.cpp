@@ -14,8 +14,24 @@ QString t(const char* s) { return QString::fromLatin1(s); }
 
 QString joined_trimmed(const QString& a, const QString& b) { return (a + b).trimmed(); }
 
-QString table_text(const xbase::Table& table) {
-  return soap::write_table(table, QString::fromStdString(table.name()));
+// A table argument as its document, or failure 8 naming the name that XML cannot carry:
+// nothing is sent then.
+soap::Outcome<QString> table_text(Operation op, const xbase::Table& table) {
+  auto text = soap::write_table(table, QString::fromStdString(table.name()));
+  if (text.ok()) return std::move(text.value());
+  soap::Failure f;
+  f.number = soap::kBadArguments;
+  f.message = QStringLiteral("l'operazione %1 non può inviare la tabella: %2")
+                  .arg(operation_name(op), QString::fromStdString(text.message()));
+  return f;
+}
+
+// An operation whose first argument is a table's document.
+Answer call_with_table(Channel& ch, Operation op, const xbase::Table& table, Args rest) {
+  auto text = table_text(op, table);
+  if (!text.ok()) return text.failure();
+  rest.insert(rest.begin(), std::move(text.value()));
+  return ch.call(op, rest);
 }
 
 }  // namespace
@@ -217,7 +233,7 @@ Answer ritorna_lavorazioni_documento(Channel& ch, const QString& int_prov,
 }
 
 Answer memorizza_b(Channel& ch, const xbase::Table& docma_web, const QString& mode) {
-  return ch.call(Operation::Memorizza_b, Args{table_text(docma_web), mode});
+  return call_with_table(ch, Operation::Memorizza_b, docma_web, Args{mode});
 }
 
 Answer registra_lotti(Channel& ch, const QString& cint_prov, const QString& cint_codi,
@@ -231,18 +247,18 @@ Answer registra_lotti(Channel& ch, const QString& cint_prov, const QString& cint
 }
 
 Answer registra_lavorazioni_nuove(Channel& ch, const xbase::Table& table, qint64 holder_kind) {
-  return ch.call(Operation::Registra_lavorazioni, Args{table_text(table), t("1"), QString(), holder_kind});
+  return call_with_table(ch, Operation::Registra_lavorazioni, table, Args{t("1"), QString(), holder_kind});
 }
 
 Answer registra_lavorazioni_riga(Channel& ch, const xbase::Table& table, qint64 recno,
                                  qint64 holder_kind) {
-  return ch.call(Operation::Registra_lavorazioni, Args{table_text(table), t("2"), recno, holder_kind});
+  return call_with_table(ch, Operation::Registra_lavorazioni, table, Args{t("2"), recno, holder_kind});
 }
 
 Answer registra_lavorazioni_riga_testo(Channel& ch, const xbase::Table& table, qint64 recno,
                                        qint64 tipo_utente) {
-  return ch.call(Operation::Registra_lavorazioni,
-                 Args{table_text(table), t("2"), right10(QString::number(recno)), tipo_utente});
+  return call_with_table(ch, Operation::Registra_lavorazioni, table,
+                         Args{t("2"), right10(QString::number(recno)), tipo_utente});
 }
 
 qint64 lavor_holder_kind(const xbase::Table& lavor) {

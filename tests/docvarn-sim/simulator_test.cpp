@@ -344,7 +344,7 @@ TEST_F(SimTest, SavedDocumentIsNumberedPrintedOnceAndCompleted) {
   xbase::Table rows = docma_web();
   add_part(rows, "        58", "MS", "VR", "10001", 140);
   add_part(rows, "        58", "MD", "AR", "10003", 138);
-  xbase::Table risp = table(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(rows)}, {"modo", "1"}});
+  xbase::Table risp = table(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(rows).value()}, {"modo", "1"}});
   EXPECT_EQ(risp.name(), "risp");
   EXPECT_TRUE(QString::fromStdString(risp.text("messaggio")).startsWith(QStringLiteral("OK")));
   EXPECT_EQ(QString::fromStdString(risp.text("doc_nume")).trimmed(), QStringLiteral("60"));
@@ -358,7 +358,7 @@ TEST_F(SimTest, SavedDocumentIsNumberedPrintedOnceAndCompleted) {
     EXPECT_EQ(sim_->state().find_slaughterhouse("VR00123")->last_doc_number, 60);
   }
   // The same animal cannot be saved twice.
-  EXPECT_FALSE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(rows)}, {"modo", "1"}}, "messaggio")
+  EXPECT_FALSE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(rows).value()}, {"modo", "1"}}, "messaggio")
                    .startsWith(QStringLiteral("OK")));
 
   const Args key = {{"documento", "1        60"}, {"stampa", "1"}};
@@ -368,7 +368,7 @@ TEST_F(SimTest, SavedDocumentIsNumberedPrintedOnceAndCompleted) {
   // Completion: a new part is printable; its load title makes it unprintable again.
   xbase::Table more = docma_web();
   add_part(more, "        60", "PD", "VR", "10001", 60);
-  EXPECT_TRUE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(more)}, {"modo", "2"}}, "messaggio")
+  EXPECT_TRUE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(more).value()}, {"modo", "2"}}, "messaggio")
                   .startsWith(QStringLiteral("OK")));
   sim_->state().stampe_marks_printed = false;
   EXPECT_EQ(field(QStringLiteral("Stampe"), key, "esito"), QStringLiteral("PD"));
@@ -376,7 +376,7 @@ TEST_F(SimTest, SavedDocumentIsNumberedPrintedOnceAndCompleted) {
   EXPECT_EQ(field(QStringLiteral("Registra"), title, "messaggio"), QStringLiteral("OK"));
   EXPECT_EQ(field(QStringLiteral("Stampe"), key, "esito"), QString());
   // A part already stored cannot be sent again.
-  EXPECT_FALSE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(more)}, {"modo", "2"}}, "messaggio")
+  EXPECT_FALSE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(more).value()}, {"modo", "2"}}, "messaggio")
                    .startsWith(QStringLiteral("OK")));
 
   // The controller's document list carries the stored parts and the load title.
@@ -411,7 +411,7 @@ TEST_F(SimTest, LotsAndProcessingsKeepTheirRules) {
                               {"mac_codi", std::string("10001")}, {"peso_cer", peso}})
                     .ok());
   xbase::Table ok1 = table(QStringLiteral("Registra_lavorazioni"),
-                           {{"tabella", soap::write_table(lavor)}, {"modo", "1"}, {"riga", ""}, {"tipo_detentore", "2"}});
+                           {{"tabella", soap::write_table(lavor).value()}, {"modo", "1"}, {"riga", ""}, {"tipo_detentore", "2"}});
   EXPECT_EQ(ok1.text("ok"), "1");
   ok1.skip();
   EXPECT_EQ(ok1.text("ok"), "0");
@@ -419,7 +419,7 @@ TEST_F(SimTest, LotsAndProcessingsKeepTheirRules) {
   // Mode 2 names the row by number or by a 10-character text; a mark is accepted once.
   lavor.go_top();
   ASSERT_TRUE(lavor.replace("stampa", std::string("1")).ok());
-  const Args mark = {{"tabella", soap::write_table(lavor)}, {"modo", "2"}, {"riga", "         1"}, {"tipo_detentore", "2"}};
+  const Args mark = {{"tabella", soap::write_table(lavor).value()}, {"modo", "2"}, {"riga", "         1"}, {"tipo_detentore", "2"}};
   EXPECT_EQ(field(QStringLiteral("Registra_lavorazioni"), mark, "ok"), QStringLiteral("1"));
   EXPECT_EQ(field(QStringLiteral("Registra_lavorazioni"), mark, "ok"), QStringLiteral("0"));
 

@@ -46,7 +46,7 @@ class OperationsTest : public service_test::SimTest {};
 TEST_P(OperationsTest, EachCallerFormReachesTheService) {
   const xbase::Table lavor = lavor_table(3, false);
   const xbase::Table docma_web = xbase::Table::in_memory("docma_web", {{"doc_nume", 'C', 10, 0}});
-  const QString lavor_xml = soap::write_table(lavor, QStringLiteral("lavor"));
+  const QString lavor_xml = soap::write_table(lavor, QStringLiteral("lavor")).value();
   const QDate dal(2026, 1, 1), al(2026, 3, 31);
   const std::vector<Case> cases = {
       {"login role 1",
@@ -104,7 +104,7 @@ TEST_P(OperationsTest, EachCallerFormReachesTheService) {
        "Ritorna_lavorazioni", {"PR20001", "42VARN", "2"}},
       {"save a document",
        [&](Channel& c) { return service::memorizza_b(c, docma_web, "1"); }, "Memorizza_b",
-       {soap::write_table(docma_web), "1"}},
+       {soap::write_table(docma_web).value(), "1"}},
       {"lot of a carcass rest",
        [](Channel& c) { return service::registra_lotti(c, "PR", "20001", "1", " 42 ", 180.4, "2"); },
        "Registra_lotti", {"PR", "20001", "42VARN", "1", "42", "180", "2", "", ""}},

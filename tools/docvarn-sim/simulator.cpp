@@ -59,7 +59,8 @@ QString without_field(const QString& document, const QString& field) {
   }
   std::vector<const xbase::Table*> out;
   for (const xbase::Table& t : cut) out.push_back(&t);
-  return soap::write_tables(out);
+  auto written = soap::write_tables(out);  // names read from a document are XML names
+  return written.ok() ? std::move(written.value()) : document;
 }
 
 // What the answer to a MalformedXml call carries as its result: a table document cut short.
