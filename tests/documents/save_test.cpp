@@ -194,6 +194,21 @@ TEST_F(Save, ServiceNumberIsAdoptedEverywhere) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "anima_dati.dbf") && l->anima_dati() == nullptr);
 }
 
+// An answer the save cannot use ends the launcher's work with one message in the form of
+// every other service failure.
+TEST_F(Save, AnswerWithoutMessaggioEndsTheWorkAsAServiceFailure) {
+  auto l = ready_document();
+  prompts_->clear();
+  sim_->answer_next_without("messaggio");
+  EXPECT_EQ(l->salva(), End::Abandoned);
+  ASSERT_EQ(prompts_->texts().size(), 1u) << prompts_->texts().join("|").toStdString();
+  EXPECT_TRUE(prompts_->texts()[0].startsWith("Error: 5 - ")) << prompts_->texts()[0].toStdString();
+  EXPECT_TRUE(prompts_->texts()[0].contains("messaggio"));
+  ASSERT_EQ(abandon_messages_.size(), 1u);
+  EXPECT_EQ(abandon_messages_[0], prompts_->texts()[0]);
+  EXPECT_EQ(ctx_.tables.docma->record_count(), 0u);
+}
+
 TEST_F(Save, RefusalOrEmptyAnswerStoresNothing) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
