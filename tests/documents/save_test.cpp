@@ -79,6 +79,18 @@ TEST_F(Save, ChecksRefuseWithTheirMessageAndSendNothing) {
   const std::vector<Case> cases = {
       {"partial classification", [](Save&, DocumentLogic& l) { l.state().doc_seur.clear(); },
        {"Classificazione non valida!"}},
+      {"one classification value of three",
+       [](Save&, DocumentLogic& l) { l.state().doc_seur.clear(), l.state().doc_ingr.clear(); },
+       {"Classificazione non valida!"}},
+      {"partial classification and an overused half: the classification first",
+       [](Save& t, DocumentLogic& l) {
+         l.state().doc_tani.clear();
+         t.give(l, "ls", "BU00002", 20);
+       },
+       {"Classificazione non valida!"}},
+      {"yield above 100",
+       [](Save&, DocumentLogic& l) { l.state().parts[size_t(part("md"))].resa = 101; },
+       {"Resa non valida (Mezzena Destra): inserire un valore da 0 a 100."}},
       {"half carcass and left quarter",
        [](Save& t, DocumentLogic& l) { t.give(l, "ls", "BU00002", 20); },
        {"Sovrautilizzo mezzena sinistra"}},
