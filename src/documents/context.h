@@ -66,7 +66,8 @@ class DocService {
   virtual ~DocService() = default;
   virtual service::Channel& shared() = 0;
   virtual service::Channel& one_call() = 0;
-  // Ends the launcher's work after `error`, shown once (nothing when already ended).
+  // Ends the launcher's work after `error`, shown once as "Error: <code> - <message>"
+  // (code 0: 5, an unreadable answer); nothing when already ended.
   virtual void abandon(const platform::Error& error) = 0;
   virtual bool abandoned() const = 0;
 };

@@ -31,7 +31,13 @@ enum class End {
 
 enum class Guard { MatData, MatNume, Classification, HolderCode };
 
-enum class LotResult { Made, MadeProcessingsFollow, NameUsed, Failed };
+enum class LotResult {
+  Made,
+  MadeProcessingsFollow,
+  NameUsed,
+  Failed,      // the service answered neither "registered" nor "name used"; nothing shown
+  CallFailed,  // the call failed and `connect` has shown why
+};
 
 class DocumentLogic {
  public:
@@ -71,6 +77,8 @@ class DocumentLogic {
   void code_check(int part);        // leaving a code box
   void after_part_pick(int part);   // after "CERCA"
   static bool yield_ok(int resa) { return resa >= 0 && resa <= 100; }
+  // The first part whose yield is out of range (-1: none).
+  int bad_yield() const;
 
   // ---- buttons
   End salva(QWidget* parent = nullptr);         // Command4
@@ -108,6 +116,8 @@ class DocumentLogic {
   bool refuse_animal();
   bool check_classification();
   bool check_half_carcass();
+  // Every part's yield within 0..100, as leaving its box requires; false after a message.
+  bool check_yields();
   platform::Status certifica(const QString& new_tipo, const QString& new_nume);
   platform::Status aggiorna_documento(const QString& new_nume);
   // Certificate header lines 1-6 of the form's document type, from config.

@@ -82,6 +82,21 @@ bool DocumentLogic::check_half_carcass() {
   return true;
 }
 
+int DocumentLogic::bad_yield() const {
+  for (size_t i = 0; i < s_.parts.size(); ++i)
+    if (!yield_ok(s_.parts[i].resa)) return int(i);
+  return -1;
+}
+
+bool DocumentLogic::check_yields() {
+  const int bad = bad_yield();
+  if (bad < 0) return true;
+  ui::message(QStringLiteral("Resa non valida (%1): inserire un valore da 0 a 100.")
+                  .arg(QString::fromLatin1(kParts[size_t(bad)].title)),
+              ui::Icon::Stop, kTitleDoc);
+  return false;
+}
+
 QString DocumentLogic::filter_printable(xbase::Table& web, const QString& esito) {
   QSet<QString> codes;
   for (int i = 0; i + 1 < esito.size(); i += 2) codes.insert(esito.mid(i, 2).toUpper());
@@ -193,7 +208,7 @@ End DocumentLogic::salva(QWidget* parent) {
   if (!s_.mat_data.empty() && days_between(s_.mat_data, today()) > 30)
     plain(QStringLiteral("Il tempo utile per la compilazione del certificato è esaurito!"));
   // 4., 5.
-  if (!check_classification() || !check_half_carcass()) return End::StayOpen;
+  if (!check_classification() || !check_half_carcass() || !check_yields()) return End::StayOpen;
   // 6.
   const bool completion = s_.operazione == 2;
   const bool stored_row =
@@ -397,7 +412,7 @@ End DocumentLogic::salva(QWidget* parent) {
   }
   const QString line1 = QStringLiteral("Salvataggio riuscito, dati registrati in banca dati centrale");
   const QString line2 = QStringLiteral("Certificato registrato con numero: ") + new_nume;
-  if (lot == LotResult::Failed) {
+  if (lot == LotResult::Failed || lot == LotResult::CallFailed) {
     ui::message(line1 + "\n" + line2 + "\n" +
                     QStringLiteral("ATTENZIONE: il lotto %1VARN NON è stato creato!\n"
                                    "Per crearlo di nuovo aprire il documento con \"Stampa\".")
@@ -464,7 +479,7 @@ LotResult DocumentLogic::lotti(int weight, const QString& doc_tipo, const QStrin
   if (!ctx_.service) return LotResult::Failed;
   auto answer = service::registra_lotti(ctx_.service->one_call(), s_.int_prov, s_.int_codi,
                                        doc_tipo, number, weight, kind);
-  if (!answer) return LotResult::Failed;  // the call's own message has been shown
+  if (!answer) return LotResult::CallFailed;  // the call's own message has been shown
   xbase::Table& in_lotti = answer.value();
   in_lotti.go_top();
   const QString ok = in_lotti.eof() ? QString() : q(in_lotti.text("ok")).trimmed();
@@ -565,7 +580,7 @@ End DocumentLogic::stampa_parts(QWidget* parent) {
                 ui::Icon::None, kTitleDoc);
     return End::StayOpen;
   }
-  if (!check_classification() || !check_half_carcass()) return End::StayOpen;
+  if (!check_classification() || !check_half_carcass() || !check_yields()) return End::StayOpen;
   for (size_t i = 0; i < kParts.size(); ++i) {
     const PartBox& p = s_.parts[i];
     if (p.ragi.trimmed().isEmpty()) continue;
@@ -611,16 +626,15 @@ End DocumentLogic::stampa_lot(QWidget* parent) {
       }();
   // The print of one processing belongs to page 3; with an empty list the lot is made.
   if (has_processings && (!page3_ || page3_->print_selected())) return End::StayOpen;
-  {
-    // The lot weighs the carcass less the parts given to butchers, as in the save.
-    const LotResult r = lotti(s_.lot_weight(), s_.tipo_documento, s_.doc_nume, parent);
-    if (r == LotResult::Failed)
-      ui::message(QStringLiteral("Il lotto %1VARN NON è stato creato!\n"
-                                 "Riprovare più tardi con \"Stampa\".")
-                      .arg(s_.doc_nume.trimmed()),
-                  ui::Icon::Exclamation, kTitleDoc);
-    return r == LotResult::MadeProcessingsFollow ? End::ProcessingsFollow : End::StayOpen;
-  }
+  // The lot weighs the carcass less the parts given to butchers, as in the save.
+  const LotResult r = lotti(s_.lot_weight(), s_.tipo_documento, s_.doc_nume, parent);
+  // A failed call has shown its own message already.
+  if (r == LotResult::Failed)
+    ui::message(QStringLiteral("Il lotto %1VARN NON è stato creato!\n"
+                               "Riprovare più tardi con \"Stampa\".")
+                    .arg(s_.doc_nume.trimmed()),
+                ui::Icon::Exclamation, kTitleDoc);
+  return r == LotResult::MadeProcessingsFollow ? End::ProcessingsFollow : End::StayOpen;
 }
 
 }  // namespace documents

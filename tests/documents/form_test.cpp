@@ -409,6 +409,51 @@ TEST_F(Form, PartCodeCheckAndYield) {
   }
 }
 
+// A yield above 100 typed and never left: "Salva" refuses it as leaving the box would,
+// sends nothing and puts the focus back into the box.
+TEST_F(Form, YieldAbove100IsRefusedBySalvaWithoutLeavingTheBox) {
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
+  ASSERT_TRUE(form.opened());
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto* matr = named_child<QLineEdit>(form, "cdoc_matr");
+  matr->setFocus();
+  QTest::keyClicks(matr, "IT0011223344");
+  auto* data = named_child<QLineEdit>(form, "cmat_data");
+  data->setFocus();
+  QTest::keyClicks(data, "20122026");
+  auto* nume = named_child<QLineEdit>(form, "cmat_nume");
+  nume->setFocus();
+  QTest::keyClicks(nume, "12");
+  auto* peso = named_child<QLineEdit>(form, "cdoc_peso");
+  peso->setFocus();
+  peso->selectAll();
+  QTest::keyClicks(peso, "300");
+  named_child<QTabWidget>(form, "frame")->setCurrentIndex(1);
+  for (const auto& [name, text] : {std::pair{"cms_prov", "BU"}, std::pair{"cms_codi", "00001"},
+                                   std::pair{"cms_peso", "120"}}) {
+    auto* e = named_child<QLineEdit>(form, name);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+  }
+  auto* resa = named_child<QLineEdit>(form, "cms_resa");
+  resa->setFocus();
+  resa->selectAll();
+  QTest::keyClicks(resa, "150");
+  ASSERT_EQ(QApplication::focusWidget(), resa);
+  prompts_->clear();
+  auto* salva = named_child<QPushButton>(form, "Command4");
+  ASSERT_TRUE(salva->isEnabled());
+  QTest::mouseClick(salva, Qt::LeftButton);
+  EXPECT_EQ(prompts_->texts(),
+            QStringList({"Resa non valida (Mezzena Sinistra): inserire un valore da 0 a 100."}));
+  EXPECT_EQ(calls("Memorizza_b"), 0);
+  EXPECT_EQ(QApplication::focusWidget(), resa);
+  EXPECT_TRUE(form.isVisible());
+}
+
 // Leaving the ear-tag box asks the service each time, changed or not, and warns each time
 // for a birth farm not enrolled.
 TEST_F(Form, EarTagAskedAgainOnEveryLeave) {
@@ -584,6 +629,22 @@ TEST_F(Form, Page3IsBuiltOverTheFormAndToldOfItsState) {
   EXPECT_EQ(named_child<QTabWidget>(plain, "frame")->widget(2)->objectName(), "Page3");
   named_child<QPushButton>(plain, "Command2")->click();
   EXPECT_EQ(calls("Registra_lotti"), 1);
+}
+
+// The lot registration runs on a call of its own, which shows its failure itself: the
+// reprint adds no second box, and the launcher's work goes on.
+TEST_F(Form, FailedLotCallFromStampaShowsOneBox) {
+  stored(120, true);
+  DocumentLogic l(ctx_, &*documenti_);
+  ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+  prompts_->clear();
+  sim_->fail_next(docvarn::Failure::SoapFault);
+  EXPECT_EQ(l.stampa_lot(), End::StayOpen);
+  ASSERT_EQ(prompts_->texts().size(), 1) << prompts_->texts().join("|").toStdString();
+  EXPECT_TRUE(prompts_->texts()[0].startsWith("Error: 4 - ")) << prompts_->texts()[0].toStdString();
+  EXPECT_EQ(sim().find_lot("120VARN"), nullptr);
+  EXPECT_TRUE(abandon_messages_.empty());
+  EXPECT_FALSE(service_->abandoned());
 }
 
 TEST_F(Form, LotMadeAgainFromStampaWeighsTheRestOnly) {

@@ -79,6 +79,18 @@ TEST_F(Save, ChecksRefuseWithTheirMessageAndSendNothing) {
   const std::vector<Case> cases = {
       {"partial classification", [](Save&, DocumentLogic& l) { l.state().doc_seur.clear(); },
        {"Classificazione non valida!"}},
+      {"one classification value of three",
+       [](Save&, DocumentLogic& l) { l.state().doc_seur.clear(), l.state().doc_ingr.clear(); },
+       {"Classificazione non valida!"}},
+      {"partial classification and an overused half: the classification first",
+       [](Save& t, DocumentLogic& l) {
+         l.state().doc_tani.clear();
+         t.give(l, "ls", "BU00002", 20);
+       },
+       {"Classificazione non valida!"}},
+      {"yield above 100",
+       [](Save&, DocumentLogic& l) { l.state().parts[size_t(part("md"))].resa = 101; },
+       {"Resa non valida (Mezzena Destra): inserire un valore da 0 a 100."}},
       {"half carcass and left quarter",
        [](Save& t, DocumentLogic& l) { t.give(l, "ls", "BU00002", 20); },
        {"Sovrautilizzo mezzena sinistra"}},
@@ -192,6 +204,21 @@ TEST_F(Save, ServiceNumberIsAdoptedEverywhere) {
   EXPECT_TRUE(printed_[0].text.contains("MS - MEZZENA SX"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "anima_dati.dbf") && l->anima_dati() == nullptr);
+}
+
+// An answer the save cannot use ends the launcher's work with one message in the form of
+// every other service failure.
+TEST_F(Save, AnswerWithoutMessaggioEndsTheWorkAsAServiceFailure) {
+  auto l = ready_document();
+  prompts_->clear();
+  sim_->answer_next_without("messaggio");
+  EXPECT_EQ(l->salva(), End::Abandoned);
+  ASSERT_EQ(prompts_->texts().size(), 1u) << prompts_->texts().join("|").toStdString();
+  EXPECT_TRUE(prompts_->texts()[0].startsWith("Error: 5 - ")) << prompts_->texts()[0].toStdString();
+  EXPECT_TRUE(prompts_->texts()[0].contains("messaggio"));
+  ASSERT_EQ(abandon_messages_.size(), 1u);
+  EXPECT_EQ(abandon_messages_[0], prompts_->texts()[0]);
+  EXPECT_EQ(ctx_.tables.docma->record_count(), 0u);
 }
 
 TEST_F(Save, RefusalOrEmptyAnswerStoresNothing) {
