@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -12,6 +11,7 @@
 #include <memory>
 
 #include "../../support/qt_core_app.h"
+#include "../../support/self_signed.h"
 #include "docvarn-sim/envelope.h"
 #include "platform/soap/client.h"
 #include "platform/soap/table_xml.h"
@@ -22,24 +22,7 @@ namespace {
 
 const bool qt_env = testsupport::register_qt_core_app("soap_tests");
 
-// A self-signed certificate for 127.0.0.1 and its key, in PEM.
-struct SelfSigned {
-  QByteArray certificate, key;
-};
-
-SelfSigned make_certificate(const QString& dir) {
-  QProcess openssl;
-  openssl.setWorkingDirectory(dir);
-  openssl.start(QStringLiteral("/usr/bin/openssl"),
-                {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                 "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "30", "-subj",
-                 "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-  EXPECT_TRUE(openssl.waitForFinished(-1)) << "the openssl program (package openssl) is needed";
-  EXPECT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
-  QFile cert(dir + "/cert.pem"), key(dir + "/key.pem");
-  EXPECT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
-  return {cert.readAll(), key.readAll()};
-}
+using testsupport::SelfSigned;
 
 // One answer per connection, in the test's own thread: the client's local event loop runs
 // the server too. GET of the description, POST of any call (answered with one table).
@@ -98,7 +81,7 @@ TEST(ClientTls, UntrustedCertificateIsFailureSevenUntilTrusted) {
   ASSERT_TRUE(QSslSocket::supportsSsl()) << "Qt's TLS back end is not available";
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const SelfSigned cert = make_certificate(dir.path());
+  const SelfSigned cert = testsupport::make_self_signed(dir.path());
   ASSERT_FALSE(cert.certificate.isEmpty());
   TlsService service(cert);
   soap::Settings s;
