@@ -62,6 +62,22 @@ QString operation_name(Operation op) {
   return {};
 }
 
+bool is_storing(Operation op) {
+  switch (op) {
+    case Operation::Memorizza_b:
+    case Operation::Registra_lotti:
+    case Operation::Registra_lavorazioni:
+    case Operation::Registra:
+      return true;
+    default:
+      return false;
+  }
+}
+
+soap::Effect effect_of(Operation op) {
+  return is_storing(op) ? soap::Effect::Stores : soap::Effect::Reads;
+}
+
 const std::vector<const char*>& answer_fields(Operation op) {
   static const std::vector<const char*> none;
   static const std::vector<const char*> ok = {"ok"};
@@ -111,7 +127,7 @@ Answer checked_answer(Operation op, Answer answer) {
     f.number = soap::kUnreadableAnswer;
     f.message = QStringLiteral("risposta del servizio non leggibile (%1): manca il campo %2")
                     .arg(operation_name(op), QLatin1String(field));
-    if (soap::is_storing_operation(operation_name(op))) {
+    if (is_storing(op)) {
       f.outcome_unknown = true;
       f.message += QStringLiteral("; non si sa se %1 sia stata eseguita").arg(operation_name(op));
     }
@@ -127,7 +143,8 @@ Answer OneCall::call(Operation op, const std::vector<soap::Argument>& arguments)
   auto answer = [&]() -> Answer {
     auto client = soap::Client::bind(settings_);
     if (!client) return client.failure();
-    return checked_answer(op, client.value()->call_table(operation_name(op), arguments));
+    return checked_answer(op, client.value()->call_table(operation_name(op), arguments,
+                                                         effect_of(op)));
   }();
   if (!answer.ok() && report_ == Report::Show) ui::message(answer.failure().user_text());
   return answer;

@@ -59,6 +59,10 @@ QString element_text(const QString& xml, const QString& local_name) {
   return {};
 }
 
+// Seconds a raw request waits for its answer: far longer than the largest answer takes
+// under a sanitizer on a busy machine, so that only a hang ends it.
+constexpr time_t kPatient = 300;
+
 class SimTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::set_fixed_now({2026, 3, 16, 10 * 3600}); }
@@ -69,7 +73,7 @@ class SimTest : public ::testing::Test {
     sim_ = std::make_unique<Simulator>(style);
     ASSERT_TRUE(sim_->start(0));
     client_ = std::make_unique<httplib::Client>("127.0.0.1", sim_->port());
-    client_->set_read_timeout(10, 0);
+    client_->set_read_timeout(kPatient, 0);
   }
 
   Reply call(const QString& op, const Args& args) {
@@ -276,7 +280,7 @@ TEST_F(SimTest, FailureSwitchesAffectOneCallOnly) {
   sim_->fail_next(Failure::Slow);
   client_->set_read_timeout(0, 200 * 1000);
   EXPECT_EQ(call(QStringLiteral("Autenticazione"), args).status, 0);
-  client_->set_read_timeout(10, 0);
+  client_->set_read_timeout(kPatient, 0);
 
   // Every failed call was recorded, and the next call is normal again.
   EXPECT_EQ(sim_->calls().size(), 5u);
