@@ -6,6 +6,8 @@
 #include "documents/docma_web.h"
 #include "documents/document_logic.h"
 #include "documents/parts.h"
+#include "documents/recorded_print.h"
+#include "documents/reports.h"
 #include "documents/soap_service.h"
 #include "platform/ui/prompt.h"
 #include "service/operations.h"
@@ -114,9 +116,7 @@ QString DocumentLogic::filter_printable(xbase::Table& web, const QString& esito)
 
 platform::Status DocumentLogic::print_rows(QWidget* parent, const QString& layout,
                                            xbase::Table& rows) {
-  if (!ctx_.hooks.preview) return platform::fail("anteprima di stampa non disponibile");
-  ReportJob job{layout, &rows, header_lines()};
-  return ctx_.hooks.preview(parent, job);
+  return preview_report(parent, ReportJob{layout, &rows, header_lines()});
 }
 
 QStringList DocumentLogic::header_lines() const {
@@ -438,32 +438,49 @@ End DocumentLogic::salva(QWidget* parent) {
     drop_docma_web();
     return End::Close;
   }
-  const End e = after_print_offer(parent, new_tipo, new_nume);
+  const End e = after_print_offer(new_tipo, new_nume);
   drop_docma_web();
   return e;
 }
 
-End DocumentLogic::after_print_offer(QWidget* parent, const QString& new_tipo,
-                                     const QString& new_nume) {
+DocumentLogic::CertificatePrint DocumentLogic::print_certificates(const QString& tipo,
+                                                                  const QString& nume,
+                                                                  bool announce_in_dest_order) {
   xbase::Table& web = *web_;
-  // 20.
+  const report::Layout layout = varn_layout(header_lines());
   (void)web.set_order("dest");
-  const QString key = store::docma_n(new_tipo, new_nume);
-  auto esito = printable_parts(*ctx_.service, service::stampe_key(new_tipo, new_nume));
-  if (!esito) return End::Abandoned;
-  if (esito->trimmed().isEmpty()) {
-    drop_as_printed(web);
-    return ask_certify(key);
-  }
-  if (!announce_printable(web, esito->trimmed())) return End::Close;
   web.go_top();
-  if (auto st = print_rows(parent, QStringLiteral("varn"), web); !st)
-    ui::message(QStringLiteral("Documento registrato con numero: ") + new_nume +
-                    QStringLiteral("\nStampa del certificato non riuscita: ") + q(st.message()) +
-                    QStringLiteral("\nIl certificato si può ristampare con \"Stampa\"."),
-                ui::Icon::Exclamation, kTitleDoc);
-  // 21.
-  return ask_certify(key);
+  const report::PrintJob prospect{&layout, report::rows_of(web),
+                                  report::PrintWay::PreviewToDefault, print_title("varn")};
+  bool all_printed = false;
+  const RecordedPrint done = print_recorded(
+      prospect, ctx_.dir, QStringLiteral("certificato_%1.pdf").arg(nume.trimmed()),
+      {QStringLiteral("Il certificato"), kTitleDoc}, [&]() -> RecordAnswer {
+        auto esito = printable_parts(*ctx_.service, service::stampe_key(tipo, nume));
+        if (!esito) return {RecordAnswer::Abandoned, {}};
+        if (esito->trimmed().isEmpty()) {
+          drop_as_printed(web);
+          all_printed = true;
+          return {RecordAnswer::NothingToPrint, {}};
+        }
+        if (!announce_in_dest_order) (void)web.set_order("");
+        if (!announce_printable(web, esito->trimmed())) return {RecordAnswer::NothingToPrint, {}};
+        (void)web.set_order("dest");
+        web.go_top();
+        return {RecordAnswer::Print, {&layout, report::rows_of(web),
+                                      report::PrintWay::PreviewToDefault, print_title("varn")}};
+      });
+  return {done, all_printed};
+}
+
+End DocumentLogic::after_print_offer(const QString& new_tipo, const QString& new_nume) {
+  const QString key = store::docma_n(new_tipo, new_nume);
+  const CertificatePrint printed = print_certificates(new_tipo, new_nume, true);
+  switch (printed.outcome) {
+    case RecordedPrint::Abandoned: return End::Abandoned;
+    case RecordedPrint::NothingToPrint: return printed.all_printed ? ask_certify(key) : End::Close;
+    default: return ask_certify(key);
+  }
 }
 
 // ---------------------------------------------------------------- lot
@@ -602,20 +619,8 @@ End DocumentLogic::stampa_parts(QWidget* parent) {
     }
   }
   if (!ctx_.service) return End::Abandoned;
-  auto esito = printable_parts(*ctx_.service, service::stampe_key(s_.tipo_documento, s_.doc_nume));
-  if (!esito) return End::Abandoned;
-  if (esito->trimmed().isEmpty()) {
-    drop_as_printed(web);
-    return End::Close;
-  }
-  (void)web.set_order("");
-  if (!announce_printable(web, esito->trimmed())) return End::Close;
-  (void)web.set_order("dest");
-  web.go_top();
-  if (auto st = print_rows(parent, QStringLiteral("varn"), web); !st)
-    ui::message(QStringLiteral("Stampa del certificato non riuscita: ") + q(st.message()),
-                ui::Icon::Exclamation, kTitleDoc);
-  return End::Close;
+  const CertificatePrint printed = print_certificates(s_.tipo_documento, s_.doc_nume, false);
+  return printed.outcome == RecordedPrint::Abandoned ? End::Abandoned : End::Close;
 }
 
 End DocumentLogic::stampa_lot(QWidget* parent) {

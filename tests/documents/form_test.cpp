@@ -564,10 +564,10 @@ TEST_F(Form, ReprintPrintsOnlyWhatTheServiceAllows) {
   prompts_->clear();
   EXPECT_EQ(l.stampa_parts(), End::Close);
   EXPECT_EQ(prompts_->texts(), QStringList({"Parti da stampare: MS, "}));
-  ASSERT_EQ(printed_.size(), 1u);
-  EXPECT_EQ(printed_[0].rows, 1);
-  EXPECT_TRUE(printed_[0].text.contains("MACELLERIA UNO"));
-  EXPECT_FALSE(printed_[0].text.contains("MACELLERIA DUE"));
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].rows, 1);
+  EXPECT_TRUE(printed()[0].text.contains("MACELLERIA UNO"));
+  EXPECT_FALSE(printed()[0].text.contains("MACELLERIA DUE"));
   }
   // The service marked MS printed: the next reprint has nothing left.
   DocumentLogic again(ctx_, &*documenti_);
@@ -575,6 +575,41 @@ TEST_F(Form, ReprintPrintsOnlyWhatTheServiceAllows) {
   prompts_->clear();
   EXPECT_EQ(again.stampa_parts(), End::Close);
   EXPECT_EQ(prompts_->texts(), QStringList({"Documento già stampato"}));
+}
+
+// The reprint follows the rule of every print the service records: no printer, declined,
+// asks nothing and the certificate stays printable; a print that fails once recorded is
+// kept as a PDF in the data folder.
+TEST_F(Form, ReprintWithoutPrinterOrWithAFailedPrintKeepsTheCertificate) {
+  stored(120, false);
+  const auto pdf = dir_ / "certificato_120.pdf";
+  {
+    printer_->set_no_printer(true);
+    DocumentLogic l(ctx_, &*documenti_);
+    ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+    prompts_->clear();
+    prompts_->queue(ui::Answer::No);
+    EXPECT_EQ(l.stampa_parts(), End::Close);
+    EXPECT_EQ(calls("Stampe"), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(sim().find_document("1", 120)->parts[0].printable());
+    printer_->set_no_printer(false);
+  }
+  DocumentLogic l(ctx_, &*documenti_);
+  ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+  prompts_->clear();
+  printer_->fail_next();
+  EXPECT_EQ(l.stampa_parts(), End::Close);
+  EXPECT_EQ(calls("Stampe"), 1);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_TRUE(pdf_text(QString::fromStdString(pdf.string())).contains("MACELLERIA UNO"));
+  ASSERT_EQ(prompts_->texts().size(), 2) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(prompts_->texts()[1],
+            "Il certificato risulta stampato presso il servizio, ma la stampa non è riuscita (La "
+            "stampa sulla stampante di prova non è riuscita).\nÈ stato conservato come PDF, da "
+            "stampare da lì:\n" + QString::fromStdString(pdf.string()));
+  EXPECT_EQ(prompts_->prompts()[1].icon, ui::Icon::Exclamation);
+  EXPECT_FALSE(sim().find_document("1", 120)->parts[0].printable());
 }
 
 // Page 3 is the processing subsystem's: built over the form as its host, told after the
