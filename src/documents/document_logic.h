@@ -36,6 +36,8 @@ enum class LotResult {
   Made,
   MadeProcessingsFollow,
   NameUsed,
+  Reprinted,   // the name was this document's own stored lot: its accompanying document
+               // was printed again
   Failed,      // the service answered neither "registered" nor "name used"; nothing shown
   CallFailed,  // the call failed and `connect` has shown why
 };
@@ -138,6 +140,10 @@ class DocumentLogic {
   // Certification of the docma row `key` (after its question was answered yes).
   void certify(const QString& key);
   bool service_failed(const platform::Error& e);
+  // The weight of this document's own stored lot `lot_name` (the local lotti row, or the
+  // service's lots the search loaded); nothing when the name is not this document's.
+  std::optional<double> own_stored_lot(const QString& lot_name, const QString& doc_tipo,
+                                       const QString& doc_nume) const;
   // The name of the part's butcher in macel (trailing blanks removed), or "".
   QString butcher_name(const PartBox& p) const;
 

@@ -501,6 +501,16 @@ LotResult DocumentLogic::lotti(int weight, const QString& doc_tipo, const QStrin
   in_lotti.go_top();
   const QString ok = in_lotti.eof() ? QString() : q(in_lotti.text("ok")).trimmed();
   if (ok == QLatin1String("0")) {
+    // The service already holds a lot of this name. When it is this document's own lot
+    // (made before, its accompanying document perhaps never printed), "Stampa" prints that
+    // document from the stored lot; a name held by another document is refused.
+    if (const auto stored = own_stored_lot(lot_name, doc_tipo, number)) {
+      if (auto st = accompagna(int(*stored), lot_name, doc_tipo, number, {}, {}, {}, parent); !st)
+        ui::message(QStringLiteral("Stampa del documento di accompagnamento non riuscita: ") +
+                        q(st.message()),
+                    ui::Icon::Exclamation, kTitleDoc);
+      return LotResult::Reprinted;
+    }
     plain(QStringLiteral("Nome lotto già utilizzato! Provare con un nuovo lotto!"));
     return LotResult::NameUsed;
   }
@@ -539,6 +549,28 @@ LotResult DocumentLogic::lotti(int weight, const QString& doc_tipo, const QStrin
     return LotResult::MadeProcessingsFollow;
   }
   return LotResult::Made;
+}
+
+std::optional<double> DocumentLogic::own_stored_lot(const QString& lot_name,
+                                                   const QString& doc_tipo,
+                                                   const QString& doc_nume) const {
+  const QString name = lot_name.trimmed();
+  auto same = [&](const xbase::Table& t, const char* field) {
+    return q(t.text(field)).trimmed() == name;
+  };
+  if (xbase::Table* lotti = ctx_.tables.lotti; lotti && lotti->is_open()) {
+    for (lotti->go_top(); !lotti->eof(); lotti->skip())
+      if (same(*lotti, "lotto_n") && q(lotti->text("doc_tipo")).trimmed() == doc_tipo.trimmed() &&
+          q(lotti->text("doc_nume")).trimmed() == doc_nume.trimmed())
+        return lotti->number("res_peso");
+  }
+  // The search's lotti_r holds the lots the service gave for this very document.
+  if (xbase::Table* lot = lotti_r_; lot && lot->is_open() && lot->has_field("lotto_n")) {
+    for (lot->go_top(); !lot->eof(); lot->skip())
+      if (same(*lot, "lotto_n"))
+        return lot->has_field("res_peso") ? lot->number("res_peso") : double(s_.lot_weight());
+  }
+  return std::nullopt;
 }
 
 platform::Status DocumentLogic::accompagna(int weight, const QString& lotto,
@@ -581,7 +613,7 @@ platform::Status DocumentLogic::accompagna(int weight, const QString& lotto,
 
 // ---------------------------------------------------------------- reprint
 
-End DocumentLogic::stampa_parts(QWidget* parent) {
+End DocumentLogic::stampa_parts(QWidget* /*parent*/) {
   drop_docma_web();
   auto built = build_docma_web(ctx_.dir, Layout::A);
   if (!built) {

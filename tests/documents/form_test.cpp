@@ -693,10 +693,47 @@ TEST_F(Form, LotMadeAgainFromStampaWeighsTheRestOnly) {
   for (const auto& c : sim_->calls())
     if (c.operation == "Registra_lotti") { EXPECT_EQ(c.arguments.value(5), "180"); }
   ASSERT_NE(sim().find_lot("120VARN"), nullptr);
-  // A second time the name is used.
+  // A second time the name is this document's own lot: its accompanying document prints
+  // again from the stored lot.
   prompts_->clear();
+  const size_t before = printed().size();
   EXPECT_EQ(l.stampa_lot(), End::StayOpen);
-  EXPECT_EQ(prompts_->texts(), QStringList({"Nome lotto già utilizzato! Provare con un nuovo lotto!"}));
+  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+  ASSERT_EQ(printed().size(), before + 1);
+  const Printed again = printed().back();
+  EXPECT_EQ(again.layout, "documento_di_accompagnamento");
+  EXPECT_TRUE(again.text.contains("120VARN"));
+  EXPECT_TRUE(again.text.contains("180"));
+  EXPECT_TRUE(again.text.contains("LABORATORIO SEZIONE"));
+  EXPECT_EQ(calls("Registra_lotti"), 2);
+}
+
+// "Nome lotto già utilizzato!" stays for a name the service holds for another document,
+// and the lot the search loaded for this document counts as its own.
+TEST_F(Form, LotNameOfAnotherDocumentKeepsItsMessage) {
+  stored(120, true);
+  docvarn::Lot other;
+  other.lotto_n = "120VARN", other.doc_nume = 77, other.holder_kind = 2, other.holder = "LB00001";
+  other.peso = other.res_peso = 90;
+  sim().lots.push_back(other);
+  {
+    DocumentLogic l(ctx_, &*documenti_);
+    ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+    prompts_->clear();
+    EXPECT_EQ(l.stampa_lot(), End::StayOpen);
+    EXPECT_EQ(prompts_->texts(), QStringList({"Nome lotto già utilizzato! Provare con un nuovo lotto!"}));
+    EXPECT_TRUE(printed().empty());
+  }
+  // The same refusal with the service's lot of this document in lotti_r: printed again.
+  auto lotti_r = xbase::Table::in_memory("lotti_r", {{"lotto_n", 'C', 10, 0}, {"res_peso", 'N', 9, 2}});
+  ASSERT_TRUE(lotti_r.append({{"lotto_n", std::string("120VARN")}, {"res_peso", 180.0}}).ok());
+  DocumentLogic own(ctx_, &*documenti_, &lotti_r);
+  ASSERT_EQ(own.init(3, "1"), End::StayOpen);
+  prompts_->clear();
+  EXPECT_EQ(own.stampa_lot(), End::StayOpen);
+  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_TRUE(printed()[0].text.contains("180"));
 }
 
 }  // namespace
