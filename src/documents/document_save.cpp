@@ -186,52 +186,77 @@ End DocumentLogic::ask_certify(const QString& key) {
   return End::Close;
 }
 
-End DocumentLogic::salva(QWidget* parent) {
-  // 1. rows of this save, from scratch
-  drop_docma_web();
-  {
-    auto built = build_docma_web(ctx_.dir, Layout::B);
-    if (!built) {
-      ui::message(QStringLiteral("Impossibile creare la tabella di lavoro: ") +
-                      q(built.message()),
-                  ui::Icon::Stop, kTitleDoc);
-      return End::StayOpen;
-    }
-    web_.emplace(std::move(built.value()));
+namespace {
+
+// docma_web of one save or reprint: removed when the scope that made it ends, unless kept
+// (a lot that goes on to processings keeps it for page 3).
+class WebScope {
+ public:
+  explicit WebScope(DocumentLogic& logic) : logic_(logic) {}
+  ~WebScope() {
+    if (!kept_) logic_.drop_docma_web();
   }
+  WebScope(const WebScope&) = delete;
+  WebScope& operator=(const WebScope&) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  DocumentLogic& logic_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+bool DocumentLogic::start_docma_web(int layout) {
+  drop_docma_web();
+  auto built = build_docma_web(ctx_.dir, layout == 1 ? Layout::A : Layout::B);
+  if (!built) {
+    ui::message(QStringLiteral("Impossibile creare la tabella di lavoro: ") + q(built.message()),
+                ui::Icon::Stop, kTitleDoc);
+    return false;
+  }
+  web_.emplace(std::move(built.value()));
+  return true;
+}
+
+bool DocumentLogic::form_checks() {
+  return check_classification() && check_half_carcass() && check_yields();
+}
+
+bool DocumentLogic::part_checks(const PartBox& p) {
+  if (p.peso == 0) {
+    ui::message(QStringLiteral("Inserire peso della parte destinata al punto vendita!"),
+                ui::Icon::None, QStringLiteral("Certificazione"));
+    return false;
+  }
+  if (code7(p.prov, p.codi) == QLatin1String("8956786") && s_.doc_tani.trimmed().isEmpty()) {
+    ui::message(QStringLiteral("Inserire tipo animale"), ui::Icon::Stop,
+                QStringLiteral("Attenzione"));
+    return false;
+  }
+  return true;
+}
+
+bool DocumentLogic::no_part_names() const {
+  for (const auto& p : s_.parts)
+    if (!p.ragi.trimmed().isEmpty()) return false;
+  return true;
+}
+
+bool DocumentLogic::add_part_rows(bool completion) {
   xbase::Table& web = *web_;
-  // 2.
-  holder_lookup();
-  // A document needs an animal the service gave and did not block.
-  if (refuse_animal()) return End::StayOpen;
-  // 3.
-  if (!s_.mat_data.empty() && days_between(s_.mat_data, today()) > 30)
-    plain(QStringLiteral("Il tempo utile per la compilazione del certificato è esaurito!"));
-  // 4., 5.
-  if (!check_classification() || !check_half_carcass() || !check_yields()) return End::StayOpen;
-  // 6.
-  const bool completion = s_.operazione == 2;
+  // A completion sends only the parts its stored row does not hold yet.
   const bool stored_row =
       completion && ctx_.tables.docma &&
       seek_docma(*ctx_.tables.docma, store::docma_n(s_.tipo_documento, s_.doc_nume));
   for (size_t i = 0; i < kParts.size(); ++i) {
     const PartBox& p = s_.parts[i];
     if (!p.destined() || p.ragi.trimmed().isEmpty()) continue;
-    if (p.peso == 0) {
-      ui::message(QStringLiteral("Inserire peso della parte destinata al punto vendita!"),
-                  ui::Icon::None, QStringLiteral("Certificazione"));
-      return End::StayOpen;
-    }
-    const QString code = code7(p.prov, p.codi);
-    if (code == QLatin1String("8956786") && s_.doc_tani.trimmed().isEmpty()) {
-      ui::message(QStringLiteral("Inserire tipo animale"), ui::Icon::Stop,
-                  QStringLiteral("Attenzione"));
-      return End::StayOpen;
-    }
-    if (!common::controlla_isc(ctx_.tables.macel, s_.tipo_documento, code)) {
+    if (!part_checks(p)) return false;
+    if (!common::controlla_isc(ctx_.tables.macel, s_.tipo_documento, code7(p.prov, p.codi))) {
       ui::message(QStringLiteral("Macelleria non iscritta al circuito"), ui::Icon::Stop,
                   QStringLiteral("Attenzione"));
-      return End::StayOpen;
+      return false;
     }
     if (stored_row) {
       // docma still stands on the document's row: the checks above read other tables.
@@ -242,205 +267,216 @@ End DocumentLogic::salva(QWidget* parent) {
                                   s_.tipo_documento);
         !st) {
       ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
-      return End::StayOpen;
+      return false;
     }
   }
-  // 7.
-  if (!(s_.int_prov + s_.int_codi).trimmed().isEmpty()) {
-    if (s_.holder == HolderKind::None) {
-      plain(QStringLiteral("Selezionare il tipo di operatore!"));
-      return End::StayOpen;
+  return true;
+}
+
+bool DocumentLogic::holder_checks() {
+  if ((s_.int_prov + s_.int_codi).trimmed().isEmpty()) return true;
+  if (s_.holder == HolderKind::None) {
+    plain(QStringLiteral("Selezionare il tipo di operatore!"));
+    return false;
+  }
+  if (s_.int_ragi.trimmed().isEmpty()) {
+    plain(QStringLiteral("Operatore comm. non trovato!"));
+    return false;
+  }
+  if (s_.holder == HolderKind::Laboratorio) {
+    xbase::Table* labse = ctx_.tables.labse;
+    if (!common::seek_code(labse, common::Register::Labse, s_.int_prov, s_.int_codi)) {
+      plain(QStringLiteral("Laboratorio di sezionamento non trovato!"));
+      return false;
     }
-    if (s_.int_ragi.trimmed().isEmpty()) {
-      plain(QStringLiteral("Operatore comm. non trovato!"));
-      return End::StayOpen;
-    }
-    if (s_.holder == HolderKind::Laboratorio) {
-      xbase::Table* labse = ctx_.tables.labse;
-      if (!common::seek_code(labse, common::Register::Labse, s_.int_prov, s_.int_codi)) {
-        plain(QStringLiteral("Laboratorio di sezionamento non trovato!"));
-        return End::StayOpen;
-      }
-      if (!common::ritorna_iscrizione(labse->date("isc_d820"), labse->date("dim_d820"))) {
-        plain(QStringLiteral("Laboratorio di sezionamento non iscritto al circuito!"));
-        return End::StayOpen;
-      }
+    if (!common::ritorna_iscrizione(labse->date("isc_d820"), labse->date("dim_d820"))) {
+      plain(QStringLiteral("Laboratorio di sezionamento non iscritto al circuito!"));
+      return false;
     }
   }
-  // 8.
-  bool without_print = false, with_lot = false;
-  bool no_names = true;
-  for (const auto& p : s_.parts) no_names = no_names && p.ragi.trimmed().isEmpty();
-  if (no_names && s_.lotto_n.trimmed().isEmpty()) {
-    if (!ui::yes_no(QStringLiteral("Dati di certificazione incompleti.\nPrenotare il certificato?"),
-                    kTitleDoc, ui::Icon::None))
-      return End::StayOpen;
-    without_print = true;
-    if (auto st = append_plain_row(web, s_, ctx_.login, ctx_.tables, &*anima_, s_.tipo_documento);
+  return true;
+}
+
+std::optional<DocumentLogic::SaveKind> DocumentLogic::add_booking_or_lot_row() {
+  SaveKind kind;
+  auto plain_row = [&]() {
+    if (auto st = append_plain_row(*web_, s_, ctx_.login, ctx_.tables, &*anima_, s_.tipo_documento);
         !st) {
       ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
-      return End::StayOpen;
+      return false;
     }
+    return true;
+  };
+  // Nothing named and no lot: the certificate is only booked.
+  if (no_part_names() && s_.lotto_n.trimmed().isEmpty()) {
+    if (!ui::yes_no(QStringLiteral("Dati di certificazione incompleti.\nPrenotare il certificato?"),
+                    kTitleDoc, ui::Icon::None))
+      return std::nullopt;
+    kind.without_print = true;
+    if (!plain_row()) return std::nullopt;
   }
-  // 9.
-  const int lot_weight = s_.lot_weight();
-  if (lot_weight < 0) {
+  if (s_.lot_weight() < 0) {
     ui::message(QStringLiteral("Peso totale destinato maggiore del peso della carcassa!"),
                 ui::Icon::None, kTitleDoc);
-    return End::StayOpen;
+    return std::nullopt;
   }
-  // 10.
   if (!s_.lotto_n.trimmed().isEmpty()) {
     const QString mn = s_.mat_nume.trimmed();
     if (mn.isEmpty() || mn == QLatin1String("0")) {
       ui::message(QStringLiteral("Inserire numero di macellazione"), ui::Icon::None, kTitleDoc);
-      return End::StayOpen;
+      return std::nullopt;
     }
     if (s_.int_ragi.trimmed().isEmpty()) {
       ui::message(QStringLiteral("Operatore commerciale non inserito o non valido"),
                   ui::Icon::None, kTitleDoc);
-      return End::StayOpen;
+      return std::nullopt;
     }
-    if (lot_weight <= 0) {
+    if (s_.lot_weight() <= 0) {
       ui::message(QStringLiteral("Peso residuo insufficiente per creare un lotto"),
                   ui::Icon::None, kTitleDoc);
-      return End::StayOpen;
+      return std::nullopt;
     }
-    without_print = true;
-    with_lot = true;
-    if (auto st = append_plain_row(web, s_, ctx_.login, ctx_.tables, &*anima_, s_.tipo_documento);
-        !st) {
-      ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
-      return End::StayOpen;
-    }
+    kind.without_print = true;
+    kind.with_lot = true;
+    if (!plain_row()) return std::nullopt;
   }
-  // 11.
-  web.go_top();
-  if (web.eof()) {
-    const QString title = QStringLiteral("Documenti di certificazione");
-    ui::message(QStringLiteral("Nessuna modifica è stata effettuata!"), ui::Icon::Exclamation,
-                title);
-    if (ctx_.extensions.certifier &&
-        ui::yes_no(QStringLiteral("Certificare ora le parti rimaste?"), title, ui::Icon::None))
-      certify(store::docma_n(s_.tipo_documento, s_.doc_nume));
-    drop_docma_web();
-    return End::Close;
-  }
-  // 12.
-  if (!ctx_.service) return End::Abandoned;
-  auto answer = service::memorizza_b(ctx_.service->shared(), web,
+  return kind;
+}
+
+End DocumentLogic::nothing_to_send() {
+  const QString title = QStringLiteral("Documenti di certificazione");
+  ui::message(QStringLiteral("Nessuna modifica è stata effettuata!"), ui::Icon::Exclamation, title);
+  if (ctx_.extensions.certifier &&
+      ui::yes_no(QStringLiteral("Certificare ora le parti rimaste?"), title, ui::Icon::None))
+    certify(store::docma_n(s_.tipo_documento, s_.doc_nume));
+  return End::Close;
+}
+
+std::variant<DocumentLogic::Assigned, End> DocumentLogic::send_document(bool completion) {
+  auto answer = service::memorizza_b(ctx_.service->shared(), *web_,
                                      completion ? QStringLiteral("2") : QStringLiteral("1"));
-  (void)web.close();
+  // The rows were sent as they stood; the table is opened again to write the number.
+  (void)web_->close();
   web_.reset();
-  if (!answer) {
-    drop_docma_web();
-    return End::Abandoned;
-  }
+  if (!answer) return End::Abandoned;
   xbase::Table& risp = answer.value();
   risp.go_top();
-  // 13.
   if (risp.eof()) {
     plain(QStringLiteral("Si sono verificati dei problemi nella connessione! Contattare il Consorzio"));
-    drop_docma_web();
     return End::Close;
   }
   if (!risp.has_field("messaggio")) {
-    drop_docma_web();
     service_failed(platform::fail("Risposta di Memorizza_b senza il campo messaggio"));
     return End::Abandoned;
   }
-  // 14.
   const QString messaggio = q(risp.text("messaggio"));
   if (!messaggio.startsWith(QLatin1String("OK"))) {
-    plain(common::trim_right(messaggio) + QStringLiteral("\nSalvataggio non riuscito, riprovare o contattare il Consorzio"));
-    drop_docma_web();
+    plain(common::trim_right(messaggio) +
+          QStringLiteral("\nSalvataggio non riuscito, riprovare o contattare il Consorzio"));
     return End::Close;
   }
-  // 15.
-  QString new_tipo = q(risp.text("doc_tipo")).trimmed();
-  const QString new_nume = q(risp.text("doc_nume")).trimmed();
-  if (new_tipo.isEmpty()) new_tipo = s_.tipo_documento;
-  if (!number_value(new_nume) || *number_value(new_nume) <= 0) {
+  Assigned assigned{q(risp.text("doc_tipo")).trimmed(), q(risp.text("doc_nume")).trimmed()};
+  if (assigned.tipo.isEmpty()) assigned.tipo = s_.tipo_documento;
+  if (!number_value(assigned.nume) || *number_value(assigned.nume) <= 0) {
     ui::message(QStringLiteral("Il servizio ha accettato il documento ma ha restituito il numero \"") +
-                    new_nume +
+                    assigned.nume +
                     QStringLiteral("\", che non è un numero valido.\n"
                                    "La copia locale non è stata scritta: contattare il Consorzio."),
                 ui::Icon::Stop, kTitleDoc);
-    drop_docma_web();
     return End::Close;
   }
-  // 16., 17.: the local copy and the next number are written before anything that can
-  // still fail (lot, print, certification).
-  {
-    auto reopened =
-        xbase::Table::open(ctx_.dir, std::string(store::kDocmaWeb), xbase::Share::Exclusive);
-    platform::Status st = reopened ? platform::Status() : platform::Status(reopened.error());
-    if (reopened) {
-      web_.emplace(std::move(reopened.value()));
-      st = aggiorna_documento(new_nume);
-      if (st) st = certifica(new_tipo, new_nume);
-    }
-    if (!st) {
-      ui::message(QStringLiteral("Documento registrato in banca dati centrale con numero: ") +
-                      new_nume + QStringLiteral("\nCopia locale non scritta: ") + q(st.message()),
-                  ui::Icon::Stop, kTitleDoc);
-      drop_docma_web();
-      return End::Close;
-    }
+  return assigned;
+}
+
+platform::Status DocumentLogic::write_local_copy(const Assigned& assigned) {
+  auto reopened =
+      xbase::Table::open(ctx_.dir, std::string(store::kDocmaWeb), xbase::Share::Exclusive);
+  if (!reopened) return reopened.error();
+  web_.emplace(std::move(reopened.value()));
+  if (auto st = aggiorna_documento(assigned.nume); !st) return st;
+  return certifica(assigned.tipo, assigned.nume);
+}
+
+void DocumentLogic::update_listed_row() {
+  if (!documenti_ || documenti_->eof()) return;
+  xbase::Assignments a = {{"mat_nume", text(s_.mat_nume)},
+                          {"doc_seur", text(s_.doc_seur)},
+                          {"doc_ingr", text(s_.doc_ingr)},
+                          {"doc_tani", text(s_.doc_tani)},
+                          {"doc_peso", double(s_.doc_peso)}};
+  if (s_.holder == HolderKind::Laboratorio) {
+    a.push_back({"lab_intp", text(s_.int_prov)});
+    a.push_back({"lab_intc", text(s_.int_codi)});
+  } else {
+    a.push_back({"int_prov", text(s_.int_prov)});
+    a.push_back({"int_codi", text(s_.int_codi)});
   }
-  s_.doc_nume = new_nume;
-  // 18.
+  std::erase_if(a, [&](const auto& kv) { return !documenti_->has_field(kv.first); });
+  (void)documenti_->replace(a);
+}
+
+End DocumentLogic::salva(QWidget* parent) {
+  // The rows of this save are built from scratch; docma_web goes with this call unless a
+  // lot keeps it for its processings.
+  WebScope scope(*this);
+  if (!start_docma_web(2)) return End::StayOpen;
+  holder_lookup();
+  // A document needs an animal the service gave and did not block.
+  if (refuse_animal()) return End::StayOpen;
+  if (!s_.mat_data.empty() && days_between(s_.mat_data, today()) > 30)
+    plain(QStringLiteral("Il tempo utile per la compilazione del certificato è esaurito!"));
+  if (!form_checks()) return End::StayOpen;
+  const bool completion = s_.operazione == 2;
+  if (!add_part_rows(completion) || !holder_checks()) return End::StayOpen;
+  const auto kind = add_booking_or_lot_row();
+  if (!kind) return End::StayOpen;
+  web_->go_top();
+  if (web_->eof()) return nothing_to_send();
+
+  if (!ctx_.service) return End::Abandoned;
+  const auto sent = send_document(completion);
+  if (const End* e = std::get_if<End>(&sent)) return *e;
+  const Assigned& assigned = std::get<Assigned>(sent);
+  // The local copy and the next number are written before anything that can still fail
+  // (lot, print, certification).
+  if (auto st = write_local_copy(assigned); !st) {
+    ui::message(QStringLiteral("Documento registrato in banca dati centrale con numero: ") +
+                    assigned.nume + QStringLiteral("\nCopia locale non scritta: ") + q(st.message()),
+                ui::Icon::Stop, kTitleDoc);
+    return End::Close;
+  }
+  s_.doc_nume = assigned.nume;
+
   LotResult lot = LotResult::Made;
-  if (with_lot) {
-    if (completion && documenti_ && !documenti_->eof()) {
-      xbase::Assignments a = {{"mat_nume", text(s_.mat_nume)},
-                              {"doc_seur", text(s_.doc_seur)},
-                              {"doc_ingr", text(s_.doc_ingr)},
-                              {"doc_tani", text(s_.doc_tani)},
-                              {"doc_peso", double(s_.doc_peso)}};
-      if (s_.holder == HolderKind::Laboratorio) {
-        a.push_back({"lab_intp", text(s_.int_prov)});
-        a.push_back({"lab_intc", text(s_.int_codi)});
-      } else {
-        a.push_back({"int_prov", text(s_.int_prov)});
-        a.push_back({"int_codi", text(s_.int_codi)});
-      }
-      std::erase_if(a, [&](const auto& kv) { return !documenti_->has_field(kv.first); });
-      (void)documenti_->replace(a);
-    }
-    lot = lotti(lot_weight, new_tipo, new_nume, parent);
+  if (kind->with_lot) {
+    if (completion) update_listed_row();
+    lot = lotti(s_.lot_weight(), assigned.tipo, assigned.nume, parent);
   }
-  const QString line1 = QStringLiteral("Salvataggio riuscito, dati registrati in banca dati centrale");
-  const QString line2 = QStringLiteral("Certificato registrato con numero: ") + new_nume;
+  const QString saved = QStringLiteral("Salvataggio riuscito, dati registrati in banca dati centrale\n"
+                                       "Certificato registrato con numero: ") +
+                        assigned.nume + QStringLiteral("\n");
   if (lot == LotResult::Failed || lot == LotResult::CallFailed) {
-    ui::message(line1 + "\n" + line2 + "\n" +
-                    QStringLiteral("ATTENZIONE: il lotto %1VARN NON è stato creato!\n"
-                                   "Per crearlo di nuovo aprire il documento con \"Stampa\".")
-                        .arg(new_nume),
+    ui::message(saved + QStringLiteral("ATTENZIONE: il lotto %1VARN NON è stato creato!\n"
+                                       "Per crearlo di nuovo aprire il documento con \"Stampa\".")
+                            .arg(assigned.nume),
                 ui::Icon::Exclamation, QStringLiteral("Zelvora"));
-    drop_docma_web();
     return End::Close;
   }
   if (lot == LotResult::MadeProcessingsFollow) {
-    // 19. as for every lot: the box with OK only; the work table stays for the processings.
-    ui::message(line1 + "\n" + line2 + "\n", ui::Icon::None, QStringLiteral("Zelvora"));
+    // As for every lot, the box with OK only; the work table stays for the processings.
+    ui::message(saved, ui::Icon::None, QStringLiteral("Zelvora"));
     s_.show_salva = false;
+    scope.keep();
     return End::ProcessingsFollow;
   }
-  // 19.
-  if (without_print) {
-    ui::message(line1 + "\n" + line2 + "\n", ui::Icon::None, QStringLiteral("Zelvora"));
-    drop_docma_web();
+  if (kind->without_print) {
+    ui::message(saved, ui::Icon::None, QStringLiteral("Zelvora"));
     return End::Close;
   }
-  if (!ui::yes_no(line1 + "\n" + line2 + "\n" + QStringLiteral("STAMPARE ORA IL CERTIFICATO?"),
-                  QStringLiteral("Zelvora"), ui::Icon::None)) {
-    drop_docma_web();
+  if (!ui::yes_no(saved + QStringLiteral("STAMPARE ORA IL CERTIFICATO?"), QStringLiteral("Zelvora"),
+                  ui::Icon::None))
     return End::Close;
-  }
-  const End e = after_print_offer(new_tipo, new_nume);
-  drop_docma_web();
-  return e;
+  return after_print_offer(assigned.tipo, assigned.nume);
 }
 
 DocumentLogic::CertificatePrint DocumentLogic::print_certificates(const QString& tipo,
@@ -614,36 +650,19 @@ platform::Status DocumentLogic::accompagna(int weight, const QString& lotto,
 // ---------------------------------------------------------------- reprint
 
 End DocumentLogic::stampa_parts(QWidget* /*parent*/) {
-  drop_docma_web();
-  auto built = build_docma_web(ctx_.dir, Layout::A);
-  if (!built) {
-    ui::message(q(built.message()), ui::Icon::Stop, kTitleDoc);
-    return End::StayOpen;
-  }
-  web_.emplace(std::move(built.value()));
-  xbase::Table& web = *web_;
-  bool no_names = true;
-  for (const auto& p : s_.parts) no_names = no_names && p.ragi.trimmed().isEmpty();
-  if (no_names) {
+  WebScope scope(*this);
+  if (!start_docma_web(1)) return End::StayOpen;
+  if (no_part_names()) {
     ui::message(QStringLiteral("Nessun destinatario inserito\nIl certificato non verrà stampato"),
                 ui::Icon::None, kTitleDoc);
     return End::StayOpen;
   }
-  if (!check_classification() || !check_half_carcass() || !check_yields()) return End::StayOpen;
+  if (!form_checks()) return End::StayOpen;
   for (size_t i = 0; i < kParts.size(); ++i) {
     const PartBox& p = s_.parts[i];
     if (p.ragi.trimmed().isEmpty()) continue;
-    if (p.peso == 0) {
-      ui::message(QStringLiteral("Inserire peso della parte destinata al punto vendita!"),
-                  ui::Icon::None, QStringLiteral("Certificazione"));
-      return End::StayOpen;
-    }
-    if (code7(p.prov, p.codi) == QLatin1String("8956786") && s_.doc_tani.trimmed().isEmpty()) {
-      ui::message(QStringLiteral("Inserire tipo animale"), ui::Icon::Stop,
-                  QStringLiteral("Attenzione"));
-      return End::StayOpen;
-    }
-    if (auto st = append_part_row(web, s_, ctx_.login, ctx_.tables, anima_dati(), int(i),
+    if (!part_checks(p)) return End::StayOpen;
+    if (auto st = append_part_row(*web_, s_, ctx_.login, ctx_.tables, anima_dati(), int(i),
                                   s_.tipo_documento);
         !st) {
       ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);

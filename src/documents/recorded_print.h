@@ -3,15 +3,15 @@
 // (`Stampe` for certificates, the processing prints of page 3 and the processing search)
 // marks them printed there, so a print that then does not happen could never be made
 // again. print_recorded() keeps the order that avoids it:
-//   1. whether the print can happen at all (report::can_print on what would be printed),
-//      before the service is asked;
-//   2. no printer: the user is told so and offered the report as a PDF in the data
-//      folder; declining asks the service nothing; accepting asks it, then writes the file
-//      (the file is the print);
-//   3. the service is asked (`record`), which may leave nothing to print;
-//   4. the print; when it fails or is cancelled after the service recorded it, the
-//      rendered report is kept as a PDF in the data folder and the message says what the
-//      service holds and where the file is.
+// - whether the print can happen at all (report::can_print on what would be printed) is
+//   known before the service is asked;
+// - with no printer the user is told so and offered the report as a PDF in the data
+//   folder: declining asks the service nothing; accepting asks it, then writes the file,
+//   which counts as the print;
+// - the service (`record`) may leave nothing to print;
+// - when the print fails or is cancelled after the service recorded it, the rendered
+//   report is kept as a PDF in the data folder and the message says what the service
+//   holds and where the file is.
 // Every message goes through the prompt seam under `texts.title`.
 
 #include <QString>

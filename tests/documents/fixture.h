@@ -1,6 +1,6 @@
 #pragma once
 // A data folder in a temporary directory with the eight local tables (the store's layouts
-// and tags, config with its two records) open in their slots, the simulated service on
+// and tags, config with its two records) open in the data folder, the simulated service on
 // loopback behind a launcher scope, and a Context wired to both. Reports go to PDF files
 // in the folder instead of a preview.
 

@@ -568,6 +568,9 @@ TEST_F(Form, ReprintPrintsOnlyWhatTheServiceAllows) {
   EXPECT_EQ(printed()[0].rows, 1);
   EXPECT_TRUE(printed()[0].text.contains("MACELLERIA UNO"));
   EXPECT_FALSE(printed()[0].text.contains("MACELLERIA DUE"));
+  // The reprint's work table goes with it.
+  EXPECT_EQ(l.docma_web(), nullptr);
+  EXPECT_FALSE(xbase::Table::exists(dir_, "docma_web"));
   }
   // The service marked MS printed: the next reprint has nothing left.
   DocumentLogic again(ctx_, &*documenti_);
