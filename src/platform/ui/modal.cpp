@@ -69,7 +69,8 @@ QLabel* label_at(QLayoutItem* item) {
 }
 
 // The label that stands before `w` in its layout: the form layout's label of its row, the
-// nearest label to its left in a grid row, or the item before it in a box.
+// nearest label to its left in a grid row (boxes of one code side by side share it), or
+// the item before it in a box.
 QLabel* label_before(QWidget* w) {
   QWidget* parent = w->parentWidget();
   QLayout* layout = parent ? holder_of(parent->layout(), w) : nullptr;
@@ -83,7 +84,6 @@ QLabel* label_before(QWidget* w) {
     for (int c = column - 1; c >= 0; --c) {
       QLayoutItem* item = grid->itemAtPosition(row, c);
       if (QLabel* l = label_at(item)) return l;
-      if (item && item->widget()) break;  // another control stands between
     }
     return nullptr;
   }
