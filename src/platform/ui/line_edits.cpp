@@ -73,6 +73,14 @@ QValidator::State MaskValidator::validate(QString& input, int& pos) const {
 
 namespace {
 
+bool holds_only_zero(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return false;
+  for (QChar c : t)
+    if (c != QLatin1Char('0') && c != QLatin1Char('.') && c != QLatin1Char(',')) return false;
+  return true;
+}
+
 // Puts the focus in `to` as a move-on does: nothing of what `to` holds is selected, so
 // the next key typed adds to its value instead of replacing it.
 void enter(QWidget* to) {
@@ -82,6 +90,10 @@ void enter(QWidget* to) {
   if (auto* edit = qobject_cast<QLineEdit*>(got)) {
     edit->deselect();
     edit->end(false);
+    // A number box showing only its zero holds no value yet: what is typed replaces it.
+    const bool numeric = qobject_cast<const QIntValidator*>(edit->validator()) ||
+                         qobject_cast<const QDoubleValidator*>(edit->validator());
+    if (numeric && holds_only_zero(edit->text())) edit->selectAll();
   }
 }
 

@@ -20,7 +20,8 @@ QString to_upper_same_length(const QString& text);
 // Moves the focus on to the next control once typing fills the box's last position: after
 // the key is handled in full (every handler of the box's signals has run), to the next
 // control of the tab chain that is enabled and takes the focus, with nothing of its value
-// selected and the cursor at its end.
+// selected and the cursor at its end (a number box that shows only its zero holds no value
+// yet: its zero is selected, so that what is typed replaces it).
 void advance_when_full(QLineEdit* edit);
 // The move itself: the next control after `from` in the tab chain that is enabled, shown
 // and takes the focus (one that turns it away is passed over); `from` keeps the focus

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <QComboBox>
+#include <QIntValidator>
 #include <QDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -161,6 +162,17 @@ TEST_F(WidgetsTest, MovingOnNeverSelectsOrReplacesWhatTheNextBoxHolds) {
     EXPECT_FALSE(next->hasSelectedText());
     EXPECT_EQ(next->cursorPosition(), next->text().size());
   }
+  // A weight box that shows only its zero holds no value yet: the weight typed replaces it.
+  Form f;
+  QLineEdit* code = f.add(new ui::UpperLineEdit(2), "code");
+  auto* peso = f.add(new QLineEdit, "peso");
+  peso->setMaxLength(3);
+  peso->setValidator(new QIntValidator(0, 999, peso));
+  peso->setText("0");
+  testsupport::activate(f.window);
+  code->setFocus(Qt::MouseFocusReason);
+  testsupport::type_keys(f.window, "bu150");
+  EXPECT_EQ(peso->text(), "150");
 }
 
 // Keeps the focus out of a box until `open` says its turn has come, as an entry guard does.
