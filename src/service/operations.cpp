@@ -280,7 +280,9 @@ Answer registra_lavorazioni_riga_testo(Channel& ch, const xbase::Table& table, q
 
 qint64 lavor_holder_kind(const xbase::Table& lavor) {
   // A copy reads the first row in record order without moving the caller's cursor.
-  xbase::Table rows = lavor.copy_to_memory(lavor.name());
+  auto copied = lavor.copy_to_memory(lavor.name());
+  if (!copied.ok()) return 2;
+  xbase::Table rows = std::move(copied).value();
   rows.go_top();
   if (rows.eof()) return 2;
   return is_set(QString::fromStdString(rows.text("int_prov")),

@@ -594,7 +594,8 @@ TEST(Printable, FilterKeepsOnlyTheServicesCodesInTableOrder) {
   }
   EXPECT_EQ(kept, 1);
   auto none = web.copy_to_memory("x");
-  EXPECT_EQ(DocumentLogic::filter_printable(none, ""), "");
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(DocumentLogic::filter_printable(*none, ""), "");
 }
 
 }  // namespace

@@ -675,7 +675,8 @@ void write_document(QString* out, const NamedTables& tables) {
 
   for (const auto& [t, name] : tables) {
     // A copy walks the rows in record order without moving the caller's cursor.
-    xbase::Table rows = t->copy_to_memory(t->name());
+    auto copied = t->copy_to_memory(t->name());
+    xbase::Table rows = copied.ok() ? std::move(copied).value() : xbase::Table::in_memory(t->name(), t->structure());
     const xbase::Structure& fields = t->structure();
     std::vector<QString> names;
     names.reserve(fields.size());
