@@ -4,6 +4,7 @@
 
 #include "common/helpers.h"
 #include "documents/parts.h"
+#include "emission/header_lines.h"
 #include "platform/ui/prompt.h"
 
 namespace processing {
@@ -51,11 +52,13 @@ BreedCodes breed_codes(const QString& text) {
 QString weight_text(double kg) { return QString::asprintf("%7.3f", kg); }
 
 const std::array<QString, 6>& lot_header_lines() {
-  static const std::array<QString, 6> lines = {
-      QStringLiteral("CONSORZIO  ALLEVATORI UNITI"), QStringLiteral("  ARMENTI GENUINI  DELLE   "),
-      QStringLiteral("  VALLI ORSANESI (KX690VW) "), QStringLiteral(" Castel Velsina Basso - ZV "),
-      QStringLiteral("          7T-MRO           "), QStringLiteral("Fraz.  Morlena - Vespi - ZV"),
-  };
+  static const std::array<QString, 6> lines = [] {
+    std::array<QString, 6> out;
+    auto type1 = emission::header_lines(QStringLiteral("1"), QString(), emission::HeaderTypes::OneTwo);
+    for (int i = 0; i < 6; ++i) out[i] = type1.ok() ? type1->fixed(i) : QString(27, QLatin1Char(' '));
+    out[2] = out[2].toUpper();  // the approval code in capitals, as config's first record has it
+    return out;
+  }();
   return lines;
 }
 

@@ -2,6 +2,7 @@
 #include "processing/lavorazioni_carica_lotti.h"
 #include "processing/register.h"
 #include "processing/stampa.h"
+#include "processing/stampa_codici_esselunga.h"
 
 namespace processing {
 
@@ -14,6 +15,8 @@ void register_lots_and_prints(common::EntryRegistry& entries) {
               [print](common::RunContext& ctx) { stampa(ctx, PeriodChoice::Lavorazioni, print); });
   entries.add(common::Entry::PrintSlaughters,
               [print](common::RunContext& ctx) { stampa(ctx, PeriodChoice::Macellazioni, print); });
+  entries.add(common::Entry::BarcodeSheets,
+              [print](common::RunContext& ctx) { stampa_codici_esselunga(ctx, print); });
 }
 
 }  // namespace processing

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "fixture.h"
-#include "platform/report/render.h"
+#include "platform/report/print.h"
 #include "processing/period_prints.h"
 #include "processing/stampa.h"
 #include "service/operations.h"
@@ -23,30 +23,6 @@ using testsupport::type_into;
 std::string golden(const std::string& name) {
   return testsupport::read_bytes(std::string(ZELVORA_SOURCE_DIR) + "/tests/processing/lots/golden/" + name);
 }
-
-// Every print goes to a PDF in the folder, and is recorded.
-struct PdfPrints {
-  explicit PdfPrints(QString folder) : folder(std::move(folder)) {}
-  processing::PrintFn fn() {
-    return [this](const report::PrintJob& job) {
-      const QString path = QStringLiteral("%1/print-%2.pdf").arg(folder).arg(jobs.size() + 1);
-      auto st = report::to_pdf(*job.layout, job.rows, path);
-      jobs.push_back({path, job.way, job.title, static_cast<int>(job.rows.size())});
-      report::PrintResult r;
-      r.outcome = st.ok() ? report::PrintOutcome::Printed : report::PrintOutcome::Failed;
-      if (!st.ok()) r.message = QString::fromStdString(st.message());
-      return r;
-    };
-  }
-  struct Job {
-    QString pdf;
-    report::PrintWay way;
-    QString title;
-    int rows;
-  };
-  QString folder;
-  std::vector<Job> jobs;
-};
 
 class PeriodPrintsTest : public RunFixture {
  protected:
@@ -68,7 +44,13 @@ class PeriodPrintsTest : public RunFixture {
   }
   std::string file_bytes(const QString& path) { return testsupport::read_bytes(path.toStdString()); }
 
-  PdfPrints prints_{tmp_.path()};
+  struct Prints : report::PdfPrintRunner {
+    using report::PdfPrintRunner::PdfPrintRunner;
+    processing::PrintFn fn() {
+      return [](const report::PrintJob& job) { return report::print(job); };
+    }
+    const std::vector<Printed>& jobs() const { return printed(); }
+  } prints_{tmp_.path()};
 };
 
 TEST(PeriodFile, FieldsAtTheirWidthsInWindows1252WithCrLf) {
@@ -144,7 +126,7 @@ TEST_F(PeriodPrintsTest, EmptyAnswerPrintsNothingAndExportsAnEmptyFile) {
   print(PeriodChoice::Lotti, QDate(2025, 1, 1), QDate(2025, 1, 31));
   EXPECT_EQ(prompts_->prompts(),
             (std::vector<ui::Prompt>{{"Dato non trovato!", ui::Icon::Information, "Stampe"}}));
-  EXPECT_TRUE(prints_.jobs.empty());
+  EXPECT_TRUE(prints_.jobs().empty());
   EXPECT_FALSE(xbase::Table::exists(ctx_.dir, "stampe"));
   const QString path = export_file(PeriodChoice::Lotti, QDate(2025, 1, 1), QDate(2025, 1, 31));
   EXPECT_EQ(file_bytes(path), "");
@@ -154,13 +136,13 @@ TEST_F(PeriodPrintsTest, LotsPrintInDocumentOrderWithPreviewAndDialog) {
   add_lot_document(60, 99, "PG20001", 2, "Razza: Chianina", "2");
   add_lot_document(52, 98, "PG20001", 2, "Razza: Chianina");
   print(PeriodChoice::Lotti, QDate(2026, 3, 1), QDate(2026, 3, 16));
-  ASSERT_EQ(prints_.jobs.size(), 1u);
-  EXPECT_EQ(prints_.jobs[0].way, report::PrintWay::PreviewThenDialog);
-  EXPECT_EQ(prints_.jobs[0].rows, 4);
+  ASSERT_EQ(prints_.jobs().size(), 1u);
+  EXPECT_EQ(prints_.jobs()[0].way, report::PrintWay::PreviewThenDialog);
   EXPECT_TRUE(prompts_->prompts().empty());
   EXPECT_FALSE(xbase::Table::exists(ctx_.dir, "stampe"));
-  const QString text = testsupport::pdf_text(prints_.jobs[0].pdf);
+  const QString text = testsupport::pdf_text(prints_.jobs()[0].path);
   EXPECT_TRUE(text.contains("LOTTI IN INGRESSO"));
+  EXPECT_EQ(text.count("VARN"), 4);
   const int p52 = text.indexOf("52VARN"), p53 = text.indexOf("53VARN"), p54 = text.indexOf("54VARN"),
             p60 = text.indexOf("60VARN");
   ASSERT_GE(p52, 0);
@@ -174,8 +156,8 @@ TEST_F(PeriodPrintsTest, SlaughtersPrintInTheAnswersOrder) {
   ctx_.login.chi_pro = "VR";
   ctx_.login.chi_codi = "01001";
   print(PeriodChoice::Macellazioni, QDate(2025, 1, 1), QDate(2026, 3, 16));
-  ASSERT_EQ(prints_.jobs.size(), 1u);
-  const QString text = testsupport::pdf_text(prints_.jobs[0].pdf);
+  ASSERT_EQ(prints_.jobs().size(), 1u);
+  const QString text = testsupport::pdf_text(prints_.jobs()[0].path);
   EXPECT_TRUE(text.contains("STAMPA MACELLAZIONI"));
   // The service lists them by slaughter date: document 56 (40 days ago) before 50 (20
   // days) and 57 (2 days); sorted by number it would come last but one.
