@@ -7,16 +7,16 @@
 namespace processing {
 
 void register_lots_and_prints(common::EntryRegistry& entries) {
-  entries.add(common::Entry::LotLoading, [](common::RunContext& ctx) { lavorazioni_carica_lotti(ctx); });
+  entries.add(common::Entry::LotLoading, [](common::RunContext& ctx) { lavorazioni_carica_lotti(ctx, ctx.window); });
   const PrintFn print = [](const report::PrintJob& job) { return report::print(job); };
   entries.add(common::Entry::PrintIncomingLots,
-              [print](common::RunContext& ctx) { stampa(ctx, PeriodChoice::Lotti, print); });
+              [print](common::RunContext& ctx) { stampa(ctx, PeriodChoice::Lotti, print, ctx.window); });
   entries.add(common::Entry::PrintProcessings,
-              [print](common::RunContext& ctx) { stampa(ctx, PeriodChoice::Lavorazioni, print); });
+              [print](common::RunContext& ctx) { stampa(ctx, PeriodChoice::Lavorazioni, print, ctx.window); });
   entries.add(common::Entry::PrintSlaughters,
-              [print](common::RunContext& ctx) { stampa(ctx, PeriodChoice::Macellazioni, print); });
+              [print](common::RunContext& ctx) { stampa(ctx, PeriodChoice::Macellazioni, print, ctx.window); });
   entries.add(common::Entry::BarcodeSheets,
-              [print](common::RunContext& ctx) { stampa_codici_esselunga(ctx, print); });
+              [print](common::RunContext& ctx) { stampa_codici_esselunga(ctx, print, ctx.window); });
 }
 
 }  // namespace processing
