@@ -46,7 +46,10 @@ LavorazioniCaricaLotti::LavorazioniCaricaLotti(CaricaLottiLogic& logic, QWidget*
   setModal(true);
 
   cfind_doc_ = named(new ui::MaskedLineEdit(QStringLiteral("9999999999"), this), "cfind_doc");
-  clotto_in_ = named(new ui::UpperLineEdit(10, this), "clotto_in");
+  clotto_in_ = named(new QLineEdit(this), "clotto_in");
+  clotto_in_->setMaxLength(10);
+  ui::advance_when_full(clotto_in_);
+  ui::fit_width(clotto_in_, 10);
   cdata_ing_ = named(new ui::MaskedLineEdit(QStringLiteral("99-99-9999"), this), "cdata_ing");
   cbolla_ = named(new ui::UpperLineEdit(10, this), "cbolla");
   cprovenienza_ = named(new ui::UpperLineEdit(20, this), "cprovenienza");

@@ -228,7 +228,7 @@ TEST_F(RunFixture, LaboratoryLoadsALotThroughTheForm) {
     EXPECT_EQ(named_child<QLineEdit>(d, "cdata_ing")->text(), "16-03-2026");
     EXPECT_EQ(named_child<QLineEdit>(d, "cpercent")->text(), "90");
     type_into(doc, "54");
-    type_into(lot, "a-017");
+    type_into(lot, "A-017");
     type_into(named_child<QLineEdit>(d, "cbolla"), "bl 4411");
     type_into(named_child<QLineEdit>(d, "cprovenienza"), "macello valle");
     named_child<QCheckBox>(d, "cmaschera")->setChecked(true);

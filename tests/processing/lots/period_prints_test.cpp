@@ -73,6 +73,7 @@ TEST(PeriodFile, FieldsAtTheirWidthsInWindows1252WithCrLf) {
 }
 
 TEST_F(PeriodPrintsTest, ExportMatchesTheGoldenFile) {
+  sim().find_document("1", 53)->mat_ragi = QString::fromUtf8("MACELLO DI FORLÌ S.R.L.");
   const QString path = export_file(PeriodChoice::Lotti, QDate(2026, 3, 1), QDate(2026, 3, 16));
   ASSERT_FALSE(path.isEmpty());
   EXPECT_EQ(QFileInfo(path).fileName(), "lotti_36000.txt");
