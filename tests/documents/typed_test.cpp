@@ -35,7 +35,7 @@ class Typed : public DocFixture {
 };
 
 TEST_F(Typed, WholeDocumentTypedKeyByKeyIsSaved) {
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   ASSERT_TRUE(form.opened());
   testsupport::activate(form);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -107,7 +107,7 @@ TEST_F(Typed, WholeDocumentTypedKeyByKeyIsSaved) {
 }
 
 TEST_F(Typed, ImpossibleSlaughterDateIsRefusedWhereItIsTyped) {
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   ASSERT_TRUE(form.opened());
   testsupport::activate(form);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
