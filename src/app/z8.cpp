@@ -323,7 +323,7 @@ void Z8::document_search() {
   setup.tables = documents::tables_of(*folder_);
   const Session& s = session_;
   setup.login = {s.chi_pro,  s.chi_codi,  s.chi_nome,  s.dove_pro, s.dove_codi,
-                 s.dove_ragi, s.dove_bcee, s.isc_varn};
+                 s.dove_ragi, s.dove_bcee, s.isc_varn, s.dove_ragic, s.dove_indic};
   setup.settings = s.settings.service;
   setup.telefono = s.settings.telephone;
   documents::principale(principale_.get(), setup);

@@ -28,6 +28,7 @@ struct Login {
   QString chi_pro, chi_codi, chi_nome;                       // controller
   QString dove_pro, dove_codi, dove_ragi, dove_bcee;         // slaughterhouse
   QString isc_varn;                                          // "N..." : not enrolled
+  QString dove_ragic, dove_indic;  // slaughterhouse's short name and one-line address
 };
 
 // The eight local tables, opened for the run by the data folder (not owned).
