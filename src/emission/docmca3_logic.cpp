@@ -57,7 +57,7 @@ bool Docmca3Logic::open() {
   if (common::seek_code(macel, common::Register::Macel, prov_, codi_) && macel->has_field("mac_sist"))
     mac_sist = q(macel->text("mac_sist"));
   emissione_per_ = QStringLiteral("Documento N. ") + nume + u' ' + parte_ +
-                   QStringLiteral(" Destinatario :") + name;
+                   QStringLiteral(" Destinatario :") + common::trim_right(name);
   const int option = default_option(mac_sist);
   // Laboratory prefill: the document's cutting laboratory and its EC stamp.
   const QString lab_prov = e_.text("lab_prov"), lab_codi = e_.text("lab_codi");
