@@ -41,6 +41,9 @@ struct Emission {
   const xbase::Table* anima_dati = nullptr;  // the animal (null: not loaded)
   Sectioning sectioning;                   // set by the emission form before an output runs
   QWidget* parent = nullptr;               // parent of the forms opened
+  // The chip-card writer setting ([programs] chip_writer); empty: read from zelvora.ini
+  // in the data folder, and writchip.exe there when that has none.
+  QString chip_writer;
 
   // docma positioned on the document; null when the document is not there.
   xbase::Table* docma() const;

@@ -13,6 +13,10 @@ void Certifier::certify(documents::Context& ctx, const QString& doc_key,
   e.doc_key = doc_key;
   e.anima_dati = anima_dati;
   e.parent = QApplication::activeWindow();
+  if (ctx.run) {
+    e.chip_writer = ctx.run->chip_writer;
+    if (!e.parent) e.parent = ctx.run->window;
+  }
   run_docmca1(e);
 }
 

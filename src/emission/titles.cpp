@@ -19,9 +19,10 @@ platform::Status store_titles(const Emission& e, const QString& parte, const QSt
   return docma->flush();
 }
 
-Registration register_titles(const Emission& e, const QString& parte, const QString& title) {
+Registration register_titles(const Emission& e, const QString& parte, const QString& title,
+                             const std::array<const char*, 8>& order) {
   Registration r;
-  const QStringList codes = codes_in(parte, kStoreOrder);
+  const QStringList codes = codes_in(parte, order);
   const QString tipo = e.text("doc_tipo").trimmed();
   const QString nume = e.text("doc_nume").trimmed();
   bool stopped = !e.ctx || !e.ctx->service;
@@ -54,13 +55,13 @@ Registration register_titles(const Emission& e, const QString& parte, const QStr
 }
 
 platform::Result<Registration> store_and_register(const Emission& e, const QString& parte,
-                                                  const QString& stored,
-                                                  const QString& registered) {
+                                                  const QString& stored, const QString& registered,
+                                                  const std::array<const char*, 8>& order) {
   if (auto st = store_titles(e, parte, stored); !st) {
     ui::message(q(st.message()), ui::Icon::Stop, QStringLiteral("Attenzione"));
     return st.error();
   }
-  return register_titles(e, parte, registered);
+  return register_titles(e, parte, registered, order);
 }
 
 }  // namespace emission

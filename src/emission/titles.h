@@ -31,13 +31,15 @@ struct Registration {
 // a failed write is returned and nothing is registered.
 platform::Status store_titles(const Emission& e, const QString& parte, const QString& stored);
 
-// Registers `registered` for every part of `parte` (see the header comment).
-Registration register_titles(const Emission& e, const QString& parte, const QString& registered);
+// Registers `registered` for every part of `parte` (see the header comment), walked in
+// `order` (the sectioning labels register in kBlockOrder).
+Registration register_titles(const Emission& e, const QString& parte, const QString& registered,
+                             const std::array<const char*, 8>& order = kStoreOrder);
 
 // Both, in that order. A failed store shows its message (stop icon, "Attenzione"), is
 // returned, and nothing is registered.
-platform::Result<Registration> store_and_register(const Emission& e, const QString& parte,
-                                                  const QString& stored,
-                                                  const QString& registered);
+platform::Result<Registration> store_and_register(
+    const Emission& e, const QString& parte, const QString& stored, const QString& registered,
+    const std::array<const char*, 8>& order = kStoreOrder);
 
 }  // namespace emission
