@@ -4,6 +4,7 @@
 
 #include "common/helpers.h"
 #include "documents/document_logic.h"
+#include "emission/weights.h"
 
 namespace emission {
 
@@ -65,10 +66,8 @@ xbase::Date Emission::animal_date(const char* field) const {
 }
 
 qint64 part_grams(const Emission& e, const QString& code) {
-  const qint64 peso = std::llround(e.part_number(code, "_peso"));
-  qint64 resa = std::llround(e.part_number(code, "_resa"));
-  if (resa == 0) resa = 80;
-  return peso * resa * 10;
+  return part_grams(int(std::llround(e.part_number(code, "_peso"))),
+                    int(std::llround(e.part_number(code, "_resa"))));
 }
 
 qint64 group_grams(const Emission& e, const QString& parte) {
@@ -80,7 +79,7 @@ qint64 group_grams(const Emission& e, const QString& parte) {
 qint64 plain_grams(const Emission& e, const QString& parte) {
   qint64 g = 0;
   for (const QString& c : codes_in(parte, kBlockOrder))
-    g += std::llround(e.part_number(c, "_peso")) * 1000;
+    g += part_grams(int(std::llround(e.part_number(c, "_peso"))), 100);
   return g;
 }
 
