@@ -245,6 +245,43 @@ TEST_F(OutputsTest, ACardTheWriterRefusesStoresNothing) {
   EXPECT_TRUE(registra_calls().isEmpty());
 }
 
+TEST_F(OutputsTest, LaboratoryCardOfADocumentWithoutLaboratoryCarriesBlanksAndStoresTheNumber) {
+  two_halves();
+  e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
+  record_messages();
+  modals_->expect("docmca2b", [](QDialog& d) {
+    QLineEdit* box = named_child<QLineEdit>(d, "cchip");
+    box->setFocus();
+    QTest::keyClicks(box, "L7");
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  ASSERT_EQ(docmca2b(e_, "MSMD"), 1);
+  QFile card(tmp_.filePath("writchip-card.dat"));  // what the writer was given
+  ASSERT_TRUE(card.open(QIODevice::ReadOnly));
+  const QByteArray bytes = card.readAll();
+  EXPECT_TRUE(bytes.contains("\r\n416        \r\n423 280000\r\n")) << bytes.toStdString();
+  EXPECT_EQ(title("MS"), "L7");
+  EXPECT_EQ(registra_calls(), QStringList({"MS=L7", "MD=L7"}));
+}
+
+TEST_F(OutputsTest, AGroupOfAThousandKilosIsRefusedBeforeAnyCard) {
+  add_document(156, {{"MS", {"BU00001", 600, 100, ""}}, {"MD", {"BU00001", 400, 100, ""}}});
+  e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
+  record_messages();
+  modals_->expect("docmca2a", [](QDialog& d) {
+    QLineEdit* box = named_child<QLineEdit>(d, "cchip");
+    box->setFocus();
+    QTest::keyClicks(box, "C1");
+    QTest::mouseClick(named_child<QPushButton>(d, "ok"), Qt::LeftButton);
+  });
+  EXPECT_EQ(docmca2a(e_, "MSMD"), 0);
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].startsWith("Peso di 1000,000 kg non ammesso")) << messages()[0].toStdString();
+  EXPECT_FALSE(QFile::exists(tmp_.filePath("input.dat")));
+  EXPECT_EQ(title("MS"), "");
+  EXPECT_TRUE(registra_calls().isEmpty());
+}
+
 TEST_F(OutputsTest, CuttingDocumentTakesTheAnimalFarmAndSlaughterhouseFromTheRun) {
   add_document(154, {{"MS", {"BU00001", 200, 0, ""}}, {"MD", {"BU00001", 150, 60, ""}}});
   ASSERT_EQ(documento_di_sezionamento(e_, "MSMD"), 1);

@@ -74,7 +74,7 @@ TEST_F(TitlesTest, ATimeOutIsAnUnknownOutcomeAndItsTitleStays) {
   // A service scope whose calls give up long before the service answers.
   service_.reset();
   soap::Settings s = settings();
-  s.timeout_ms = 1500;
+  s.timeout_ms = 3000;
   launcher_ = std::make_unique<service::Launcher>(s);
   ASSERT_TRUE(launcher_->start());
   service_ = std::make_unique<documents::SoapDocService>(*launcher_, s);
