@@ -200,6 +200,32 @@ TEST_F(OutputsTest, SectioningLabelsStoreConadOnlyAfterTheLabelsPrinted) {
   EXPECT_EQ(d.symbology_id, "]C1");
 }
 
+TEST_F(OutputsTest, SectioningLabelsRefuseATypedStampWithBracketsAndAMissingArticle) {
+  add_shop("BU00003", "CONAD UNO", "13");
+  add_document(157, {{"MD", {"BU00003", 100, 0, ""}}}, "2");
+  ASSERT_TRUE(animal_->replace("sog_razz", std::string("Razza: Maremmana")).ok());
+  record_messages();
+  modals_->expect("sezion_conad", [](QDialog& d) {
+    EXPECT_EQ(named_child<QComboBox>(d, "gtid")->currentIndex(), -1);  // type "2": no Maremmana
+    QLineEdit* bollo = named_child<QLineEdit>(d, "sez_bcee");
+    bollo->setFocus();
+    QTest::keyClicks(bollo, "IT(01)9");
+    QTest::mouseClick(named_child<QPushButton>(d, "emissione"), Qt::LeftButton);
+    bollo->clear();
+    QTest::keyClicks(bollo, "IT 9");
+    QTest::mouseClick(named_child<QPushButton>(d, "emissione"), Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());  // the form stays open for another try
+    QTest::mouseClick(named_child<QPushButton>(d, "esci"), Qt::LeftButton);
+  });
+  EXPECT_EQ(docm_conad(e_, "MD"), 1);
+  EXPECT_EQ(messages(), QStringList({"Bollo CEE del Laboratorio di Sezionamento non valido: solo lettere e cifre"}));
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_EQ(prompts_->prompts()[0], ui::Prompt("Inserire l'articolo", ui::Icon::Question));
+  EXPECT_TRUE(printer_->printed().empty());
+  EXPECT_EQ(title("MD"), "");
+  EXPECT_TRUE(registra_calls().isEmpty());
+}
+
 TEST_F(OutputsTest, ScaleCardAsksTheNumberUntilOneIsGivenAndStoresItAfterTheWriter) {
   two_halves();
   e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
