@@ -16,6 +16,7 @@
 #include "emission/cutting_document.h"
 #include "emission/docmberkel_bo.h"
 #include "emission/docmca2.h"
+#include "emission/docmca3_logic.h"
 #include "emission/docmpdf1.h"
 #include "emission/pdf417_label.h"
 #include "emission/sezion_conad.h"
@@ -306,6 +307,45 @@ TEST_F(OutputsTest, AGroupOfAThousandKilosIsRefusedBeforeAnyCard) {
   EXPECT_FALSE(QFile::exists(tmp_.filePath("input.dat")));
   EXPECT_EQ(title("MS"), "");
   EXPECT_TRUE(registra_calls().isEmpty());
+}
+
+TEST_F(OutputsTest, TheCuttingDocumentFollowsALabelThatPrintedButNotACardThatFailed) {
+  two_halves();
+  e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
+  {
+    Docmca3Logic logic(e_, "MSMD", "BU", "00001", default_outputs());
+    ASSERT_TRUE(logic.open());
+    EXPECT_EQ(logic.tipo_emi(), 3);  // the shop's system "03"
+    logic.set_documento_sez(true);
+    logic.ok();
+    EXPECT_EQ(logic.err(), 1);
+  }
+  ASSERT_EQ(printer_->printed().size(), 2u);
+  EXPECT_EQ(printer_->printed()[0].title, "Etichetta PDF417");
+  EXPECT_EQ(printer_->printed()[1].title, "Documento di sezionamento");
+
+  QFile mode(tmp_.filePath("writchip-sim.mode"));
+  ASSERT_TRUE(mode.open(QIODevice::WriteOnly));
+  mode.write("crash\n");
+  mode.close();
+  record_messages();
+  modals_->expect("docmca2a", [](QDialog& d) {
+    QLineEdit* box = named_child<QLineEdit>(d, "cchip");
+    box->setFocus();
+    QTest::keyClicks(box, "C9");
+    QTest::mouseClick(named_child<QPushButton>(d, "ok"), Qt::LeftButton);
+  });
+  prompts_->queue(ui::Answer::Yes);  // "Nuova Emissione?" for MS
+  prompts_->queue(ui::Answer::Yes);  // and for MD
+  Docmca3Logic logic(e_, "MSMD", "BU", "00001", default_outputs());
+  ASSERT_TRUE(logic.open());
+  logic.set_option(1);
+  logic.set_documento_sez(true);
+  logic.ok();
+  EXPECT_EQ(logic.err(), 0);
+  EXPECT_EQ(messages(), QStringList({"Errore in fase di scrittura chip card"}));
+  EXPECT_EQ(printer_->printed().size(), 2u);
+  EXPECT_EQ(title("MS"), "PDF");
 }
 
 TEST_F(OutputsTest, CuttingDocumentTakesTheAnimalFarmAndSlaughterhouseFromTheRun) {
