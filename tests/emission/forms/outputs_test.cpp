@@ -47,6 +47,15 @@ class OutputsTest : public EmissionFixture {
   void two_halves(int nume = 150) {
     add_document(nume, {{"MS", {"BU00001", 200, 0, ""}}, {"MD", {"BU00001", 200, 60, ""}}});
   }
+  // The card-number dialog `dialog` answered with `number` typed key by key and "OK".
+  void answer_card(const QString& dialog, const QString& number) {
+    modals_->expect(dialog, [number](QDialog& d) {
+      QLineEdit* box = named_child<QLineEdit>(d, "cchip");
+      box->setFocus();
+      QTest::keyClicks(box, number);
+      QTest::mouseClick(named_child<QPushButton>(d, "ok"), Qt::LeftButton);
+    });
+  }
   // The message dialog's texts (the form `messaggio` runs through the modal seam).
   QStringList messages() const { return msg_texts_; }
   void record_messages() {
@@ -260,12 +269,7 @@ TEST_F(OutputsTest, ACardTheWriterRefusesStoresNothing) {
   ASSERT_TRUE(mode.open(QIODevice::WriteOnly));
   mode.write("0001\n");
   mode.close();
-  modals_->expect("docmca2b", [](QDialog& d) {
-    QLineEdit* box = named_child<QLineEdit>(d, "cchip");
-    box->setFocus();
-    QTest::keyClicks(box, "LAB1");
-    QTest::mouseClick(named_child<QPushButton>(d, "ok"), Qt::LeftButton);
-  });
+  answer_card("docmca2b", "LAB1");
   EXPECT_EQ(docmca2b(e_, "MS"), 0);
   EXPECT_EQ(messages(), QStringList({"Errore in fase di scrittura chip card"}));
   EXPECT_EQ(title("MS"), "");
@@ -295,12 +299,7 @@ TEST_F(OutputsTest, AGroupOfAThousandKilosIsRefusedBeforeAnyCard) {
   add_document(156, {{"MS", {"BU00001", 600, 100, ""}}, {"MD", {"BU00001", 400, 100, ""}}});
   e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
   record_messages();
-  modals_->expect("docmca2a", [](QDialog& d) {
-    QLineEdit* box = named_child<QLineEdit>(d, "cchip");
-    box->setFocus();
-    QTest::keyClicks(box, "C1");
-    QTest::mouseClick(named_child<QPushButton>(d, "ok"), Qt::LeftButton);
-  });
+  answer_card("docmca2a", "C1");
   EXPECT_EQ(docmca2a(e_, "MSMD"), 0);
   ASSERT_EQ(messages().size(), 1);
   EXPECT_TRUE(messages()[0].startsWith("Peso di 1000,000 kg non ammesso")) << messages()[0].toStdString();
@@ -329,12 +328,7 @@ TEST_F(OutputsTest, TheCuttingDocumentFollowsALabelThatPrintedButNotACardThatFai
   mode.write("crash\n");
   mode.close();
   record_messages();
-  modals_->expect("docmca2a", [](QDialog& d) {
-    QLineEdit* box = named_child<QLineEdit>(d, "cchip");
-    box->setFocus();
-    QTest::keyClicks(box, "C9");
-    QTest::mouseClick(named_child<QPushButton>(d, "ok"), Qt::LeftButton);
-  });
+  answer_card("docmca2a", "C9");
   prompts_->queue(ui::Answer::Yes);  // "Nuova Emissione?" for MS
   prompts_->queue(ui::Answer::Yes);  // and for MD
   Docmca3Logic logic(e_, "MSMD", "BU", "00001", default_outputs());
