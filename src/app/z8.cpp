@@ -56,7 +56,7 @@ std::optional<common::Entry> entry_of(MenuAction action) {
 }  // namespace
 
 Z8::Z8(Environment env) : env_(std::move(env)) {
-  // Steps 1 to 4: a fresh state, the settings, the fixed texts, the start mode.
+  // A fresh state with the installation's settings, the fixed texts and the start mode.
   const QString dir = env_.workdir.isEmpty() ? QDir::currentPath() : env_.workdir;
   env_.workdir = QDir(dir).absolutePath();
   session_.settings = load_run_settings(QDir(env_.workdir).filePath(QStringLiteral("zelvora.ini")));
@@ -79,7 +79,7 @@ AccountService& Z8::accounts() {
 }
 
 StartResult Z8::start() {
-  // Step 5: the login form, modal in the frame window.
+  // The login form, modal in the frame window.
   {
     bool reset_ran = false;
     Utenti form(session_, accounts(),
@@ -117,10 +117,10 @@ void Z8::prepare_store() {
     frame_->show_rebuild_lines(a, b, c);
   };
 
-  // Step 6.1: every table brought to its layout (failures were shown per table).
+  // Every table brought to its layout (failures were shown per table).
   (void)store::corr_ver_new(*folder_, on_screen);
 
-  // Step 6.2: the download when due.
+  // The register download when due.
   QDate agg_data;
   {
     auto config = store::open_table(folder_->dir(), "config");
@@ -133,12 +133,12 @@ void Z8::prepare_store() {
     downloaded_ = true;
   }
 
-  // Step 6.3: the eight tables for the run.
+  // The eight tables for the run.
   folder_->close_all();
   if (const platform::Status s = folder_->sel(); !s)
     ui::message(QString::fromStdString(s.message()), ui::Icon::Stop, QStringLiteral("Attenzione"));
 
-  // Step 6.4: the next document number (only a slaughterhouse login brings one).
+  // The next document number (only a slaughterhouse login brings one).
   if (const auto next = next_document_number(session_.doc_varn)) {
     if (xbase::Table* config = folder_->table("config")) {
       if (const platform::Status s = store::set_config_varn(*config, *next); !s)
@@ -313,6 +313,14 @@ void Z8::rebuild_indexes() {
 }
 
 void Z8::reset_archives(int quando) {
+  // The menu entries ask first, No being the default: one click would otherwise delete
+  // every local table. The login form's tick box is the user's choice made already.
+  if (quando != 1 &&
+      ui::ask({QStringLiteral("Azzerare tutti gli archivi locali? I dati non inviati al servizio "
+                              "andranno persi."),
+               ui::Icon::Question, QStringLiteral("Attenzione"), ui::Buttons::YesNo,
+               ui::DefaultButton::Second}) != ui::Answer::Yes)
+    return;
   folder_->close_all();
   if (env_.azzera) env_.azzera(*folder_, quando);
   else (void)store::azzera(*folder_, quando);

@@ -52,6 +52,7 @@ QComboBox* combo(QWidget* parent, const char* name, const QStringList& entries) 
   c->addItems(entries);
   c->addItem(QString());  // the blank entry, last: no value
   c->setCurrentIndex(c->count() - 1);
+  ui::arrows_pass_blank_entry(c);
   return c;
 }
 
@@ -156,13 +157,24 @@ void DocumentiDiMacellazione::build() {
   top->addLayout(buttons);
 
   connect(esci_, &QPushButton::clicked, this, [this] { reject(); });
-  connect(salva_, &QPushButton::clicked, this, [this] {
+  // A refused yield takes the focus back into its box, as leaving the box does.
+  auto to_bad_yield = [this] {
+    if (const int bad = logic_->bad_yield(); bad >= 0) {
+      frame_->setCurrentIndex(1);
+      parts_[size_t(bad)].resa->setFocus();
+    }
+  };
+  connect(salva_, &QPushButton::clicked, this, [this, to_bad_yield] {
     pull();
-    act(logic_->salva(this));
+    const End e = logic_->salva(this);
+    if (e == End::StayOpen) to_bad_yield();
+    act(e);
   });
-  connect(stampa1_, &QPushButton::clicked, this, [this] {
+  connect(stampa1_, &QPushButton::clicked, this, [this, to_bad_yield] {
     pull();
-    act(logic_->stampa_parts(this));
+    const End e = logic_->stampa_parts(this);
+    if (e == End::StayOpen) to_bad_yield();
+    act(e);
   });
   connect(stampa2_, &QPushButton::clicked, this, [this] {
     pull();
@@ -195,7 +207,7 @@ QWidget* DocumentiDiMacellazione::build_page1() {
   csog_dati_->setMaximumHeight(90);
   grid->addWidget(csog_dati_, r, 0, 1, 6);
   ++r;
-  cmat_data_ = new ui::MaskedLineEdit(QStringLiteral("99-99-9999"), page);
+  cmat_data_ = new ui::DateLineEdit(page);
   cmat_data_->setObjectName(QStringLiteral("cmat_data"));
   cmat_nume_ = line(page, "cmat_nume", 10, true, true);
   label(QStringLiteral("Data Macellazione"), r, 0), grid->addWidget(cmat_data_, r, 1);
@@ -263,7 +275,8 @@ QWidget* DocumentiDiMacellazione::build_page1() {
                      static_cast<QObject*>(cint_codi_)})
     w->installEventFilter(this);
 
-  connect(cdoc_matr_, &QLineEdit::textEdited, this, [this] { logic_->ear_tag_edited(); });
+  connect(cdoc_matr_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { logic_->ear_tag_edited(text); });
   connect(cmat_data_, &QLineEdit::textChanged, this, [this] { if (!pushing_) { pull(); push(); } });
   connect(cmat_nume_, &QLineEdit::textChanged, this, [this] { if (!pushing_) { pull(); push(); } });
   auto choose = [this](HolderKind k) {

@@ -147,7 +147,7 @@ TEST_F(StartTest, ControllerOnAnEmptyDataFolder) {
   ASSERT_EQ(z8->start(), app::StartResult::EventWait);
   EXPECT_TRUE(modals_->unexpected().isEmpty()) << modals_->unexpected().join(",").toStdString();
 
-  // Tables created and open in their slots.
+  // Tables created and open.
   ASSERT_TRUE(z8->folder().all_open());
   for (auto name : store::slot_order()) EXPECT_TRUE(xbase::Table::exists(dir().toStdString(), name)) << name;
   // Registers downloaded: as many rows as the service holds.

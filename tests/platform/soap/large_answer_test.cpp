@@ -148,7 +148,7 @@ TEST(LargeAnswerCutShort, IsAFailureNeverAPartialTable) {
     std::vector<soap::Argument> args;
     if (op == u"Registra") args = {QStringLiteral("1"), QStringLiteral("42"), QStringLiteral("MS"), QStringLiteral("PDF")};
     else args = {QStringLiteral("VR01001"), QStringLiteral("3"), QString(), QStringLiteral("VR00123")};
-    auto r = client.call_table(op, args);
+    auto r = client.call_table(op, args, c.outcome_unknown ? soap::Effect::Stores : soap::Effect::Reads);
     ASSERT_FALSE(r.ok()) << c.path << " gave a table of " << r->record_count() << " rows";
     const soap::Failure& f = r.failure();
     EXPECT_EQ(f.number, soap::kNoConnection) << c.path;
