@@ -239,7 +239,7 @@ TEST_F(RunFixture, LaboratoryLoadsALotThroughTheForm) {
     type_into(lot, "A-017");
     type_into(named_child<QLineEdit>(d, "cbolla"), "bl 4411");
     type_into(named_child<QLineEdit>(d, "cprovenienza"), "macello valle");
-    named_child<QCheckBox>(d, "cmaschera")->setChecked(true);
+    named_child<QCheckBox>(d, "cmaschera")->click();
     named_child<QPushButton>(d, "carica")->click();
     EXPECT_EQ(doc->text(), "");
     EXPECT_EQ(lot->text(), "");
