@@ -124,6 +124,8 @@ struct FailureCase {
   bool outcome_unknown;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class ClientFailureTest : public ::testing::TestWithParam<std::tuple<docvarn::Style, FailureCase>> {};
 
 TEST_P(ClientFailureTest, EachKindHasItsNumberAndExactText) {
