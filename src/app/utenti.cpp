@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/line_edits.h"
+#include "platform/ui/modal.h"
 
 namespace app {
 
@@ -94,6 +95,10 @@ Utenti::Utenti(Session& session, AccountService& service, std::function<void()> 
   });
   connect(aggiorna_, &QCheckBox::toggled, this, [this](bool on) { logic_.aggiorna = on; });
   connect(continua_, &QPushButton::clicked, this, &Utenti::press_continua);
+  // Return in the password box is "Continua", as the last step of typing a login.
+  connect(pas_, &QLineEdit::returnPressed, this, [this] {
+    if (continua_->isEnabled()) press_continua();
+  });
   connect(esci_, &QPushButton::clicked, this, &QDialog::reject);
   refresh();
 }
@@ -101,6 +106,8 @@ Utenti::Utenti(Session& session, AccountService& service, std::function<void()> 
 void Utenti::choose_role(int role) {
   logic_.set_role(role);
   refresh();
+  // The role shows its boxes: typing goes on in the first of them.
+  ui::start_typing_in(cmat_prov_->isVisibleTo(this) ? cmat_prov_ : ccon_prov_);
 }
 
 void Utenti::refresh() {
@@ -117,6 +124,13 @@ void Utenti::refresh() {
   pas_label_->setVisible(v.pas_visible);
   pas_->setVisible(v.pas_visible);
   continua_->setEnabled(v.continua_enabled);
+  ui::name_controls(*this);  // the boxes are named by the role's captions
+  // Boxes shown or hidden change the form's size: it stays centred over the frame window.
+  if (isVisible()) {
+    layout()->activate();
+    resize(sizeHint());
+    ui::centre_over_parent(*this);
+  }
 }
 
 void Utenti::press_continua() {

@@ -305,6 +305,14 @@ void Z8::rebuild_indexes() {
 }
 
 void Z8::reset_archives(int quando) {
+  // The menu entries ask first, No being the default: one click would otherwise delete
+  // every local table. The login form's tick box is the user's choice made already.
+  if (quando != 1 &&
+      ui::ask({QStringLiteral("Azzerare tutti gli archivi locali? I dati non inviati al servizio "
+                              "andranno persi."),
+               ui::Icon::Question, QStringLiteral("Attenzione"), ui::Buttons::YesNo,
+               ui::DefaultButton::Second}) != ui::Answer::Yes)
+    return;
   folder_->close_all();
   if (env_.azzera) env_.azzera(*folder_, quando);
   else (void)store::azzera(*folder_, quando);

@@ -66,12 +66,13 @@ AllevRForm::AllevRForm(service::Channel& channel, QWidget* parent) : QDialog(par
   cpro_code_->setObjectName(QStringLiteral("cpro_code"));
   const LookupButtons buttons = lookup_buttons(this);
 
+  // The rows carry the record number of each farm last, for "SCHEDA"; it is not shown.
   model_ = new FoundRowsModel({QStringLiteral("Codice Consorzio"), QStringLiteral("Codice ASL"),
-                               QStringLiteral("Ragione Sociale"), QStringLiteral("1760\nIscrizione"), QString()},
+                               QStringLiteral("Ragione Sociale"), QStringLiteral("1760\nIscrizione")},
                               [this]() -> const std::vector<QStringList>& { return logic_.rows(); }, this);
-  model_->set_right_aligned(4);
   elenco_ = found_rows_view(this, QStringLiteral("elenco"));
   elenco_->setModel(model_);
+  fit_columns(elenco_);
 
   lay_out_lookup(this, cpro_ragi_, QStringLiteral("Codice ASL"), cpro_code_, elenco_, buttons);
   resize(700, 480);
@@ -83,6 +84,7 @@ AllevRForm::AllevRForm(service::Channel& channel, QWidget* parent) : QDialog(par
 void AllevRForm::cerca() {
   logic_.cerca(channel_, cpro_code_->text(), cpro_ragi_->text());
   model_->refresh();
+  fit_columns(elenco_);
 }
 
 void AllevRForm::scheda() {

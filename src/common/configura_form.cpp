@@ -49,6 +49,7 @@ ConfiguraForm::ConfiguraForm(xbase::Table* config, QWidget* parent) : QDialog(pa
   connect(modifica, &QPushButton::clicked, this, [this] {
     logic_.modifica();
     set_editing(true);
+    ui::start_typing_in(boxes_[0]);
   });
   connect(registra, &QPushButton::clicked, this, [this] {
     ConfiguraLogic::Lines values;

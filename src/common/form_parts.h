@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@ inline QLineEdit* read_only_box(QWidget* parent, QFormLayout* form, const QStrin
   auto* box = new QLineEdit(value, parent);
   box->setObjectName(object_name);
   box->setReadOnly(true);
+  box->setCursorPosition(0);  // a long name shows from its start
   form->addRow(caption, box);
   return box;
 }
@@ -37,6 +39,19 @@ inline QTableView* found_rows_view(QWidget* parent, const QString& object_name) 
   v->horizontalHeader()->setStretchLastSection(true);
   v->verticalHeader()->hide();
   return v;
+}
+
+// Each column as wide as its caption or what it holds, whichever is wider (the last one
+// takes the room left): run after the rows change.
+inline void fit_columns(QTableView* view) {
+  view->resizeColumnsToContents();
+  const QFontMetrics fm(view->horizontalHeader()->font());
+  for (int c = 0; c < view->model()->columnCount(); ++c) {
+    const QStringList lines = view->model()->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n'));
+    int caption = 0;
+    for (const QString& line : lines) caption = std::max(caption, fm.horizontalAdvance(line));
+    view->setColumnWidth(c, std::max(view->columnWidth(c), caption + 16));
+  }
 }
 
 // The first selected row of `view`, or -1.

@@ -26,6 +26,7 @@ MacelRForm::MacelRForm(xbase::Table* macel, QWidget* parent)
                               [this]() -> const std::vector<QStringList>& { return logic_.rows(); }, this);
   elenco_ = found_rows_view(this, QStringLiteral("elenco"));
   elenco_->setModel(model_);
+  fit_columns(elenco_);
 
   lay_out_lookup(this, cmac_ragi_, QStringLiteral("Codice Consortile"), cmac_code_, elenco_, buttons);
   resize(640, 480);
@@ -37,6 +38,7 @@ MacelRForm::MacelRForm(xbase::Table* macel, QWidget* parent)
 void MacelRForm::cerca() {
   logic_.search(cmac_ragi_->text(), cmac_code_->text());
   model_->refresh();
+  fit_columns(elenco_);
 }
 
 void MacelRForm::scheda() {

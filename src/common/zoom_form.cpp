@@ -37,6 +37,7 @@ ZoomForm::ZoomForm(xbase::Table* table, Register kind, QLineEdit* prov, QLineEdi
                               [this]() -> const std::vector<QStringList>& { return logic_.rows(); }, this);
   elenco_ = found_rows_view(this, QStringLiteral("elenco"));
   elenco_->setModel(model_);
+  fit_columns(elenco_);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel(QStringLiteral("Codice Consorzio"), this), 0, 0);
@@ -62,7 +63,10 @@ void ZoomForm::cerca() {
   // With both boxes empty the list keeps its rows and its selection: no reset then.
   const bool nothing_typed = trim_right(ccodi_->text()).isEmpty() && trim_right(cragi_->text()).isEmpty();
   logic_.search(ccodi_->text(), cragi_->text());
-  if (!nothing_typed) model_->refresh();
+  if (!nothing_typed) {
+    model_->refresh();
+    fit_columns(elenco_);
+  }
 }
 
 void ZoomForm::scegli() {

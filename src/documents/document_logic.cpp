@@ -44,6 +44,7 @@ void DocumentLogic::drop_anima_dati() {
   }
   (void)xbase::Table::remove(ctx_.dir, "anima_dati");
   s_.animal_loaded = false;
+  s_.animal_matr.clear();
 }
 
 void DocumentLogic::drop_docma_web() {
@@ -229,6 +230,7 @@ bool DocumentLogic::ear_tag_check() {
     return true;
   }
   s_.animal_loaded = true;
+  s_.animal_matr = s_.doc_matr;
   s_.sog_dati = animal_box(*anima_, s_.operazione, s_.tipo_documento, ctx_.telefono);
   if (note_warns_birth_farm(q(anima_->text("sog_note"))))
     ui::message(birth_farm_warning(), ui::Icon::Stop, QStringLiteral("Attenzione"));

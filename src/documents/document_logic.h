@@ -66,8 +66,11 @@ class DocumentLogic {
   // Ear-tag check: asks the service, replaces anima_dati, fills the animal box.
   // Returns false when the launcher's work was abandoned.
   bool ear_tag_check();
-  // The ear tag box was edited: the animal on file no longer matches it.
-  void ear_tag_edited() { s_.animal_loaded = false; }
+  // The ear tag box now holds `text`: the animal on file counts only while it was asked for
+  // this very text, whether the check ran before or after this edit was heard of.
+  void ear_tag_edited(const QString& text) {
+    s_.animal_loaded = s_.animal_loaded && !s_.animal_matr.isEmpty() && text == s_.animal_matr;
+  }
   void holder_lookup();
   void choose_holder(HolderKind kind);
   void clear_holder();     // double click on the option group

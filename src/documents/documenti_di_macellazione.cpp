@@ -52,6 +52,7 @@ QComboBox* combo(QWidget* parent, const char* name, const QStringList& entries) 
   c->addItems(entries);
   c->addItem(QString());  // the blank entry, last: no value
   c->setCurrentIndex(c->count() - 1);
+  ui::arrows_pass_blank_entry(c);
   return c;
 }
 
@@ -206,7 +207,7 @@ QWidget* DocumentiDiMacellazione::build_page1() {
   csog_dati_->setMaximumHeight(90);
   grid->addWidget(csog_dati_, r, 0, 1, 6);
   ++r;
-  cmat_data_ = new ui::MaskedLineEdit(QStringLiteral("99-99-9999"), page);
+  cmat_data_ = new ui::DateLineEdit(page);
   cmat_data_->setObjectName(QStringLiteral("cmat_data"));
   cmat_nume_ = line(page, "cmat_nume", 10, true, true);
   label(QStringLiteral("Data Macellazione"), r, 0), grid->addWidget(cmat_data_, r, 1);
@@ -274,7 +275,8 @@ QWidget* DocumentiDiMacellazione::build_page1() {
                      static_cast<QObject*>(cint_codi_)})
     w->installEventFilter(this);
 
-  connect(cdoc_matr_, &QLineEdit::textEdited, this, [this] { logic_->ear_tag_edited(); });
+  connect(cdoc_matr_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { logic_->ear_tag_edited(text); });
   connect(cmat_data_, &QLineEdit::textChanged, this, [this] { if (!pushing_) { pull(); push(); } });
   connect(cmat_nume_, &QLineEdit::textChanged, this, [this] { if (!pushing_) { pull(); push(); } });
   auto choose = [this](HolderKind k) {

@@ -133,7 +133,11 @@ DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWi
   elenco_ = view("elenco", documents_);
   fit(elenco_, {10, 4, 14, 10});
   list1_ = view("List1", lower_);
-  fit(list1_, {10, 10, 7, 4});
+  // A recipient group holds up to 16 part codes; the recipient's name takes the room left,
+  // beside the record number's column.
+  fit(list1_, {10, 10, 7, 16, 30, 10});
+  list1_->horizontalHeader()->setStretchLastSection(false);
+  list1_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
   list1_->setEnabled(false);
   top->addWidget(elenco_, 3);
   top->addWidget(list1_, 2);

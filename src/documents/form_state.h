@@ -31,6 +31,7 @@ struct FormState {
   QString doc_matr;
   QString sog_dati;                 // the animal box
   bool animal_loaded = false;       // anima_dati holds the answer for doc_matr
+  QString animal_matr;              // the ear tag anima_dati was asked for (empty: none)
   xbase::Date mat_data;
   QString mat_nume;
   QString doc_tani, doc_seur, doc_ingr;  // first character of the chosen entry, or empty

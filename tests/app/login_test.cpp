@@ -14,6 +14,7 @@
 #include "app/utenti_logic.h"
 #include "docvarn-sim/state.h"
 #include "fixture.h"
+#include "../support/typing.h"
 
 namespace {
 
@@ -388,6 +389,64 @@ TEST_F(LoginFormTest, EsciClosesWithoutALogin) {
   w<QPushButton>(form, "esci")->click();
   EXPECT_EQ(form.result(), QDialog::Rejected);
   EXPECT_FALSE(session_.login_complete());
+}
+
+// A click on an option's round button.
+void click_option(QRadioButton* option) {
+  QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+}
+
+TEST_F(LoginFormTest, TypedKeyByKeyWithReturnInThePasswordLogsIn) {
+  app::Utenti form(session_, *service_, {});
+  testsupport::activate(form);
+  // The role shows its boxes and typing goes on in the first of them.
+  click_option(w<QRadioButton>(form, "opzione1"));
+  ASSERT_EQ(testsupport::focus_name(form), "cmat_prov");
+  // Each code box moves on when full; Return in the password box is "Continua".
+  testsupport::type_keys(form, (kSlaughterhouse + kController).toLower());
+  ASSERT_EQ(testsupport::focus_name(form), "pas");
+  testsupport::type_keys(form, kControllerPassword);
+  testsupport::press(form, Qt::Key_Return);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+  EXPECT_EQ(session_.chi_pro + session_.chi_codi, kController);
+  EXPECT_EQ(session_.dove_pro + session_.dove_codi, kSlaughterhouse);
+}
+
+TEST_F(LoginFormTest, TypingPastAFullCodeKeepsTheNextBox) {
+  app::Utenti form(session_, *service_, {});
+  testsupport::activate(form);
+  click_option(w<QRadioButton>(form, "opzione1"));
+  w<QLineEdit>(form, "ccon_prov")->setText("VR");
+  testsupport::type_keys(form, "vr00123x");  // one past the slaughterhouse code
+  EXPECT_EQ(testsupport::focus_name(form), "ccon_prov");
+  EXPECT_EQ(w<QLineEdit>(form, "ccon_prov")->text(), "VR");  // full: the extra key is refused
+  EXPECT_FALSE(w<QLineEdit>(form, "ccon_prov")->hasSelectedText());
+}
+
+TEST_F(LoginFormTest, OpensAndStaysCentredOverTheFrameWindow) {
+  QWidget frame;
+  frame.resize(800, 500);
+  frame.move(0, 0);
+  frame.show();
+  for (const char* scelta : {"0", "1"}) {
+    SCOPED_TRACE(scelta);
+    session_.scelta = QString::fromLatin1(scelta);
+    ui::ScriptedModals modals;
+    QPoint opened, after_role;
+    modals.expect("utenti", [&](QDialog& d) {
+      opened = d.frameGeometry().center();
+      click_option(d.findChild<QRadioButton*>("opzione2"));
+      after_role = d.frameGeometry().center();
+      d.reject();
+    });
+    app::Utenti form(session_, *service_, {}, &frame);
+    ui::run_modal(form);
+    const QPoint centre = frame.frameGeometry().center();
+    EXPECT_LE((opened - centre).manhattanLength(), 2) << opened.x() << "," << opened.y();
+    EXPECT_LE((after_role - centre).manhattanLength(), 2) << after_role.x() << "," << after_role.y();
+  }
 }
 
 }  // namespace

@@ -303,10 +303,31 @@ TEST_F(MenuActionsTest, ExitEndsTheEventWait) {
   EXPECT_TRUE(z8->frame().isVisible());
 }
 
+const ui::Prompt kResetQuestion{
+    "Azzerare tutti gli archivi locali? I dati non inviati al servizio andranno persi.",
+    ui::Icon::Question, "Attenzione", ui::Buttons::YesNo, ui::DefaultButton::Second};
+
+TEST_F(MenuActionsTest, ResetFromAMenuAsksFirstAndNoChangesNothing) {
+  // Unanswered, the question takes its default button: No.
+  for (int role : {1, 2, 3}) {
+    SCOPED_TRACE(role);
+    auto z8 = opened(role);
+    z8->main_window()->action("Utility", "Azzeramento Archivi")->trigger();
+    ASSERT_EQ(prompts_.prompts().size(), 1u);
+    EXPECT_EQ(prompts_.prompts()[0], kResetQuestion);
+    for (auto name : store::slot_order()) EXPECT_TRUE(xbase::Table::exists(dir().toStdString(), name)) << name;
+    EXPECT_TRUE(z8->folder().all_open());
+    EXPECT_FALSE(z8->ended());
+    EXPECT_TRUE(z8->main_window()->isVisible());
+  }
+}
+
 TEST_F(MenuActionsTest, ResetFromTheSlaughterhouseMenuClosesTheWindow) {
   auto z8 = opened(1);
+  prompts_.queue(ui::Answer::Yes);
   z8->main_window()->action("Utility", "Azzeramento Archivi")->trigger();
-  EXPECT_EQ(prompts_.texts(), (QStringList{"Azzeramento completato", "E' necessario riavviare l'applicazione ora."}));
+  EXPECT_EQ(prompts_.texts(), (QStringList{kResetQuestion.text, "Azzeramento completato",
+                                           "E' necessario riavviare l'applicazione ora."}));
   for (auto name : store::slot_order()) EXPECT_FALSE(xbase::Table::exists(dir().toStdString(), name)) << name;
   EXPECT_TRUE(z8->ended());
   EXPECT_FALSE(z8->ended_at_once());
@@ -315,8 +336,10 @@ TEST_F(MenuActionsTest, ResetFromTheSlaughterhouseMenuClosesTheWindow) {
 
 TEST_F(MenuActionsTest, ResetFromTheLaboratoryMenuEndsAtOnce) {
   auto z8 = opened(2);
+  prompts_.queue(ui::Answer::Yes);
   z8->main_window()->action("Utility", "Azzeramento Archivi")->trigger();
-  EXPECT_EQ(prompts_.texts(), (QStringList{"Azzeramento completato", "E' necessario riavviare l'applicazione ora."}));
+  EXPECT_EQ(prompts_.texts(), (QStringList{kResetQuestion.text, "Azzeramento completato",
+                                           "E' necessario riavviare l'applicazione ora."}));
   EXPECT_TRUE(z8->ended());
   EXPECT_TRUE(z8->ended_at_once());
   EXPECT_TRUE(z8->main_window()->isVisible());  // not closed first

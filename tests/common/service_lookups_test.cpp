@@ -16,6 +16,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
 #include "../support/qt_app.h"
+#include "../support/typing.h"
 #include "service/operations.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -164,6 +165,45 @@ TEST_F(ServiceLookUpTest, FarmCardOpensFromTheChosenRow) {
   EXPECT_EQ(asl, "051PG109");
   EXPECT_EQ(indic, "Loc. Pila 4");
   EXPECT_EQ(tel, "075 600001");
+  EXPECT_EQ(modals.pending(), 0);
+}
+
+TEST_F(ServiceLookUpTest, FarmListAndCardShowWhatTheyHold) {
+  ui::ScriptedPrompter prompts;
+  ui::ScriptedModals modals;
+  const QString long_name = "SOCIETA' AGRICOLA ALLEVAMENTI RIUNITI DELLA VALLE";
+  {
+    std::lock_guard lock(sim_.state().mutex);
+    sim_.state().farms[0].pro_ragi = long_name;
+  }
+  QStringList captions;
+  bool name_whole = false, code_whole = false;
+  modals.expect("allev_r", [&](QDialog& d) {
+    testsupport::activate(d);
+    d.findChild<QLineEdit*>("cpro_code")->setFocus(Qt::MouseFocusReason);
+    testsupport::type_keys(d, "051pg100");
+    d.findChild<QPushButton*>("cerca")->click();
+    auto* list = d.findChild<QTableView*>("elenco");
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+      captions << list->model()->headerData(c, Qt::Horizontal).toString();
+    const QFontMetrics fm(list->font());
+    name_whole = list->columnWidth(2) >= fm.horizontalAdvance(long_name);
+    code_whole = list->columnWidth(0) >= fm.horizontalAdvance("PG60001");
+    list->selectRow(0);
+    d.findChild<QPushButton*>("scheda")->click();
+    d.findChild<QPushButton*>("esci")->click();
+  });
+  int cursor = -1;
+  modals.expect("allev_d", [&](QDialog& d) {
+    cursor = d.findChild<QLineEdit*>("cpro_ragi")->cursorPosition();
+    d.findChild<QPushButton*>("esci")->click();
+  });
+  common::allev_r(settings_);
+  // No column for the record number: the list is the farm's own data.
+  EXPECT_EQ(captions, QStringList({"Codice Consorzio", "Codice ASL", "Ragione Sociale", "1760\nIscrizione"}));
+  EXPECT_TRUE(name_whole);
+  EXPECT_TRUE(code_whole);
+  EXPECT_EQ(cursor, 0);  // the name shows from its start
   EXPECT_EQ(modals.pending(), 0);
 }
 

@@ -142,7 +142,8 @@ TEST_F(Save, ChecksRefuseWithTheirMessageAndSendNothing) {
          t.give(l, "ms", "BU00001", 0);
        },
        {weight0}},
-      {"ear tag changed after the look-up", [](Save&, DocumentLogic& l) { l.ear_tag_edited(); },
+      {"ear tag changed after the look-up",
+       [](Save&, DocumentLogic& l) { l.ear_tag_edited(l.state().doc_matr + "1"); },
        {"Dati del bovino non caricati!\nInserire la matricola del bovino prima di salvare."}},
       {"animal blocked by the service",
        [](Save& t, DocumentLogic& l) {
@@ -593,7 +594,8 @@ TEST(Printable, FilterKeepsOnlyTheServicesCodesInTableOrder) {
   }
   EXPECT_EQ(kept, 1);
   auto none = web.copy_to_memory("x");
-  EXPECT_EQ(DocumentLogic::filter_printable(none, ""), "");
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(DocumentLogic::filter_printable(*none, ""), "");
 }
 
 }  // namespace

@@ -70,7 +70,11 @@ class Answer {
   Answer(std::string_view name, const std::vector<Col>& cols)
       : table_(xbase::Table::in_memory(name, structure(cols))) {}
   void row(const Assignments& values) { (void)table_.append(values); }
-  QString xml() const { return soap::write_table(table_); }
+  // The answers' names are the service's own XML names; another would answer nothing.
+  QString xml() const {
+    auto written = soap::write_table(table_);
+    return written.ok() ? std::move(written.value()) : QString();
+  }
 
  private:
   static xbase::Structure structure(const std::vector<Col>& cols) {

@@ -59,7 +59,8 @@ QString without_field(const QString& document, const QString& field) {
   }
   std::vector<const xbase::Table*> out;
   for (const xbase::Table& t : cut) out.push_back(&t);
-  return soap::write_tables(out);
+  auto written = soap::write_tables(out);  // names read from a document are XML names
+  return written.ok() ? std::move(written.value()) : document;
 }
 
 // What the answer to a MalformedXml call carries as its result: a table document cut short.
@@ -132,7 +133,8 @@ struct Simulator::Impl {
       calls.push_back({call.operation_name, call.arguments});
     }
     int ms = 0;
-    switch (take_failure(&ms)) {
+    const Failure failing = take_failure(&ms);
+    switch (failing) {
       case Failure::SoapFault:
         send_fault(res, QStringLiteral("soap:Server"), QStringLiteral("Errore interno del servizio"),
                    QStringLiteral("Servizio momentaneamente non disponibile (") + call.operation_name +
@@ -149,6 +151,7 @@ struct Simulator::Impl {
       case Failure::Slow:
         sleep_for(ms);
         break;
+      case Failure::CutShort:
       case Failure::None:
         break;
     }
@@ -163,7 +166,22 @@ struct Simulator::Impl {
       drop.swap(drop_field);
     }
     if (!drop.isEmpty()) result = without_field(result, drop);
+    if (failing == Failure::CutShort) {
+      send_half(res, answer_envelope(style, call.operation_name, result).toUtf8());
+      return;
+    }
     send(res, answer_envelope(style, call.operation_name, result), kXmlType);
+  }
+
+  // The first half of `body` under the Content-Length of the whole; the connection closes.
+  static void send_half(httplib::Response& res, const QByteArray& body) {
+    auto shared = std::make_shared<const QByteArray>(body);
+    const size_t half = size_t(body.size()) / 2;
+    res.set_content_provider(size_t(shared->size()), kXmlType,
+                             [shared, half](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset >= half) return false;
+                               return sink.write(shared->data() + offset, half - offset);
+                             });
   }
 };
 

@@ -26,6 +26,8 @@ enum class Failure {
   Http500,       // HTTP status 500 with a non-SOAP body
   MalformedXml,  // a SOAP envelope whose result is not a readable table document
   Slow,          // answers only after slow_ms() (longer than the client's time-out in tests)
+  CutShort,      // carries the call out, then sends half of its answer with the whole
+                 // Content-Length and closes the connection
 };
 
 struct ReceivedCall {

@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
   // The frame window stays hidden while the main window is open; only the end of the
   // event wait ends the run.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Standard buttons and dialogs in Italian; without the translations they stay English.
+  ui::install_qt_italian();
 
   app::Environment env;
   env.workdir = QDir::currentPath();

@@ -1,6 +1,13 @@
 #include "platform/ui/line_edits.h"
 
+#include "platform/ui/prompt.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPointer>
 #include <algorithm>
 
 namespace ui {
@@ -66,25 +73,110 @@ QValidator::State MaskValidator::validate(QString& input, int& pos) const {
 
 namespace {
 
-// The next control of the tab chain that can take the focus, as Tab would pick it.
-void focus_next(QWidget* from) {
-  for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
-    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(from->window())) {
-      w->setFocus(Qt::TabFocusReason);
-      return;
-    }
+bool holds_only_zero(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return false;
+  for (QChar c : t)
+    if (c != QLatin1Char('0') && c != QLatin1Char('.') && c != QLatin1Char(',')) return false;
+  return true;
+}
+
+// Puts the focus in `to` as a move-on does: nothing of what `to` holds is selected, so
+// the next key typed adds to its value instead of replacing it.
+void enter(QWidget* to) {
+  to->setFocus(Qt::OtherFocusReason);
+  QWidget* got = to->window()->focusWidget();
+  if (!got || (got != to && !to->isAncestorOf(got) && got != to->focusProxy())) return;
+  if (auto* edit = qobject_cast<QLineEdit*>(got)) {
+    edit->deselect();
+    edit->end(false);
+    // A number box showing only its zero holds no value yet: what is typed replaces it.
+    const bool numeric = qobject_cast<const QIntValidator*>(edit->validator()) ||
+                         qobject_cast<const QDoubleValidator*>(edit->validator());
+    if (numeric && holds_only_zero(edit->text())) edit->selectAll();
   }
 }
 
+// Moves on as typing past a full box does.
+class AdvanceFilter : public QObject {
+ public:
+  explicit AdvanceFilter(QLineEdit* edit) : QObject(edit), edit_(edit) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != edit_ || busy_ ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::InputMethod))
+      return false;
+    // The key is handled here, in full, before the move: every handler of the box's
+    // signals has run when the focus leaves, whatever the order they were connected in,
+    // and the boxes they enable can take the focus.
+    const QString before = edit_->text();
+    QPointer<QLineEdit> edit = edit_;
+    busy_ = true;
+    const bool handled = static_cast<QObject*>(edit_)->event(event);
+    if (!edit) return true;
+    busy_ = false;
+    const QString after = edit_->text();
+    const int max = edit_->maxLength();
+    if (after != before && after.size() >= max && edit_->cursorPosition() >= max &&
+        edit_->window()->focusWidget() == edit_)
+      focus_next(edit_);
+    return handled;
+  }
+
+ private:
+  QLineEdit* edit_;
+  bool busy_ = false;
+};
+
 }  // namespace
 
-void advance_when_full(QLineEdit* edit) {
-  // Only typing moves on (textEdited is not emitted for text a program sets), and only
-  // when the last position has just been filled with the cursor behind it.
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-    if (text.size() >= edit->maxLength() && edit->cursorPosition() >= edit->maxLength())
-      focus_next(edit);
-  });
+void focus_next(QWidget* from) {
+  QWidget* window = from->window();
+  for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window) ||
+        w->window() != window)
+      continue;
+    enter(w);
+    // A control whose turn has not come turns the focus away (an entry guard): the next
+    // one is tried. A check of the box left that kept the focus there ends the move.
+    if (window->focusWidget()) return;
+  }
+  // Nowhere to go: the focus stays in the box rather than nowhere.
+  if (!window->focusWidget()) from->setFocus(Qt::OtherFocusReason);
+}
+
+void advance_when_full(QLineEdit* edit) { edit->installEventFilter(new AdvanceFilter(edit)); }
+
+namespace {
+
+class BlankEntryFilter : public QObject {
+ public:
+  explicit BlankEntryFilter(QComboBox* combo) : QObject(combo), combo_(combo) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != combo_ || event->type() != QEvent::KeyPress || combo_->count() < 2) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const int last = combo_->count() - 1;
+    if (key == Qt::Key_Down && combo_->currentIndex() == last) {
+      combo_->setCurrentIndex(0);
+      return true;
+    }
+    if (key == Qt::Key_Up && combo_->currentIndex() == 0) {
+      combo_->setCurrentIndex(last);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QComboBox* combo_;
+};
+
+}  // namespace
+
+void arrows_pass_blank_entry(QComboBox* combo) { combo->installEventFilter(new BlankEntryFilter(combo)); }
+
+void start_typing_in(QWidget* box) {
+  if (box && box->isEnabled()) enter(box);
 }
 
 void fit_width(QLineEdit* edit, int characters) {
@@ -106,6 +198,30 @@ MaskedLineEdit::MaskedLineEdit(const QString& pattern, QWidget* parent) : QLineE
   setValidator(new MaskValidator(pattern, this));
   fit_width(this, static_cast<int>(pattern.size()));
   advance_when_full(this);
+}
+
+bool date_text_ok(const QString& text) {
+  QString digits = text;
+  digits.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+  if (digits.isEmpty()) return true;
+  return QDate::fromString(text, QStringLiteral("dd-MM-yyyy")).isValid();
+}
+
+DateLineEdit::DateLineEdit(QWidget* parent) : MaskedLineEdit(QStringLiteral("99-99-9999"), parent) {}
+
+void DateLineEdit::focusOutEvent(QFocusEvent* event) {
+  MaskedLineEdit::focusOutEvent(event);
+  // A message box or a menu opening is not leaving the box.
+  const Qt::FocusReason reason = event->reason();
+  if (refusing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+      date_text_ok(text()) || !isEnabled())
+    return;
+  refusing_ = true;
+  message(QStringLiteral("Data non valida!\nInserire giorno, mese e anno esistenti (gg-mm-aaaa)."),
+          Icon::Stop, QStringLiteral("Attenzione"));
+  setFocus(Qt::OtherFocusReason);
+  selectAll();
+  refusing_ = false;
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 // Typing into the last free position of any of them moves the focus on to the next
 // control, as the whole program does, and each is wide enough for its characters.
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QString>
 #include <QValidator>
@@ -16,8 +17,16 @@ namespace ui {
 // is two letters, like the German sharp s, stays as it is).
 QString to_upper_same_length(const QString& text);
 
-// Moves the focus on to the next control once typing fills the box's last position.
+// Moves the focus on to the next control once typing fills the box's last position: after
+// the key is handled in full (every handler of the box's signals has run), to the next
+// control of the tab chain that is enabled and takes the focus, with nothing of its value
+// selected and the cursor at its end (a number box that shows only its zero holds no value
+// yet: its zero is selected, so that what is typed replaces it).
 void advance_when_full(QLineEdit* edit);
+// The move itself: the next control after `from` in the tab chain that is enabled, shown
+// and takes the focus (one that turns it away is passed over); `from` keeps the focus
+// when there is none.
+void focus_next(QWidget* from);
 // Makes the box wide enough to show `characters` capitals (ignored for long boxes).
 void fit_width(QLineEdit* edit, int characters);
 
@@ -62,6 +71,31 @@ class CodeLineEdit : public MaskedLineEdit {
   Q_OBJECT
  public:
   explicit CodeLineEdit(QWidget* parent = nullptr) : MaskedLineEdit(QStringLiteral("XX99999"), parent) {}
+};
+
+// A drop-down list whose last entry is the blank one (no value): Down on it goes on to the
+// first entry and Up on the first entry to it, so the blank entry never stops the arrows.
+void arrows_pass_blank_entry(QComboBox* combo);
+
+// Puts the cursor in `box` as a person expects after a button made it ready for typing:
+// the focus in it, its value whole and unselected, the cursor at its end.
+void start_typing_in(QWidget* box);
+
+// Whether a date box's text is a date that exists (dd-mm-yyyy), or empty.
+bool date_text_ok(const QString& text);
+
+// The date box dd-mm-yyyy. Leaving it with a date that does not exist ("31-04-2026",
+// "29-02-2027") or is incomplete says so and keeps the focus in it; an empty box is no date.
+class DateLineEdit : public MaskedLineEdit {
+  Q_OBJECT
+ public:
+  explicit DateLineEdit(QWidget* parent = nullptr);
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  bool refusing_ = false;
 };
 
 }  // namespace ui

@@ -1,7 +1,10 @@
 #include "platform/ui/message_box_prompter.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "platform/ui/modal.h"
 
@@ -32,15 +35,28 @@ void configure_message_box(QMessageBox& box, const Prompt& prompt) {
       break;
     case Buttons::YesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      box.setDefaultButton(QMessageBox::Yes);
+      box.setDefaultButton(prompt.default_button == DefaultButton::Second ? QMessageBox::No
+                                                                          : QMessageBox::Yes);
       box.setEscapeButton(QMessageBox::No);
       break;
     case Buttons::OkCancel:
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-      box.setDefaultButton(QMessageBox::Ok);
+      box.setDefaultButton(prompt.default_button == DefaultButton::Second ? QMessageBox::Cancel
+                                                                          : QMessageBox::Ok);
       box.setEscapeButton(QMessageBox::Cancel);
       break;
   }
+}
+
+bool install_qt_italian() {
+  // One translator for the run, owned by the application.
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
 }
 
 Answer MessageBoxPrompter::ask(const Prompt& prompt) {

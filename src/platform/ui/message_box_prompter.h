@@ -30,4 +30,9 @@ void configure_message_box(QMessageBox& box, const Prompt& prompt);
 // The title a box shows for `prompt`.
 QString box_title(const Prompt& prompt);
 
+// Installs Qt's own Italian texts (qtbase_it from Qt's translations folder) on the
+// application, so that standard buttons and dialogs read "Sì", "No", "Annulla", "Chiudi".
+// False when the translations are not installed: the texts stay English.
+bool install_qt_italian();
+
 }  // namespace ui

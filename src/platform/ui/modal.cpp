@@ -1,7 +1,19 @@
 #include "platform/ui/modal.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <exception>
 
 namespace ui {
@@ -41,8 +53,109 @@ void fit_to_screen(QWidget& window) {
   window.resize(size.boundedTo(room));
 }
 
+namespace {
+
+// The layout under `layout` that holds `w` as one of its own items, or null.
+QLayout* holder_of(QLayout* layout, QWidget* w) {
+  if (!layout) return nullptr;
+  if (layout->indexOf(w) >= 0) return layout;
+  for (int i = 0; i < layout->count(); ++i)
+    if (QLayout* found = holder_of(layout->itemAt(i)->layout(), w)) return found;
+  return nullptr;
+}
+
+QLabel* label_at(QLayoutItem* item) {
+  return item && item->widget() ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+}
+
+// The label that stands before `w` in its layout: the form layout's label of its row, the
+// nearest label to its left in a grid row (boxes of one code side by side share it), or
+// the item before it in a box.
+QLabel* label_before(QWidget* w) {
+  QWidget* parent = w->parentWidget();
+  QLayout* layout = parent ? holder_of(parent->layout(), w) : nullptr;
+  if (!layout) return nullptr;
+  if (auto* form = qobject_cast<QFormLayout*>(layout))
+    return qobject_cast<QLabel*>(form->labelForField(w));
+  const int index = layout->indexOf(w);
+  if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+    int row, column, rows, columns;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    for (int c = column - 1; c >= 0; --c) {
+      QLayoutItem* item = grid->itemAtPosition(row, c);
+      if (QLabel* l = label_at(item)) return l;
+    }
+    return nullptr;
+  }
+  return index > 0 ? label_at(layout->itemAt(index - 1)) : nullptr;
+}
+
+QString caption(QString text) { return text.remove(QLatin1Char('&')).simplified(); }
+
+bool names_itself(QWidget* w) { return qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w); }
+
+bool is_control(QWidget* w) {
+  return qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+         qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+         qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+         qobject_cast<QTabWidget*>(w);
+}
+
+// The name of `w` from what stands around it, or empty.
+QString derived_name(QWidget& root, QWidget* w) {
+  if (QLabel* label = label_before(w)) {
+    if (label->parentWidget() == w->parentWidget() && !label->buddy()) label->setBuddy(w);
+    if (const QString text = caption(label->text()); !text.isEmpty()) return text;
+  }
+  for (QWidget* up = w->parentWidget(); up && up != root.parentWidget(); up = up->parentWidget()) {
+    if (auto* group = qobject_cast<QGroupBox*>(up); group && !group->title().isEmpty())
+      return caption(group->title());
+    QWidget* stack = up->parentWidget();
+    if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr))
+      if (const int page = tabs->indexOf(up); page >= 0) return caption(tabs->tabText(page));
+  }
+  return {};
+}
+
+constexpr const char* kNamedHere = "zelvora_named_from_caption";
+
+}  // namespace
+
+void name_controls(QWidget& root) {
+  for (QWidget* w : root.findChildren<QWidget*>()) {
+    if (names_itself(w) || !is_control(w)) continue;
+    // Names given elsewhere are kept; names given here follow their captions again.
+    if (!w->accessibleName().isEmpty() && !w->property(kNamedHere).toBool()) continue;
+    // The line edit inside a spin box or an editable list is named with its owner.
+    if (qobject_cast<QLineEdit*>(w) && w->parentWidget() &&
+        (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())))
+      continue;
+    QString name = derived_name(root, w);
+    if (name.isEmpty()) name = w->objectName();
+    w->setAccessibleName(name);
+    w->setProperty(kNamedHere, true);
+  }
+}
+
+void centre_over_parent(QWidget& window) {
+  QWidget* parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+  QScreen* screen = parent ? parent->screen() : window.screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect avail = screen->availableGeometry();
+  const QRect over = parent && parent->isVisible() ? parent->frameGeometry() : avail;
+  QRect r = window.frameGeometry();
+  r.moveCenter(over.center());
+  if (r.right() > avail.right()) r.moveRight(avail.right());
+  if (r.bottom() > avail.bottom()) r.moveBottom(avail.bottom());
+  if (r.left() < avail.left()) r.moveLeft(avail.left());
+  if (r.top() < avail.top()) r.moveTop(avail.top());
+  window.move(r.topLeft());
+}
+
 int run_modal(QDialog& dialog) {
   fit_to_screen(dialog);
+  name_controls(dialog);
   return g_runner->run(dialog);
 }
 

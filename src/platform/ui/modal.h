@@ -26,13 +26,21 @@ class ModalRunner {
   virtual int run(QDialog& dialog) = 0;
 };
 
-// Runs `dialog` through the runner in use, first made to fit the screen (fit_to_screen).
-// Never throws.
+// Runs `dialog` through the runner in use, first made to fit the screen (fit_to_screen)
+// and with every control named for screen readers (name_controls). Never throws.
 int run_modal(QDialog& dialog);
 // Shrinks `window` (its size, or its size hint while it was never resized) to the
 // available geometry of its screen, leaving room for a window manager's frame, so that
 // no button of it is off-screen. A window that fits is left alone.
 void fit_to_screen(QWidget& window);
+// Moves `window` so that its centre is its parent window's centre (the screen's when it has
+// no parent), kept within the screen's available geometry.
+void centre_over_parent(QWidget& window);
+// Gives every control under `root` an accessible name from its caption: a box or list is
+// named by the label beside it (made its buddy, so the name follows the label's text), or
+// else by the group it is in; buttons and tick boxes by their own text. Names set already
+// are kept.
+void name_controls(QWidget& root);
 // The runner in use; never null (the exec() runner until another is installed).
 ModalRunner& modal_runner();
 // Installs `runner` (not owned; must outlive its use; null: the exec() runner) and

@@ -40,7 +40,13 @@ Answer ScriptedPrompter::ask(const Prompt& prompt) {
     answers_.pop_front();
     return a;
   }
-  return prompt.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+  const bool second = prompt.default_button == DefaultButton::Second;
+  switch (prompt.buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::YesNo: return second ? Answer::No : Answer::Yes;
+    case Buttons::OkCancel: return second ? Answer::Cancel : Answer::Ok;
+  }
+  return Answer::Ok;
 }
 
 QStringList ScriptedPrompter::texts() const {

@@ -14,12 +14,15 @@ namespace ui {
 enum class Icon { None, Stop, Exclamation, Information, Question };
 enum class Buttons { Ok, YesNo, OkCancel };
 enum class Answer { Ok, Yes, No, Cancel };
+// The button that Return presses: the first (Ok, Yes) or the second (No, Cancel).
+enum class DefaultButton { First, Second };
 
 struct Prompt {
   QString text;
   Icon icon = Icon::None;
   QString title;  // empty: the box has no title of its own (the application's name shows)
   Buttons buttons = Buttons::Ok;
+  DefaultButton default_button = DefaultButton::First;
   bool operator==(const Prompt&) const = default;
 };
 
@@ -45,7 +48,7 @@ inline bool yes_no(const QString& text, const QString& title = {}, Icon icon = I
 }
 
 // Records every prompt and answers from a queue; when the queue is empty it answers the
-// first button (Ok or Yes). Installs itself while it lives.
+// default button (as Return would). Installs itself while it lives.
 class ScriptedPrompter : public Prompter {
  public:
   ScriptedPrompter();

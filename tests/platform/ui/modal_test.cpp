@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -127,6 +134,87 @@ TEST_F(ModalTest, UnscriptedDialogIsRejectedAndRecorded) {
   modals.on("stray", ui::ScriptedModals::accept());
   EXPECT_EQ(ui::run_modal(d), QDialog::Accepted);
   EXPECT_EQ(ui::run_modal(d), QDialog::Accepted);  // standing handlers answer every time
+}
+
+TEST_F(ModalTest, QuestionWithNoAsDefaultAnswersNoUnlessYesIsPressed) {
+  const ui::Prompt question{"Azzerare?", ui::Icon::Question, "Attenzione", ui::Buttons::YesNo,
+                            ui::DefaultButton::Second};
+  {
+    ui::ScriptedModals modals;
+    QString default_text;
+    modals.expect("message_box", [&](QDialog& d) {
+      auto& box = static_cast<QMessageBox&>(d);
+      ASSERT_NE(box.defaultButton(), nullptr);
+      default_text = box.standardButton(box.defaultButton()) == QMessageBox::No ? "No" : "other";
+      box.defaultButton()->click();  // Return
+    });
+    ui::MessageBoxPrompter prompter;
+    EXPECT_EQ(prompter.ask(question), ui::Answer::No);
+    EXPECT_EQ(default_text, "No");
+  }
+  ui::ScriptedPrompter scripted;
+  EXPECT_EQ(ui::ask(question), ui::Answer::No);  // unanswered: its default
+  EXPECT_EQ(ui::ask({"Stampare?", ui::Icon::Question, "", ui::Buttons::YesNo}), ui::Answer::Yes);
+}
+
+TEST_F(ModalTest, StandardButtonsSpeakItalianWithQtsOwnTexts) {
+  ASSERT_TRUE(ui::install_qt_italian());
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+  auto text = [](QAbstractButton* b) { return b ? b->text().remove('&') : QString(); };
+  EXPECT_EQ(text(box.button(QMessageBox::Yes)), u"Sì"_qs);
+  EXPECT_EQ(text(box.button(QMessageBox::No)), "No");
+  EXPECT_EQ(text(buttons.button(QDialogButtonBox::Cancel)), "Annulla");
+  EXPECT_EQ(text(buttons.button(QDialogButtonBox::Close)), "Chiudi");
+}
+
+TEST_F(ModalTest, EveryControlIsNamedByItsCaption) {
+  QDialog d;
+  auto* column = new QVBoxLayout(&d);
+  auto* form = new QFormLayout;
+  column->addLayout(form);
+  auto* ragi = new QLineEdit(&d);
+  form->addRow("Ragione Sociale", ragi);
+  auto* grid = new QGridLayout;
+  column->addLayout(grid);
+  auto* label = new QLabel("CODICE CONTROLLORE", &d);
+  auto* prov = new QLineEdit(&d);
+  auto* codi = new QLineEdit(&d);
+  grid->addWidget(label, 0, 0), grid->addWidget(prov, 0, 1), grid->addWidget(codi, 0, 2);
+  auto* group = new QGroupBox("Destinazione Commerciale", &d);
+  auto* in_group = new QLineEdit(group);
+  (new QVBoxLayout(group))->addWidget(in_group);
+  column->addWidget(group);
+  auto* list = new QComboBox(&d);
+  auto* list_label = new QLabel("Categoria Animale", &d);
+  auto* row = new QHBoxLayout;
+  row->addWidget(list_label), row->addWidget(list);
+  column->addLayout(row);
+  auto* bare = new QLineEdit(&d);
+  bare->setObjectName("cfind_doc");
+  column->addWidget(bare);
+  auto* own = new QLineEdit(&d);
+  own->setAccessibleName("Nome proprio");
+  column->addWidget(own);
+  auto* tick = new QCheckBox("Aggiorna Archivi", &d);
+  column->addWidget(tick);
+
+  ui::name_controls(d);
+  EXPECT_EQ(ragi->accessibleName(), "Ragione Sociale");
+  EXPECT_EQ(prov->accessibleName(), "CODICE CONTROLLORE");
+  EXPECT_EQ(label->buddy(), prov);
+  EXPECT_EQ(codi->accessibleName(), "CODICE CONTROLLORE");  // the code's second box
+  EXPECT_EQ(in_group->accessibleName(), "Destinazione Commerciale");
+  EXPECT_EQ(list->accessibleName(), "Categoria Animale");
+  EXPECT_EQ(bare->accessibleName(), "cfind_doc");  // no caption: its name in the program
+  EXPECT_EQ(own->accessibleName(), "Nome proprio");
+  EXPECT_TRUE(tick->accessibleName().isEmpty());  // a tick box is named by its own text
+
+  // A caption that changes names its box again.
+  label->setText("CODICE LABORATORIO");
+  ui::name_controls(d);
+  EXPECT_EQ(prov->accessibleName(), "CODICE LABORATORIO");
 }
 
 }  // namespace

@@ -403,7 +403,7 @@ TEST(XbaseTable, CopyToAndAppendFromByFieldName) {
   EXPECT_EQ(got, (std::vector<std::string>{"ABCD|  1.23|nota ABCDEFGHIJ|  |20200102",
                                            "x   |  1.24|nota x|  |20200102",
                                            "neg | -1.24|nota neg|  |20200102"}));
-  Table mem = src.copy_to_memory("mem");
+  Table mem = must(src.copy_to_memory("mem"));
   EXPECT_TRUE(mem.in_memory());
   EXPECT_EQ(mem.record_count(), 4u);
   mem.go_bottom();
