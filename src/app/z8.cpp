@@ -14,6 +14,7 @@
 #include "common/allev_r.h"
 #include "common/animale_r.h"
 #include "common/configura_form.h"
+#include "common/dates.h"
 #include "common/dest.h"
 #include "common/macel_r_form.h"
 #include "platform/clock.h"
@@ -29,15 +30,6 @@
 namespace app {
 
 namespace {
-
-QDate today() {
-  const platform::LocalDateTime t = platform::now();
-  return QDate(t.year, t.month, t.day);
-}
-
-QDate to_qdate(const xbase::Date& d) {
-  return d.empty() ? QDate() : QDate(d.year, d.month, d.day);
-}
 
 // The registry's entry behind a menu action, if the action is one a subsystem brings.
 std::optional<common::Entry> entry_of(MenuAction action) {
@@ -124,9 +116,9 @@ void Z8::prepare_store() {
   QDate agg_data;
   {
     auto config = store::open_table(folder_->dir(), "config");
-    if (config) agg_data = to_qdate(store::config_agg_data(*config));
+    if (config) agg_data = common::to_qdate(store::config_agg_data(*config));
   }
-  if (download_due(session_.agg_sino, agg_data, today())) {
+  if (download_due(session_.agg_sino, agg_data, common::today_qdate())) {
     folder_->close_all();
     if (env_.download) env_.download(*folder_, frame_->screen());
     else download_registers();

@@ -5,6 +5,7 @@
 // service's `documenti` answer (read by the slaughter form) and the lot in `lotti_r`.
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace documents {
 
-using LowerRow = std::array<QString, 6>;  // Lotto Ing, Lotto Out, Peso, Parte, Destinatario, rec
+using LowerRow = QStringList;  // Lotto Ing, Lotto Out, Peso, Parte, Destinatario, rec
 
 class SearchLogic {
  public:

@@ -14,14 +14,21 @@ namespace {
 
 using namespace apptest;
 
-class DocumentsEntry : public FrameTest {};
+class DocumentsEntry : public FrameTest {
+ protected:
+  // A start-up on the data folder that downloads nothing; the login is the test's.
+  std::unique_ptr<app::Z8> make() {
+    app::Environment env;
+    env.workdir = dir();
+    env.scelta = "0";
+    env.download = [](store::DataFolder&, ui::TextScreen&) {};
+    return std::make_unique<app::Z8>(env);
+  }
+};
 
 TEST_F(DocumentsEntry, CertificazioneOpensTheDocumentSearchForTheLoggedInController) {
-  app::Environment env;
-  env.workdir = dir();
-  env.scelta = "0";
-  env.download = [](store::DataFolder&, ui::TextScreen&) {};
-  app::Z8 z8(env);
+  auto made = make();
+  app::Z8& z8 = *made;
   modals_->expect("utenti", login_with({1, kSlaughterhouse, kController, kControllerPassword}));
   ASSERT_EQ(z8.start(), app::StartResult::EventWait);
   app::MainWindow* w = z8.main_window();
@@ -58,11 +65,8 @@ TEST_F(DocumentsEntry, CertificazioneOpensTheDocumentSearchForTheLoggedInControl
 // A subsystem's entry is in the menu because it registered it, and it runs with what the
 // start-up knows of the run; the start-up names none of its forms.
 TEST_F(DocumentsEntry, RegisteredEntriesRunWithTheRunContext) {
-  app::Environment env;
-  env.workdir = dir();
-  env.scelta = "0";
-  env.download = [](store::DataFolder&, ui::TextScreen&) {};
-  app::Z8 z8(env);
+  auto made = make();
+  app::Z8& z8 = *made;
   ASSERT_TRUE(z8.registry().has(common::Entry::DocumentSearch));
   std::vector<common::RunContext> runs;
   z8.registry().add(common::Entry::PrintSlaughters,
@@ -85,9 +89,9 @@ TEST_F(DocumentsEntry, RegisteredEntriesRunWithTheRunContext) {
   EXPECT_EQ(QString::fromStdString(run.dir.string()), QDir(dir()).absolutePath());
   EXPECT_EQ(run.service.wsdl_url, soap_settings().wsdl_url);
   EXPECT_TRUE(QDir::isAbsolutePath(run.chip_writer)) << run.chip_writer.toStdString();
-  // An entry nobody registered stays disabled.
-  EXPECT_FALSE(w->action("Utility", "Stampa Codici a Barre")->isEnabled() &&
-               !z8.registry().has(common::Entry::BarcodeSheets));
+  // An entry is enabled exactly when a subsystem registered it.
+  EXPECT_EQ(w->action("Utility", "Stampa Codici a Barre")->isEnabled(),
+            z8.registry().has(common::Entry::BarcodeSheets));
 }
 
 }  // namespace
