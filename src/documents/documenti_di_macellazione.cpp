@@ -247,6 +247,8 @@ QWidget* DocumentiDiMacellazione::build_page1() {
     pull();
     logic_->choose_holder(k);
     push();
+    // The choice opens the holder's code for typing.
+    if (!guard_blocks(cint_prov_)) ui::start_typing_in(cint_prov_);
   };
   connect(option1_, &QRadioButton::clicked, this, [choose] { choose(HolderKind::Laboratorio); });
   connect(option2_, &QRadioButton::clicked, this, [choose] { choose(HolderKind::Intermediario); });

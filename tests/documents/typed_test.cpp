@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -29,6 +30,7 @@ class Typed : public DocFixture {
   void SetUp() override {
     DocFixture::SetUp();
     add_butcher("BU00001", "MACELLERIA UNO");
+    add_lab("LB00001", "LABORATORIO SEZIONE", "IT 77 L");
     add_animal(kEarTag);
     platform::set_fixed_now({2026, 12, 21, 10 * 3600});
   }
@@ -123,6 +125,22 @@ TEST_F(Typed, ImpossibleSlaughterDateIsRefusedWhereItIsTyped) {
   type_keys(form, "20122026");
   EXPECT_EQ(named_child<QLineEdit>(form, "cmat_data")->text(), "20-12-2026");
   EXPECT_EQ(focus_name(form), "cmat_nume");
+}
+
+TEST_F(Typed, ChoosingTheHolderKindPutsTheCursorInItsCode) {
+  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  ASSERT_TRUE(form.opened());
+  testsupport::activate(form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  named_child<QLineEdit>(form, "cdoc_matr")->setFocus(Qt::MouseFocusReason);
+  type_keys(form, kEarTag + "20122026");
+  ASSERT_EQ(focus_name(form), "cmat_nume");
+  auto* laboratorio = named_child<QRadioButton>(form, "Option1");
+  QTest::mouseClick(laboratorio, Qt::LeftButton, {}, QPoint(8, laboratorio->height() / 2));
+  ASSERT_EQ(focus_name(form), "cint_prov");
+  type_keys(form, "lb00001");
+  EXPECT_EQ(named_child<QLineEdit>(form, "cint_ragi")->text(), "LABORATORIO SEZIONE");
+  EXPECT_EQ(named_child<QLineEdit>(form, "clotto_n")->text().trimmed().right(4), "VARN");
 }
 
 }  // namespace
