@@ -43,6 +43,7 @@ QLineEdit* digits(QWidget* parent, const QString& name, int max) {
   e->setObjectName(name);
   e->setMaxLength(3);
   e->setValidator(new QIntValidator(0, max, e));
+  ui::zero_gives_way(e);
   return e;
 }
 
