@@ -34,14 +34,18 @@ class Typed : public DocFixture {
     add_animal(kEarTag);
     platform::set_fixed_now({2026, 12, 21, 10 * 3600});
   }
+  // The new document's form on screen, the user's click in its ear-tag box.
+  static void click_into_the_ear_tag(DocumentiDiMacellazione& form) {
+    ASSERT_TRUE(form.opened());
+    testsupport::activate(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    named_child<QLineEdit>(form, "cdoc_matr")->setFocus(Qt::MouseFocusReason);
+  }
 };
 
 TEST_F(Typed, WholeDocumentTypedKeyByKeyIsSaved) {
   DocumentiDiMacellazione form(ctx_, 1, nullptr);
-  ASSERT_TRUE(form.opened());
-  testsupport::activate(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  named_child<QLineEdit>(form, "cdoc_matr")->setFocus(Qt::MouseFocusReason);
+  ASSERT_NO_FATAL_FAILURE(click_into_the_ear_tag(form));
 
   // The 14th character fills the ear tag: the form moves on, asking the service for the
   // animal on the way, and the slaughter date takes the next keys.
@@ -110,10 +114,7 @@ TEST_F(Typed, WholeDocumentTypedKeyByKeyIsSaved) {
 
 TEST_F(Typed, ImpossibleSlaughterDateIsRefusedWhereItIsTyped) {
   DocumentiDiMacellazione form(ctx_, 1, nullptr);
-  ASSERT_TRUE(form.opened());
-  testsupport::activate(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  named_child<QLineEdit>(form, "cdoc_matr")->setFocus(Qt::MouseFocusReason);
+  ASSERT_NO_FATAL_FAILURE(click_into_the_ear_tag(form));
   type_keys(form, kEarTag);
   ASSERT_EQ(focus_name(form), "cmat_data");
   prompts_->clear();
@@ -129,10 +130,7 @@ TEST_F(Typed, ImpossibleSlaughterDateIsRefusedWhereItIsTyped) {
 
 TEST_F(Typed, ChoosingTheHolderKindPutsTheCursorInItsCode) {
   DocumentiDiMacellazione form(ctx_, 1, nullptr);
-  ASSERT_TRUE(form.opened());
-  testsupport::activate(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  named_child<QLineEdit>(form, "cdoc_matr")->setFocus(Qt::MouseFocusReason);
+  ASSERT_NO_FATAL_FAILURE(click_into_the_ear_tag(form));
   type_keys(form, kEarTag + "20122026");
   ASSERT_EQ(focus_name(form), "cmat_nume");
   auto* laboratorio = named_child<QRadioButton>(form, "Option1");
