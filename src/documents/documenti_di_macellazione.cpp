@@ -92,6 +92,8 @@ DocumentiDiMacellazione::DocumentiDiMacellazione(Context& ctx, int mode, xbase::
   opened_ = logic_->init(mode, row) == End::StayOpen;
   push();
   frame_->setCurrentIndex(0);
+  // A new document starts at its ear tag.
+  if (cdoc_matr_->isEnabled()) cdoc_matr_->setFocus(Qt::OtherFocusReason);
 }
 
 DocumentiDiMacellazione::~DocumentiDiMacellazione() = default;

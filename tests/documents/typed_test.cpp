@@ -39,6 +39,7 @@ class Typed : public DocFixture {
     ASSERT_TRUE(form.opened());
     testsupport::activate(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(focus_name(form), "cdoc_matr");  // where a new document starts
     named_child<QLineEdit>(form, "cdoc_matr")->setFocus(Qt::MouseFocusReason);
   }
 };
