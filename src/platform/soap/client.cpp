@@ -86,6 +86,9 @@ struct HttpAnswer {
   int status = 0;
   QString reason;
   QByteArray body;
+  // Sent in chunks: Qt does not always report a connection closed before the last chunk,
+  // so only the document itself can tell that the body was cut.
+  bool chunked = false;
 };
 
 // Why the body of a reply that has a status did not arrive whole, or empty when it did.
@@ -173,6 +176,7 @@ Outcome<HttpAnswer> exchange(QNetworkAccessManager& nam, const QNetworkRequest& 
     a.status = status.toInt();
     a.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     a.body = reply->readAll();
+    a.chunked = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
     // A status line came, but the body counts only when it came whole: a part of a table
     // document must never pass for the whole of it.
     const QString cut = incomplete_body(*reply, a.status, a.body.size());
@@ -225,6 +229,7 @@ struct Envelope {
   bool has_result = false;
   QString result;
   QString problem;  // why the answer is not readable, when is_soap && !has_result
+  bool ended_early = false;  // the bytes ended before the XML document did
 };
 
 // The content of the current element: its text, or, when it holds elements (a table
@@ -347,6 +352,7 @@ Envelope read_envelope_full(const QByteArray& body, const OperationInfo& op, QSt
     return false;
   };
   if (!next_start()) {
+    e.ended_early = r.error() == QXmlStreamReader::PrematureEndOfDocumentError;
     *error = dtd            ? QStringLiteral("la risposta dichiara un DTD, non accettato")
              : r.hasError() ? r.errorString()
                             : QStringLiteral("non è un documento XML");
@@ -410,6 +416,7 @@ Envelope read_envelope_full(const QByteArray& body, const OperationInfo& op, QSt
   }
   if (r.hasError()) {
     *error = r.errorString();
+    e.ended_early = r.error() == QXmlStreamReader::PrematureEndOfDocumentError;
     e.is_soap = e.fault;  // a fault read before the error still counts
     return e;
   }
@@ -640,6 +647,13 @@ Outcome<QString> Client::call(const QString& operation, const std::vector<Argume
     // A server error may come after the work was done (a failure writing the answer).
     return answer->status >= 500 ? outcome_unknown_if(storing, std::move(f), op->name) : f;
   }
+  if (!xml_error.isEmpty() && e.ended_early && answer->chunked)
+    return outcome_unknown_if(
+        storing,
+        failure(kNoConnection, QStringLiteral("la risposta di %1 è arrivata incompleta: "
+                                              "trasferimento interrotto")
+                                   .arg(where(request.url()))),
+        op->name);
   if (!xml_error.isEmpty()) return unreadable_answer(op->name, xml_error, storing);
   if (!e.has_result) return unreadable_answer(op->name, e.problem, storing);
   return e.result;

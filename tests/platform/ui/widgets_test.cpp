@@ -261,7 +261,9 @@ TEST_F(WidgetsTest, AFullBoxMovesOnToTheNextControlThatTakesTheFocus) {
     testsupport::type_keys(f.window, "6");
     EXPECT_EQ(testsupport::focus_name(f.window), expected);
     testsupport::type_keys(f.window, "4");  // the next key goes where the focus went
-    if (auto* e = qobject_cast<QLineEdit*>(testsupport::focused(f.window))) EXPECT_EQ(e->text(), "4");
+    if (auto* e = qobject_cast<QLineEdit*>(testsupport::focused(f.window))) {
+      EXPECT_EQ(e->text(), "4");
+    }
   }
 }
 

@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 
 const Structure kFields = {{"nome", 'C', 20, 0}, {"prov", 'C', 2, 0}, {"data", 'D', 8, 0}, {"nota", 'M', 4, 0},
                            {"peso", 'N', 6, 1}};
-const char* kTags[] = {"T_NOME", "T_PROV"};
 
 bool have_perl() { return fs::exists("/usr/bin/perl") && fs::exists("/usr/share/perl5/XBase/Index.pm"); }
 
@@ -209,8 +208,6 @@ TEST(XbaseIndexFile, PerlReadsCurrentTagsAfterEveryKindOfWriteWhileTheTableIsOpe
   expect_order_walks(t);
 }
 
-std::string stamp_of(const fs::path& cdx) { return read_bytes(cdx).substr(16, 64); }
-
 TEST(XbaseIndexFile, AnIndexLeftCurrentIsTrustedAndAnyOtherIsRebuilt) {
   TempDir base;
   make_base(base.path());
@@ -382,7 +379,9 @@ TEST(XbaseIndexFile, AWriteThatFailsLeavesTheTableAsItWas) {
         EXPECT_EQ(read_bytes(dir / "docs.fpt"), fpt);
       }
       Table again = must(Table::open(dir.path(), "docs", Share::Exclusive));
-      if (!zapped) EXPECT_EQ(rows_of(again), before);
+      if (!zapped) {
+        EXPECT_EQ(rows_of(again), before);
+      }
       expect_order_walks(again);
       if (have_perl()) expect_perl_reads(again, dir / "docs.cdx", "reopened");
       if (HasFailure()) return;
