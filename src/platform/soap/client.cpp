@@ -633,7 +633,9 @@ Outcome<QString> Client::call(const QString& operation, const std::vector<Argume
 
   QString xml_error;
   const Envelope e = read_envelope(answer->body, *op, &xml_error);
-  if (e.fault) {
+  // A redirect is never the answer, whatever its body holds.
+  const bool redirect = answer->status >= 300 && answer->status <= 399;
+  if (e.fault && !redirect) {
     Failure f = failure(kSoapFault, e.fault_string.isEmpty() ? e.fault_code : e.fault_string);
     f.fault_code = e.fault_code;
     f.fault_detail = e.fault_detail;

@@ -59,30 +59,19 @@ QString strip_prefix(const QString& qname) {
   return colon < 0 ? qname : qname.mid(colon + 1);
 }
 
-// True when `name` is an XML 1.0 name without a colon (NCName): what a table or field may
-// be called, since each becomes the name of its rows' or values' elements and the
-// documents declare no namespace prefix for them.
+// True when `name` is an XML name without a colon: what a table or field may be called,
+// since each becomes the name of its rows' or values' elements and the documents declare
+// no namespace prefix for them. The judge is the XML reader itself (QXmlStreamReader, as
+// on the other side of the exchange): `<name/>` must read as one element of that name.
 bool is_xml_name(const QString& name) {
-  if (name.isEmpty()) return false;
-  auto start_char = [](char32_t c) {
-    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_' ||
-           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
-           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
-           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
-           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0xEFFFF);
-  };
-  auto name_char = [&](char32_t c) {
-    return start_char(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7 ||
-           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
-  };
-  bool first = true;
-  for (char32_t c : name.toUcs4()) {
-    if (!(first ? start_char(c) : name_char(c))) return false;
-    first = false;
+  if (name.isEmpty() || name.contains(u':')) return false;
+  QXmlStreamReader r(u'<' + name + QStringLiteral("/>"));
+  bool named = false;
+  while (!r.atEnd()) {
+    if (r.readNext() == QXmlStreamReader::StartElement)
+      named = !named && r.name() == name && r.attributes().isEmpty();
   }
-  return true;
+  return named && !r.hasError();
 }
 
 // One table of the schema: its name as written and its fields.

@@ -350,7 +350,7 @@ TEST(ClientDescription, FaultWithStatus500AndEnvelopeWithDtd) {
 }
 
 // Calls are never redirected: a 3xx status is failure 3 with that status, whatever its
-// body holds (here a good answer), and the request is not sent again elsewhere; it says
+// body holds (a good answer, or a fault for 303), and the request is not sent again elsewhere; it says
 // nothing of a storing call's outcome: the service did not take the request.
 TEST(ClientDescription, RedirectIsFailureThreeNeverItsBody) {
   FakeService fake;
@@ -368,12 +368,16 @@ TEST(ClientDescription, RedirectIsFailureThreeNeverItsBody) {
           .toStdString();
   std::atomic<int> elsewhere = 0;
   const std::string target = fake.url("/elsewhere").toStdString();
+  const std::string fault =
+      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+      "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>x</faultstring></soap:Fault>"
+      "</soap:Body></soap:Envelope>";
   for (int status : {300, 301, 302, 303, 307, 308}) {
     fake.server().Post("/" + std::to_string(status),
-                       [status, good, target](const httplib::Request&, httplib::Response& res) {
+                       [status, good, fault, target](const httplib::Request&, httplib::Response& res) {
                          res.status = status;
                          if (status != 300) res.set_header("Location", target);
-                         res.set_content(good, "text/xml; charset=utf-8");
+                         res.set_content(status == 303 ? fault : good, "text/xml; charset=utf-8");
                        });
   }
   auto count = [&elsewhere, good](const httplib::Request&, httplib::Response& res) {

@@ -190,7 +190,9 @@ QString one_field_document(const QString& table, const QString& field) {
 // Table and field names become element names: a name that is not an XML name is refused,
 // naming it, by the writer (never written as broken markup) and by the reader.
 TEST(TableXml, NamesThatAreNotXmlNamesAreRefusedNamingThem) {
-  for (const char* bad : {"a b", "a<b", "a:b", "a&b", "1ab", "-ab", ".ab", "a/b"}) {
+  // The last: a character XML 1.0 names took only from its fifth edition, which the reader
+  // of the other side does not take.
+  for (const char* bad : {"a b", "a<b", "a:b", "a&b", "1ab", "-ab", ".ab", "a/b", "n\xEF\xBF\xBDome"}) {
     const std::string name = bad;
     Table field_named = Table::in_memory("risp", {{name, 'C', 5, 0}});
     auto w = soap::write_table(field_named);
