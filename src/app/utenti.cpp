@@ -127,8 +127,7 @@ void Utenti::refresh() {
   ui::name_controls(*this);  // the boxes are named by the role's captions
   // Boxes shown or hidden change the form's size: it stays centred over the frame window.
   if (isVisible()) {
-    layout()->activate();
-    resize(sizeHint());
+    layout()->activate();  // grows the form to what its boxes need
     ui::centre_over_parent(*this);
   }
 }

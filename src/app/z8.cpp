@@ -311,7 +311,7 @@ void Z8::reset_archives(int quando) {
       ui::ask({QStringLiteral("Azzerare tutti gli archivi locali? I dati non inviati al servizio "
                               "andranno persi."),
                ui::Icon::Question, QStringLiteral("Attenzione"), ui::Buttons::YesNo,
-               ui::DefaultButton::Second}) != ui::Answer::Yes)
+               ui::Answer::No}) != ui::Answer::Yes)
     return;
   folder_->close_all();
   if (env_.azzera) env_.azzera(*folder_, quando);

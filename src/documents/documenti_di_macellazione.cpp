@@ -43,6 +43,7 @@ QLineEdit* digits(QWidget* parent, const QString& name, int max) {
   e->setObjectName(name);
   e->setMaxLength(3);
   e->setValidator(new QIntValidator(0, max, e));
+  ui::zero_gives_way(e);
   return e;
 }
 
@@ -92,6 +93,8 @@ DocumentiDiMacellazione::DocumentiDiMacellazione(Context& ctx, int mode, xbase::
   opened_ = logic_->init(mode, row) == End::StayOpen;
   push();
   frame_->setCurrentIndex(0);
+  // A new document starts at its ear tag.
+  if (cdoc_matr_->isEnabled()) cdoc_matr_->setFocus(Qt::OtherFocusReason);
 }
 
 DocumentiDiMacellazione::~DocumentiDiMacellazione() {
@@ -284,6 +287,8 @@ QWidget* DocumentiDiMacellazione::build_page1() {
     pull();
     logic_->choose_holder(k);
     push();
+    // The choice opens the holder's code for typing.
+    if (!guard_blocks(cint_prov_)) ui::start_typing_in(cint_prov_);
   };
   connect(option1_, &QRadioButton::clicked, this, [choose] { choose(HolderKind::Laboratorio); });
   connect(option2_, &QRadioButton::clicked, this, [choose] { choose(HolderKind::Intermediario); });

@@ -305,7 +305,7 @@ TEST_F(MenuActionsTest, ExitEndsTheEventWait) {
 
 const ui::Prompt kResetQuestion{
     "Azzerare tutti gli archivi locali? I dati non inviati al servizio andranno persi.",
-    ui::Icon::Question, "Attenzione", ui::Buttons::YesNo, ui::DefaultButton::Second};
+    ui::Icon::Question, "Attenzione", ui::Buttons::YesNo, ui::Answer::No};
 
 TEST_F(MenuActionsTest, ResetFromAMenuAsksFirstAndNoChangesNothing) {
   // Unanswered, the question takes its default button: No.

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QAbstractSpinBox>
 #include <functional>
+#include <map>
 
 #include "common/configura_form.h"
 #include "common/macel_r_form.h"
@@ -97,6 +99,45 @@ TEST_F(TypingTest, ModificaPutsTheCursorInTheFirstBoxAndTypingIsStored) {
   EXPECT_EQ(store::config_line(*config_, 1, 9).trimmed(), "MARIO BIANCHI5678");
   EXPECT_EQ(store::config_line(*config_, 2, 9).trimmed(), "MARIO BIANCHI5678");
   EXPECT_EQ(store::config_line(*config_, 1, 7).trimmed(), "CARNI SRL");
+}
+
+TEST_F(TypingTest, EveryControlOfTheFormsHasItsCaptionAsAccessibleName) {
+  struct Case {
+    const char* form;
+    std::function<void()> open;
+    std::map<QString, QString> expected;  // some of the names, by objectName
+  };
+  QLineEdit prov, codi;
+  const std::vector<Case> cases = {
+      {"configura", [&] {
+         common::ConfiguraForm form(&*config_);
+         ui::run_modal(form);
+       },
+       {{"cragi", "Ragione Sociale"}, {"cindi", "Indirizzo"}, {"cemail", "email"}}},
+      {"zoom", [&] { common::zoom(registers(), "macel", prov, codi); },
+       {{"ccodi", "Codice Consorzio"}, {"cragi", "Ragione Sociale"}}},
+      {"macel_r", [&] { common::macel_r(&t("macel")); },
+       {{"cmac_ragi", "Ragione Sociale:"}, {"cmac_code", "Codice Consortile"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    ui::ScriptedPrompter prompts;
+    ui::ScriptedModals modals;
+    QStringList unnamed;
+    std::map<QString, QString> names;
+    modals.expect(c.form, [&](QDialog& d) {
+      for (QWidget* w : d.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QTableView*>(w);
+        if (!control || qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
+        if (w->accessibleName().isEmpty()) unnamed << w->objectName();
+        names[w->objectName()] = w->accessibleName();
+      }
+      d.reject();
+    });
+    c.open();
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(' ').toStdString();
+    for (const auto& [name, caption] : c.expected) EXPECT_EQ(names[name], caption) << name.toStdString();
+  }
 }
 
 }  // namespace

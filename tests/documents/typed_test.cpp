@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -29,17 +30,23 @@ class Typed : public DocFixture {
   void SetUp() override {
     DocFixture::SetUp();
     add_butcher("BU00001", "MACELLERIA UNO");
+    add_lab("LB00001", "LABORATORIO SEZIONE", "IT 77 L");
     add_animal(kEarTag);
     platform::set_fixed_now({2026, 12, 21, 10 * 3600});
+  }
+  // The new document's form on screen, the user's click in its ear-tag box.
+  static void click_into_the_ear_tag(DocumentiDiMacellazione& form) {
+    ASSERT_TRUE(form.opened());
+    testsupport::activate(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(focus_name(form), "cdoc_matr");  // where a new document starts
+    named_child<QLineEdit>(form, "cdoc_matr")->setFocus(Qt::MouseFocusReason);
   }
 };
 
 TEST_F(Typed, WholeDocumentTypedKeyByKeyIsSaved) {
   DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
-  ASSERT_TRUE(form.opened());
-  testsupport::activate(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  named_child<QLineEdit>(form, "cdoc_matr")->setFocus(Qt::MouseFocusReason);
+  ASSERT_NO_FATAL_FAILURE(click_into_the_ear_tag(form));
 
   // The 14th character fills the ear tag: the form moves on, asking the service for the
   // animal on the way, and the slaughter date takes the next keys.
@@ -108,10 +115,7 @@ TEST_F(Typed, WholeDocumentTypedKeyByKeyIsSaved) {
 
 TEST_F(Typed, ImpossibleSlaughterDateIsRefusedWhereItIsTyped) {
   DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
-  ASSERT_TRUE(form.opened());
-  testsupport::activate(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  named_child<QLineEdit>(form, "cdoc_matr")->setFocus(Qt::MouseFocusReason);
+  ASSERT_NO_FATAL_FAILURE(click_into_the_ear_tag(form));
   type_keys(form, kEarTag);
   ASSERT_EQ(focus_name(form), "cmat_data");
   prompts_->clear();
@@ -123,6 +127,19 @@ TEST_F(Typed, ImpossibleSlaughterDateIsRefusedWhereItIsTyped) {
   type_keys(form, "20122026");
   EXPECT_EQ(named_child<QLineEdit>(form, "cmat_data")->text(), "20-12-2026");
   EXPECT_EQ(focus_name(form), "cmat_nume");
+}
+
+TEST_F(Typed, ChoosingTheHolderKindPutsTheCursorInItsCode) {
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
+  ASSERT_NO_FATAL_FAILURE(click_into_the_ear_tag(form));
+  type_keys(form, kEarTag + "20122026");
+  ASSERT_EQ(focus_name(form), "cmat_nume");
+  auto* laboratorio = named_child<QRadioButton>(form, "Option1");
+  QTest::mouseClick(laboratorio, Qt::LeftButton, {}, QPoint(8, laboratorio->height() / 2));
+  ASSERT_EQ(focus_name(form), "cint_prov");
+  type_keys(form, "lb00001");
+  EXPECT_EQ(named_child<QLineEdit>(form, "cint_ragi")->text(), "LABORATORIO SEZIONE");
+  EXPECT_EQ(named_child<QLineEdit>(form, "clotto_n")->text().trimmed().right(4), "VARN");
 }
 
 }  // namespace

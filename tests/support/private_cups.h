@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
@@ -57,6 +58,18 @@ class PrivateCups {
     }
     error_ = QStringLiteral("jobs still queued on the private print server");
     return false;
+  }
+
+  // The server's error log and the jobs it finished, to say why a print did not come out.
+  QString log() const {
+    QString out;
+    QFile f(folder() + QStringLiteral("/log/error_log"));
+    if (f.open(QIODevice::ReadOnly)) out += QString::fromLocal8Bit(f.readAll());
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/lpstat"), {QStringLiteral("-h"), socket(), QStringLiteral("-W"),
+                                                QStringLiteral("completed"), QStringLiteral("-o")});
+    if (p.waitForFinished(60000)) out += QString::fromLocal8Bit(p.readAllStandardOutput());
+    return out;
   }
 
   // Where the PDF printer puts what this user prints.

@@ -142,12 +142,13 @@ platform::Status to_pdf(const Layout& layout, const std::vector<Row>& rows, cons
   return {};
 }
 
-platform::Status preview(const Layout& layout, const std::vector<Row>& rows, QWidget* parent) {
+platform::Status preview(const Layout& layout, const std::vector<Row>& rows, QWidget* parent,
+                         const QString& title) {
   QPrinter printer(QPrinter::HighResolution);
   prepare_printer(layout, printer);
   QPrintPreviewDialog dialog(&printer, parent);
   dialog.setObjectName(QStringLiteral("print_preview"));
-  dialog.setWindowTitle(layout.name);
+  dialog.setWindowTitle(title.isEmpty() ? layout.name : title);
   platform::Status status;
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
     auto drawn = render(layout, rows, *target);

@@ -29,8 +29,10 @@ void prepare_printer(const Layout& layout, QPrinter& printer);
 platform::Status to_pdf(const Layout& layout, const std::vector<Row>& rows, const QString& path);
 
 // Shows the print preview (objectName "print_preview"); from there the user may print.
+// `title` is its caption, a title a person reads ("Certificato"); without one it is the
+// layout's name. Prints that must say whether they printed go through print.h instead.
 platform::Status preview(const Layout& layout, const std::vector<Row>& rows,
-                         QWidget* parent = nullptr);
+                         QWidget* parent = nullptr, const QString& title = {});
 
 // Prints on the system's default printer without asking. No printer installed: an error.
 platform::Status to_default_printer(const Layout& layout, const std::vector<Row>& rows);

@@ -173,6 +173,28 @@ class BlankEntryFilter : public QObject {
 
 }  // namespace
 
+namespace {
+
+class ZeroFilter : public QObject {
+ public:
+  explicit ZeroFilter(QLineEdit* box) : QObject(box), box_(box) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == box_ && event->type() == QEvent::KeyPress && !box_->hasSelectedText() &&
+        holds_only_zero(box_->text())) {
+      const QString typed = static_cast<QKeyEvent*>(event)->text();
+      if (!typed.isEmpty() && typed.at(0).isDigit()) box_->clear();
+    }
+    return false;
+  }
+
+ private:
+  QLineEdit* box_;
+};
+
+}  // namespace
+
+void zero_gives_way(QLineEdit* box) { box->installEventFilter(new ZeroFilter(box)); }
+
 void arrows_pass_blank_entry(QComboBox* combo) { combo->installEventFilter(new BlankEntryFilter(combo)); }
 
 void start_typing_in(QWidget* box) {

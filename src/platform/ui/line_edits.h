@@ -77,6 +77,10 @@ class CodeLineEdit : public MaskedLineEdit {
 // first entry and Up on the first entry to it, so the blank entry never stops the arrows.
 void arrows_pass_blank_entry(QComboBox* combo);
 
+// A number box showing only its zero holds no value yet: the first character typed into it,
+// wherever its cursor was put, replaces the zero ("0" then "150" is 150, not 15).
+void zero_gives_way(QLineEdit* box);
+
 // Puts the cursor in `box` as a person expects after a button made it ready for typing:
 // the focus in it, its value whole and unselected, the cursor at its end.
 void start_typing_in(QWidget* box);

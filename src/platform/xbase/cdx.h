@@ -48,7 +48,7 @@ struct Tag {
 };
 
 platform::Result<std::vector<Tag>> read(const std::filesystem::path& file);
-// `stamp` (at most 48 bytes) goes into the directory header at kStampOffset, a range
+// `stamp` (at most kStampSize bytes) goes into the directory header at kStampOffset, a range
 // that the format reserves and other readers skip; the rest of the range is zero.
 platform::Status write(const std::filesystem::path& file, const std::vector<Tag>& tags,
                        std::string_view stamp = {});
@@ -57,7 +57,7 @@ platform::Status write(const std::filesystem::path& file, const std::vector<Tag>
 constexpr uint32_t kPageSize = 512;
 constexpr uint32_t kNoPage = 0xFFFFFFFF;
 constexpr uint32_t kStampOffset = 16;
-constexpr uint32_t kStampSize = 48;
+constexpr uint32_t kStampSize = 64;
 
 struct Page {
   bool leaf = true;

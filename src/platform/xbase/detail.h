@@ -80,6 +80,11 @@ bool io_pwrite(int fd, const void* data, size_t n, off_t offset, const std::stri
 bool io_truncate(int fd, off_t size, const std::string& file);
 bool io_sync(int fd, const std::string& file);
 bool io_rename(const std::filesystem::path& from, const std::filesystem::path& to);
+// Syncs the files (fd, name) at once, each in its own thread: the disk's flushes then
+// overlap. On failure `failed` names the first file that failed and errno is its cause.
+bool io_sync_all(const std::vector<std::pair<int, std::string>>& files, std::string& failed);
+// A number for the machine's current boot: it changes when the machine starts again.
+uint64_t boot_id();
 // Bytes read; fewer than n only at the end of the file; -1 on error.
 ssize_t io_pread(int fd, void* data, size_t n, off_t offset);
 // "Impossibile <what> il file <file>: <cause>", the cause of errno: "disco pieno" for a
@@ -133,6 +138,8 @@ class Storage {
   // Header flag 0x01: the table has a structural index.
   virtual platform::Status set_index_flag(bool) { return {}; }
   virtual FileState state() const { return {}; }
+  // The files the last commit() wrote, to be synced by the caller.
+  virtual void written(std::vector<std::pair<int, std::string>>&) const {}
   // Shared tables: the header count on disk, which another program may have moved.
   virtual uint32_t disk_count() const { return count(); }
   virtual void reload(uint32_t) {}

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <thread>
 #include <utility>
 
 #include "platform/xbase/detail.h"
@@ -63,6 +65,39 @@ bool io_sync(int fd, const std::string& file) {
 bool io_rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!io_gate(to.filename().string())) return false;
   return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool io_sync_all(const std::vector<std::pair<int, std::string>>& files, std::string& failed) {
+  std::vector<int> err(files.size(), 0);
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!io_gate(files[i].second)) err[i] = errno ? errno : EIO;
+  std::vector<std::thread> helpers;
+  for (size_t i = 1; i < files.size(); ++i)
+    if (err[i] == 0)
+      helpers.emplace_back([&, i] {
+        if (::fdatasync(files[i].first) != 0) err[i] = errno;
+      });
+  if (!files.empty() && err[0] == 0 && ::fdatasync(files[0].first) != 0) err[0] = errno;
+  for (auto& h : helpers) h.join();
+  for (size_t i = 0; i < files.size(); ++i)
+    if (err[i] != 0) {
+      failed = files[i].second;
+      errno = err[i];
+      return false;
+    }
+  return true;
+}
+
+uint64_t boot_id() {
+  static const uint64_t id = [] {
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    std::string text;
+    std::getline(in, text);
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return text.empty() ? 0 : h;
+  }();
+  return id;
 }
 
 ssize_t io_pread(int fd, void* data, size_t n, off_t off) {

@@ -322,6 +322,7 @@ class FileStorage final : public Storage {
     begin_next_free_ = next_free_;
     begin_fpt_size_ = fpt_size_;
     ahead_ = 0;
+    wrote_dbf_ = wrote_memo_ = false;
     undo_.clear();
   }
 
@@ -346,6 +347,12 @@ class FileStorage final : public Storage {
       put_le32(head, begin_count_);
       ok = io_pwrite(dbf_.fd, head, 4, 4, file_) && ok;
       ok = io_truncate(dbf_.fd, static_cast<off_t>(begin_size_), file_) && ok;
+      // The end mark the first new record went over.
+      const off_t end = offset_of(begin_count_ + 1);
+      if (static_cast<uint64_t>(end) < begin_size_) {
+        char eof = '\x1A';
+        ok = io_pwrite(dbf_.fd, &eof, 1, end, file_) && ok;
+      }
     }
     if (fpt_.fd >= 0 && (fpt_size_ != begin_fpt_size_ || next_free_ != begin_next_free_ || memo_dirty_)) {
       char head[4];
@@ -386,6 +393,11 @@ class FileStorage final : public Storage {
       s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
     return s;
+  }
+
+  void written(std::vector<std::pair<int, std::string>>& out) const override {
+    if (wrote_dbf_) out.emplace_back(dbf_.fd, file_);
+    if (wrote_memo_) out.emplace_back(fpt_.fd, fpt_file_);
   }
 
   uint32_t disk_count() const override {
@@ -518,8 +530,8 @@ class FileStorage final : public Storage {
       if (!io_pwrite(dbf_.fd, head, 7, 1, file_)) return fail(io_error("scrivere", file_));
       disk_count_ = count_;
     }
-    if (had_memos && !io_sync(fpt_.fd, fpt_file_)) return fail(io_error("scrivere", fpt_file_));
-    if (changed && !io_sync(dbf_.fd, file_)) return fail(io_error("scrivere", file_));
+    wrote_memo_ = had_memos;
+    wrote_dbf_ = changed;
     memo_dirty_ = false;
     held_from_ = count_ + 1;
     return {};
@@ -549,6 +561,7 @@ class FileStorage final : public Storage {
   uint32_t memo_from_ = 0;
   uint32_t next_free_pending_ = 0;
   bool memo_dirty_ = false;
+  bool wrote_dbf_ = false, wrote_memo_ = false;
   uint32_t begin_count_ = 0, begin_next_free_ = 0;
   uint64_t begin_size_ = 0, begin_fpt_size_ = 0;
   std::vector<std::pair<uint32_t, std::string>> undo_;

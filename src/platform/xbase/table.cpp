@@ -509,6 +509,14 @@ struct Table::Impl {
     if (st.ok() && disk) st = index->mark_changing();
     if (st.ok()) st = store->commit();
     if (st.ok() && disk) st = index->write_pages();
+    if (st.ok()) {
+      // The three files are synced together; the stamp says current only after.
+      std::vector<std::pair<int, std::string>> files;
+      store->written(files);
+      if (disk) index->written(files);
+      std::string failed;
+      if (!detail::io_sync_all(files, failed)) st = fail(detail::io_error("scrivere", failed));
+    }
     if (st.ok() && disk) st = index->mark_current(stamp_now());
     if (st.ok()) {
       store->finish();
@@ -602,8 +610,11 @@ struct Table::Impl {
     }
     const detail::Stamp& s = index->stamp();
     const detail::FileState fs = store->state();
-    bool trusted = all_usable && s.current && s.count == fs.count && s.dbf_size == fs.size &&
-                   s.dbf_mtime_ns == fs.mtime_ns && s.cdx_size == index->size();
+    // A stamp written in this boot holds after a killed process: every operation synced
+    // its pages before saying current. Across a restart of the machine only a closed one
+    // does, since the pages of an operation cut by a power loss may be on disk in part.
+    bool trusted = all_usable && s.current && (s.closed || s.boot == detail::boot_id()) && s.count == fs.count &&
+                   s.dbf_size == fs.size && s.dbf_mtime_ns == fs.mtime_ns && s.cdx_size == index->size();
     for (const auto& t : index->tags)
       if (t.stale_length) trusted = false;
     if (trusted) return {};
@@ -661,6 +672,10 @@ struct Table::Impl {
     if (store) {
       auto c = store->close();
       if (st.ok()) st = c;
+    }
+    if (index_on_disk()) {
+      auto m = index->mark_closed();
+      if (st.ok()) st = m;
     }
     index.reset();
     open = false;
@@ -1056,8 +1071,9 @@ Status Table::pack() {
       d_->go_top();
       return w;
     }
-    if (d_->index_on_disk())
-      if (auto m = d_->index->mark_current(d_->stamp_now()); !m.ok()) return m;
+    // Packed from here on: an index left marked as being changed is rebuilt at the next
+    // open.
+    if (d_->index_on_disk()) (void)d_->index->mark_current(d_->stamp_now());
   }
   d_->go_top();
   return {};
@@ -1126,8 +1142,6 @@ Status Table::create_tag(std::string_view tag, std::string_view expression) {
   }
   d_->index->tags = std::move(after);
   Status st = d_->index->rebuild(lists, d_->stamp_now());
-  if (st.ok() && d_->index_on_disk()) st = d_->store->set_index_flag(true);
-  if (st.ok() && d_->index_on_disk()) st = d_->index->mark_current(d_->stamp_now());
   if (!st.ok()) {
     if (!had_index) {
       d_->index.reset();
@@ -1136,6 +1150,12 @@ Status Table::create_tag(std::string_view tag, std::string_view expression) {
       (void)d_->index->reload();
     }
     return st;
+  }
+  // The new index file is in place: should what follows not be written, the flag is
+  // only advice and an index left marked as being changed is rebuilt at the next open.
+  if (d_->index_on_disk()) {
+    (void)d_->store->set_index_flag(true);
+    (void)d_->index->mark_current(d_->stamp_now());
   }
   d_->load(d_->recno);
   return {};

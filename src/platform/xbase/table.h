@@ -16,7 +16,9 @@
 //   operation returns success the table, memo and index files hold it and are synced
 //   (fdatasync): it survives a killed process and a power cut. Its records reach the
 //   table file with the header count written after them, so a process killed at any
-//   moment leaves a readable table holding every row of every completed operation.
+//   moment leaves a readable table holding every row of every completed operation (an
+//   operation that changes several stored rows and is cut by a kill may leave some of
+//   them changed; its new rows are all there or none).
 // - An operation that fails to write (a full disk, an I/O error) leaves the three files
 //   and the handle as they were before it, and says which file and why ("Impossibile
 //   scrivere il file docma.dbf: disco pieno").

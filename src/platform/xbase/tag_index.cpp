@@ -44,7 +44,8 @@ int lower_index(const std::vector<Entry>& v, const Entry& probe) {
 
 // ---- Stamp: bytes 16..63 of the directory header ---------------------------------
 //   0 magic "zlvcdx01", 8 state (1 current, 2 being changed), 12 record count,
-//   16 .dbf size, 24 .dbf modification time (ns), 32 .cdx size, 40 serial, 44 zero.
+//   16 .dbf size, 24 .dbf modification time (ns), 32 .cdx size, 40 serial, 44 closed
+//   (1: synced at close), 48 boot of the machine, 56 zero.
 std::string Stamp::encode() const {
   std::string b(cdx::kStampSize, '\0');
   std::memcpy(b.data(), kMagic, 8);
@@ -52,7 +53,8 @@ std::string Stamp::encode() const {
   put64(b.data() + 16, dbf_size);
   put64(b.data() + 24, static_cast<uint64_t>(dbf_mtime_ns));
   put64(b.data() + 32, cdx_size);
-  put64(b.data() + 40, serial);
+  put64(b.data() + 40, serial | (uint64_t(closed ? 1 : 0) << 32));
+  put64(b.data() + 48, boot);
   return b;
 }
 
@@ -65,6 +67,8 @@ Stamp Stamp::decode(std::string_view b) {
   s.dbf_mtime_ns = static_cast<int64_t>(get64(b.data() + 24));
   s.cdx_size = get64(b.data() + 32);
   s.serial = static_cast<uint32_t>(get64(b.data() + 40, 4));
+  s.closed = get64(b.data() + 44, 4) == 1;
+  s.boot = get64(b.data() + 48);
   return s;
 }
 
@@ -605,10 +609,11 @@ Status TagIndex::mark_changing() {
   if (!on_disk_ || fd_ < 0 || !writable_) return {};
   Stamp s = stamp_;
   s.current = false;
+  s.closed = false;
   std::string b = s.encode();
   if (auto st = write_raw(cdx::kStampOffset, b.data(), b.size()); !st.ok()) return st;
-  if (!io_sync(fd_, file_)) return fail(io_error("scrivere", file_));
   stamp_ = s;
+  wrote_ = true;
   return {};
 }
 
@@ -658,15 +663,34 @@ Status TagIndex::write_pages() {
     t.header_dirty = false;
   }
   header_changes_ = false;
-  if (!io_sync(fd_, file_)) return fail(io_error("scrivere", file_));
+  wrote_ = true;
+  return {};
+}
+
+void TagIndex::written(std::vector<std::pair<int, std::string>>& out) const {
+  if (on_disk_ && fd_ >= 0 && wrote_) out.emplace_back(fd_, file_);
+}
+
+Status TagIndex::mark_closed() {
+  if (!on_disk_ || fd_ < 0 || !writable_ || !wrote_ || !stamp_.current) return {};
+  Stamp s = stamp_;
+  s.closed = true;
+  std::string b = s.encode();
+  if (!io_pwrite(fd_, b.data(), b.size(), cdx::kStampOffset, file_) || !io_sync(fd_, file_))
+    return fail(io_error("scrivere", file_));
+  stamp_ = s;
+  wrote_ = false;
   return {};
 }
 
 Status TagIndex::mark_current(Stamp s) {
   if (!on_disk_ || fd_ < 0 || !writable_) return {};
   s.current = true;
+  s.closed = false;
+  s.boot = boot_id();
   s.cdx_size = size_;
   s.serial = stamp_.serial + 1;
+  wrote_ = true;
   std::string b = s.encode();
   if (auto st = write_raw(cdx::kStampOffset, b.data(), b.size()); !st.ok()) return st;
   stamp_ = s;

@@ -59,6 +59,8 @@ struct Stamp {
   int64_t dbf_mtime_ns = 0;
   uint64_t cdx_size = 0;
   uint32_t serial = 0;      // operations written since the file was made
+  bool closed = false;      // the writer closed the table, the file synced
+  uint64_t boot = 0;        // boot_id() of the machine when it was written
   std::string encode() const;
   static Stamp decode(std::string_view bytes);  // not ours: current == false
 };
@@ -111,10 +113,16 @@ class TagIndex {
   // ---- operation ----
   void begin();
   bool changed() const { return !dirty_.empty() || header_changes_; }
-  // Writes the stamp with `current` false (the file is being changed) and syncs it.
+  // Writes the stamp with `current` false: the file is being changed.
   platform::Status mark_changing();
+  // Writes the changed pages (not synced: see written()).
   platform::Status write_pages();
+  // The file to sync once the pages are written.
+  void written(std::vector<std::pair<int, std::string>>& out) const;
   platform::Status mark_current(Stamp stamp);
+  // At close: the stamp says the writer closed the file, synced, so it stays trusted
+  // after the machine starts again.
+  platform::Status mark_closed();
   // True when the file holds again what it held at begin().
   bool rollback();
   // Forgets clean pages when the cache has grown large (between operations only).
@@ -157,6 +165,7 @@ class TagIndex {
   Stamp stamp_;
   std::string error_;
   bool header_changes_ = false;
+  bool wrote_ = false;  // pages or stamps written since open
 
   // what begin() saw, for rollback()
   struct Saved {

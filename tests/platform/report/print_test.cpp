@@ -115,7 +115,7 @@ class QtPrintTest : public ::testing::Test {
   static void SetUpTestSuite() {
     if (geteuid() != 0) return;
     cups_ = std::make_unique<PrivateCups>();  // before anything asks for printers
-    if (cups_->started()) cups_->add_printer();
+    if (cups_->started() && !cups_->add_printer()) printer_error_ = cups_->error();
     // A screen smaller than the preview would like to be.
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZELVORA_SOURCE_DIR "/tests/platform/report/screen-800x600.json");
     ensure_qt_app();
@@ -125,6 +125,7 @@ class QtPrintTest : public ::testing::Test {
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "the private print server runs the PDF printer as root";
     ASSERT_TRUE(cups_->started()) << cups_->error().toStdString();
+    ASSERT_TRUE(printer_error_.isEmpty()) << printer_error_.toStdString();
   }
 
   // The PDF the printer made of `r`, once the queue is empty.
@@ -137,8 +138,10 @@ class QtPrintTest : public ::testing::Test {
   }
 
   static std::unique_ptr<PrivateCups> cups_;
+  static QString printer_error_;
 };
 std::unique_ptr<PrivateCups> QtPrintTest::cups_;
+QString QtPrintTest::printer_error_;
 
 TEST_F(QtPrintTest, PreviewFitsTheScreenAndItsStampaPrintsOnTheDefaultQueue) {
   const Register r = make_register();
@@ -171,7 +174,7 @@ TEST_F(QtPrintTest, PreviewFitsTheScreenAndItsStampaPrintsOnTheDefaultQueue) {
   EXPECT_EQ(caption, QStringLiteral("Registro"));
 
   const QStringList pdfs = printed(r);
-  ASSERT_EQ(pdfs.size(), 1) << PrivateCups::out_dir().toStdString();
+  ASSERT_EQ(pdfs.size(), 1) << PrivateCups::out_dir().toStdString() << "\n" << cups_->log().toStdString();
   // The queue prints pictures of the pages: no text to read back, so the pages are counted
   // and compared with the report written as a PDF directly.
   EXPECT_EQ(pdf_pages(pdfs[0]), 2);
@@ -210,7 +213,7 @@ TEST_F(QtPrintTest, WaysThroughThePrinterDialogPrintOnTheQueueChosen) {
     EXPECT_EQ(modals.runs(), c.dialogs);
     EXPECT_EQ(modals.pending(), 0);
     const QStringList pdfs = printed(r);
-    ASSERT_EQ(pdfs.size(), 1);
+    ASSERT_EQ(pdfs.size(), 1) << cups_->log().toStdString();
     EXPECT_EQ(pdf_pages(pdfs[0]), 2);
     forget(pdfs);
   }

@@ -144,15 +144,18 @@ TEST_F(ReportTest, PreviewRunsThroughTheSeamWithEveryPage) {
   const auto rows = report::rows_of(table);
   ui::ScriptedModals modals;
   int pages = -1;
+  QString caption;
   modals.expect("print_preview", [&](QDialog& d) {
+    caption = d.windowTitle();
     auto* w = d.findChild<QPrintPreviewWidget*>();
     ASSERT_NE(w, nullptr);
     w->updatePreview();
     pages = w->pageCount();
     d.reject();
   });
-  EXPECT_TRUE(report::preview(register_layout(), rows).ok());
+  EXPECT_TRUE(report::preview(register_layout(), rows, nullptr, "Registro delle macellerie").ok());
   EXPECT_EQ(pages, 2);
+  EXPECT_EQ(caption, "Registro delle macellerie");
   EXPECT_TRUE(modals.unexpected().isEmpty());
 }
 

@@ -124,6 +124,8 @@ struct FailureCase {
   bool outcome_unknown;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class ClientFailureTest : public ::testing::TestWithParam<std::tuple<docvarn::Style, FailureCase>> {};
 
 TEST_P(ClientFailureTest, EachKindHasItsNumberAndExactText) {
@@ -136,8 +138,11 @@ TEST_P(ClientFailureTest, EachKindHasItsNumberAndExactText) {
   // time it needs, however busy the machine.
   s.timeout_ms = c.failure == docvarn::Failure::Slow ? 2000 : 0;
   sim.set_slow_ms(600'000);
-  auto client = soap::Client::bind(s);
-  ASSERT_TRUE(client.ok());
+  soap::Settings patient = s;
+  patient.timeout_ms = 0;
+  auto bound = soap::Client::bind(patient);  // the description, read without a clock
+  ASSERT_TRUE(bound.ok());
+  auto client = std::make_unique<soap::Client>(s, bound.value()->description());
   sim.fail_next(c.failure);
   const QString op = QString::fromLatin1(c.operation);
   std::vector<soap::Argument> args;
@@ -147,7 +152,7 @@ TEST_P(ClientFailureTest, EachKindHasItsNumberAndExactText) {
     args = {QStringLiteral("1"), QStringLiteral("42"), QStringLiteral("MS"), QStringLiteral("PDF")};
   else
     args = {QStringLiteral("3")};
-  auto r = client.value()->call_table(op, args, c.effect);
+  auto r = client->call_table(op, args, c.effect);
   ASSERT_FALSE(r.ok());
   const soap::Failure& f = r.failure();
   EXPECT_EQ(f.number, c.number);
@@ -158,7 +163,7 @@ TEST_P(ClientFailureTest, EachKindHasItsNumberAndExactText) {
     EXPECT_EQ(f.fault_code, QStringLiteral("soap:Server"));
   }
   // The client goes on working after a failure.
-  auto again = client.value()->call_table(QStringLiteral("Ritorna_Ristoranti"), {QStringLiteral("3")});
+  auto again = client->call_table(QStringLiteral("Ritorna_Ristoranti"), {QStringLiteral("3")});
   EXPECT_TRUE(again.ok()) << again.failure().user_text().toStdString();
 }
 

@@ -175,6 +175,32 @@ TEST_F(WidgetsTest, MovingOnNeverSelectsOrReplacesWhatTheNextBoxHolds) {
   EXPECT_EQ(peso->text(), "150");
 }
 
+TEST_F(WidgetsTest, ANumberBoxShowingOnlyItsZeroTakesTheNumberTypedIntoIt) {
+  struct Case {
+    QString shown;
+    int cursor;  // where the click put the cursor
+    QString typed, result;
+  };
+  const std::vector<Case> cases = {
+      {"0", 1, "150", "150"}, {"0", 0, "80", "80"}, {"120", 3, "5", "120"}, {"12", 2, "5", "125"},
+      {"0", 1, "-", "0"},  // a key that is no digit leaves the zero
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    Form f;
+    auto* peso = f.add(new QLineEdit, "peso");
+    peso->setMaxLength(3);
+    peso->setValidator(new QIntValidator(0, 999, peso));
+    ui::zero_gives_way(peso);
+    peso->setText(c.shown);
+    testsupport::activate(f.window);
+    peso->setFocus(Qt::MouseFocusReason);
+    peso->setCursorPosition(c.cursor);
+    testsupport::type_keys(f.window, c.typed);
+    EXPECT_EQ(peso->text(), c.result);
+  }
+}
+
 // Keeps the focus out of a box until `open` says its turn has come, as an entry guard does.
 class Guard : public QObject {
  public:

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/report/print.h"
 #include "platform/ui/modal.h"
@@ -62,7 +63,8 @@ TEST_F(CodeSheets, EsselungaRangeTypedIntoTheFormDecodesBack) {
     EXPECT_EQ(tipo->currentIndex(), -1);
     EXPECT_EQ(named_child<QLineEdit>(d, "dal")->text(), "0");
     EXPECT_TRUE(named_child<QRadioButton>(d, "a4")->isChecked());
-    tipo->setCurrentIndex(0);
+    QTest::keyClick(tipo, Qt::Key_Down);  // the first kind: "Esselunga"
+    EXPECT_EQ(tipo->currentText(), "Esselunga");
     type_into(named_child<QLineEdit>(d, "dal"), "7");
     type_into(named_child<QLineEdit>(d, "al"), "9");
     named_child<QPushButton>(d, "esegui")->click();

@@ -151,6 +151,14 @@ TEST_F(LotLoading, ResidualIsTheWholeKilosTimesThePercentage) {
     // The residual's stored form does not decipher as the carcass weight's.
     EXPECT_FALSE(key().decipher(text(lotti(), "res_cryp"), cipher::binding("lotti", "sog_cryp", row_key)).ok());
   }
+  // Nor does one row's weight decipher as another row's.
+  lotti().go_to(1).ok();
+  const QString first = text(lotti(), "res_cryp");
+  lotti().go_to(2).ok();
+  const QString second_key = processing::lot_row_key(text(lotti(), "lotto_n"), text(lotti(), "doc_tipo"),
+                                                     text(lotti(), "doc_nume"));
+  EXPECT_TRUE(key().decipher(text(lotti(), "res_cryp"), cipher::binding("lotti", "res_cryp", second_key)).ok());
+  EXPECT_FALSE(key().decipher(first, cipher::binding("lotti", "res_cryp", second_key)).ok());
 }
 
 TEST(BreedCodes, FirstCaseThatApplies) {
@@ -231,7 +239,7 @@ TEST_F(RunFixture, LaboratoryLoadsALotThroughTheForm) {
     type_into(lot, "A-017");
     type_into(named_child<QLineEdit>(d, "cbolla"), "bl 4411");
     type_into(named_child<QLineEdit>(d, "cprovenienza"), "macello valle");
-    named_child<QCheckBox>(d, "cmaschera")->setChecked(true);
+    named_child<QCheckBox>(d, "cmaschera")->click();
     named_child<QPushButton>(d, "carica")->click();
     EXPECT_EQ(doc->text(), "");
     EXPECT_EQ(lot->text(), "");
@@ -257,6 +265,9 @@ TEST_F(RunFixture, LaboratoryLoadsALotThroughTheForm) {
   });
   EXPECT_TRUE(processing::lavorazioni_carica_lotti(ctx_));
   EXPECT_TRUE(modals_->unexpected().isEmpty()) << modals_->unexpected().join(",").toStdString();
+  ASSERT_FALSE(sim_->calls().empty());
+  EXPECT_EQ(sim_->calls().front().operation, "Agg_Files");
+  EXPECT_EQ(sim_->calls().front().arguments, (QStringList{"PG20001", "1", "54", "6"}));
   EXPECT_EQ(prompts_->texts(), (QStringList{"Lotto caricato con successo", "Percentuale non valida!",
                                             "Lotto caricato con successo"}));
   EXPECT_EQ(prompts_->prompts().front(),
