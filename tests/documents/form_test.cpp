@@ -648,6 +648,14 @@ TEST_F(Form, Page3IsBuiltOverTheFormAndToldOfItsState) {
     EXPECT_FALSE(named_child<QWidget>(form, "cmat_data")->isEnabled());
     form.lock_holder(false);
     EXPECT_TRUE(named_child<QWidget>(form, "Optiongroup1")->isEnabled());
+    // A locked lot name is kept by the holder look-up, which otherwise names it anew.
+    form.lock_lot_name(true);
+    form.state().lotto_n = "120VARN.1";
+    form.logic().holder_lookup();
+    EXPECT_EQ(form.state().lotto_n, "120VARN.1");
+    form.lock_lot_name(false);
+    form.logic().holder_lookup();
+    EXPECT_EQ(form.state().lotto_n, "120VARN");
     const int told = page3->changed;
     prompts_->clear();
     named_child<QPushButton>(form, "Command2")->click();
