@@ -172,7 +172,11 @@ DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWi
   connect(esci, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-DocumentiDiMacellazioneRicerca::~DocumentiDiMacellazioneRicerca() = default;
+DocumentiDiMacellazioneRicerca::~DocumentiDiMacellazioneRicerca() {
+  // The lists' models read the logic, which goes before the QDialog part hides the lists:
+  // they are hidden while it is still there.
+  hide();
+}
 
 bool DocumentiDiMacellazioneRicerca::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cfind_doc_ && event->type() == QEvent::FocusOut) {
