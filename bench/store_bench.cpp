@@ -1,12 +1,15 @@
 // The index rebuild util_1_b over a data folder whose docma holds 100,000 documents and
-// whose other tables are empty, the way the start-up check and the menu run it. A
-// second figure: the upgrade of that docma from the older 67-field layout.
+// whose other tables are empty, the way the start-up check and the menu run it; the
+// upgrade of that docma from the older 67-field layout; and what a login waits for, the
+// start-up check and the opening of the eight tables, at 100,000 and 1,000,000 documents.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <random>
+
+#include "docma_rows.h"
 
 #include "platform/xbase/table.h"
 #include "store/check.h"
@@ -33,24 +36,26 @@ struct Folder {
   }
 };
 
-// docma with kDocuments rows in `structure`, the other seven tables empty and current.
-void fill(const fs::path& dir, const xbase::Structure& structure) {
+// docma with `documents` rows in `structure` (filled as the program fills them), the other
+// seven tables empty and current.
+void fill(const fs::path& dir, const xbase::Structure& structure, int documents = kDocuments) {
   for (const auto& lay : store::layouts())
-    if (lay.name != "docma") (void)xbase::Table::create(dir, lay.name, lay.fields);
+    if (lay.name != "docma") {
+      auto t = xbase::Table::create(dir, lay.name, lay.fields);
+      if (t.ok())
+        for (const auto& tag : lay.tags) (void)t->create_tag(tag.tag, tag.expression);
+    }
   auto t = xbase::Table::create(dir, "docma", structure);
   if (!t.ok()) return;
+  for (const auto& tag : store::layout("docma").tags) (void)t->create_tag(tag.tag, tag.expression);
   std::mt19937 rng(7);
-  for (int i = 0; i < kDocuments; ++i) {
-    const int farm = static_cast<int>(rng() % 5000);
-    (void)t->append({{"DOC_NUME", store::docma_nume(QString::number(i + 1)).toStdString()},
-                     {"DOC_TIPO", std::string(1, char('1' + i % 2))},
-                     {"DOC_MATR", "IT" + std::to_string(100000000 + rng() % 900000000)},
-                     {"PRO_PROV", "ZV"},
-                     {"PRO_CODI", std::to_string(10000 + farm)},
-                     {"MAT_PROV", "ZV"},
-                     {"MAT_CODI", std::to_string(10000 + i % 40)},
-                     {"MAT_DATA", xbase::Date{2000 + i % 9, 1 + i % 12, 1 + i % 28}},
-                     {"MS_PESO", double(100 + i % 200)}});
+  t->begin();
+  for (int i = 1; i <= documents; ++i) {
+    (void)t->append(bench_rows::docma_row(i, rng, structure));
+    if (i % 10000 == 0) {
+      (void)t->commit();
+      t->begin();
+    }
   }
   (void)t->close();
 }
@@ -80,5 +85,19 @@ void BM_corr_ver_docma_upgrade(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kDocuments);
 }
 BENCHMARK(BM_corr_ver_docma_upgrade)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The login's data check (corr_ver_new) and the opening of the eight tables (sel).
+void BM_LoginCheckAndOpen(benchmark::State& state) {
+  Folder f("login" + std::to_string(state.range(0)));
+  fill(f.dir, store::layout("docma").fields, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    store::DataFolder folder(f.dir);
+    auto report = store::corr_ver_new(folder, {});
+    if (!report.ok()) state.SkipWithError(report.status.message().c_str());
+    if (auto st = folder.sel(); !st.ok()) state.SkipWithError(st.message().c_str());
+    folder.close_all();
+  }
+}
+BENCHMARK(BM_LoginCheckAndOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

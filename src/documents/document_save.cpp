@@ -6,6 +6,8 @@
 #include "documents/docma_web.h"
 #include "documents/document_logic.h"
 #include "documents/parts.h"
+#include "documents/recorded_print.h"
+#include "documents/reports.h"
 #include "documents/soap_service.h"
 #include "platform/ui/prompt.h"
 #include "service/operations.h"
@@ -82,6 +84,21 @@ bool DocumentLogic::check_half_carcass() {
   return true;
 }
 
+int DocumentLogic::bad_yield() const {
+  for (size_t i = 0; i < s_.parts.size(); ++i)
+    if (!yield_ok(s_.parts[i].resa)) return int(i);
+  return -1;
+}
+
+bool DocumentLogic::check_yields() {
+  const int bad = bad_yield();
+  if (bad < 0) return true;
+  ui::message(QStringLiteral("Resa non valida (%1): inserire un valore da 0 a 100.")
+                  .arg(QString::fromLatin1(kParts[size_t(bad)].title)),
+              ui::Icon::Stop, kTitleDoc);
+  return false;
+}
+
 QString DocumentLogic::filter_printable(xbase::Table& web, const QString& esito) {
   QSet<QString> codes;
   for (int i = 0; i + 1 < esito.size(); i += 2) codes.insert(esito.mid(i, 2).toUpper());
@@ -99,9 +116,7 @@ QString DocumentLogic::filter_printable(xbase::Table& web, const QString& esito)
 
 platform::Status DocumentLogic::print_rows(QWidget* parent, const QString& layout,
                                            xbase::Table& rows) {
-  if (!ctx_.hooks.preview) return platform::fail("anteprima di stampa non disponibile");
-  ReportJob job{layout, &rows, header_lines()};
-  return ctx_.hooks.preview(parent, job);
+  return preview_report(parent, ReportJob{layout, &rows, header_lines()});
 }
 
 QStringList DocumentLogic::header_lines() const {
@@ -154,65 +169,94 @@ platform::Status DocumentLogic::certifica(const QString& new_tipo, const QString
   return docma->replace(head);
 }
 
-End DocumentLogic::ask_certify(QWidget* parent, const QString& key) {
-  if (!ctx_.hooks.certify) return End::Close;
-  if (!ui::yes_no(QStringLiteral("Effettuare la certificazione ora?"),
-                  QStringLiteral("Certificazine:"), ui::Icon::None))
-    return End::Close;
+void DocumentLogic::certify(const QString& key) {
   if (ctx_.tables.docma && seek_docma(*ctx_.tables.docma, key))
-    ctx_.hooks.certify(parent);
+    ctx_.extensions.certifier->certify(ctx_, key, anima_dati());
   else
     ui::message(QStringLiteral("Documento non trovato!"), ui::Icon::Stop,
                 QStringLiteral("Attenzione!!!"));
+}
+
+End DocumentLogic::ask_certify(const QString& key) {
+  if (!ctx_.extensions.certifier) return End::Close;
+  if (!ui::yes_no(QStringLiteral("Effettuare la certificazione ora?"),
+                  QStringLiteral("Certificazine:"), ui::Icon::None))
+    return End::Close;
+  certify(key);
   return End::Close;
 }
 
-End DocumentLogic::salva(QWidget* parent) {
-  // 1. rows of this save, from scratch
-  drop_docma_web();
-  {
-    auto built = build_docma_web(ctx_.dir, Layout::B);
-    if (!built) {
-      ui::message(QStringLiteral("Impossibile creare la tabella di lavoro: ") +
-                      q(built.message()),
-                  ui::Icon::Stop, kTitleDoc);
-      return End::StayOpen;
-    }
-    web_.emplace(std::move(built.value()));
+namespace {
+
+// docma_web of one save or reprint: removed when the scope that made it ends, unless kept
+// (a lot that goes on to processings keeps it for page 3).
+class WebScope {
+ public:
+  explicit WebScope(DocumentLogic& logic) : logic_(logic) {}
+  ~WebScope() {
+    if (!kept_) logic_.drop_docma_web();
   }
+  WebScope(const WebScope&) = delete;
+  WebScope& operator=(const WebScope&) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  DocumentLogic& logic_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+bool DocumentLogic::start_docma_web(int layout) {
+  drop_docma_web();
+  auto built = build_docma_web(ctx_.dir, layout == 1 ? Layout::A : Layout::B);
+  if (!built) {
+    ui::message(QStringLiteral("Impossibile creare la tabella di lavoro: ") + q(built.message()),
+                ui::Icon::Stop, kTitleDoc);
+    return false;
+  }
+  web_.emplace(std::move(built.value()));
+  return true;
+}
+
+bool DocumentLogic::form_checks() {
+  return check_classification() && check_half_carcass() && check_yields();
+}
+
+bool DocumentLogic::part_checks(const PartBox& p) {
+  if (p.peso == 0) {
+    ui::message(QStringLiteral("Inserire peso della parte destinata al punto vendita!"),
+                ui::Icon::None, QStringLiteral("Certificazione"));
+    return false;
+  }
+  if (code7(p.prov, p.codi) == QLatin1String("8956786") && s_.doc_tani.trimmed().isEmpty()) {
+    ui::message(QStringLiteral("Inserire tipo animale"), ui::Icon::Stop,
+                QStringLiteral("Attenzione"));
+    return false;
+  }
+  return true;
+}
+
+bool DocumentLogic::no_part_names() const {
+  for (const auto& p : s_.parts)
+    if (!p.ragi.trimmed().isEmpty()) return false;
+  return true;
+}
+
+bool DocumentLogic::add_part_rows(bool completion) {
   xbase::Table& web = *web_;
-  // 2.
-  holder_lookup();
-  // A document needs an animal the service gave and did not block.
-  if (refuse_animal()) return End::StayOpen;
-  // 3.
-  if (!s_.mat_data.empty() && days_between(s_.mat_data, today()) > 30)
-    plain(QStringLiteral("Il tempo utile per la compilazione del certificato è esaurito!"));
-  // 4., 5.
-  if (!check_classification() || !check_half_carcass()) return End::StayOpen;
-  // 6.
-  const bool completion = s_.operazione == 2;
+  // A completion sends only the parts its stored row does not hold yet.
   const bool stored_row =
       completion && ctx_.tables.docma &&
       seek_docma(*ctx_.tables.docma, store::docma_n(s_.tipo_documento, s_.doc_nume));
   for (size_t i = 0; i < kParts.size(); ++i) {
     const PartBox& p = s_.parts[i];
     if (!p.destined() || p.ragi.trimmed().isEmpty()) continue;
-    if (p.peso == 0) {
-      ui::message(QStringLiteral("Inserire peso della parte destinata al punto vendita!"),
-                  ui::Icon::None, QStringLiteral("Certificazione"));
-      return End::StayOpen;
-    }
-    const QString code = code7(p.prov, p.codi);
-    if (code == QLatin1String("8956786") && s_.doc_tani.trimmed().isEmpty()) {
-      ui::message(QStringLiteral("Inserire tipo animale"), ui::Icon::Stop,
-                  QStringLiteral("Attenzione"));
-      return End::StayOpen;
-    }
-    if (!common::controlla_isc(ctx_.tables.macel, s_.tipo_documento, code)) {
+    if (!part_checks(p)) return false;
+    if (!common::controlla_isc(ctx_.tables.macel, s_.tipo_documento, code7(p.prov, p.codi))) {
       ui::message(QStringLiteral("Macelleria non iscritta al circuito"), ui::Icon::Stop,
                   QStringLiteral("Attenzione"));
-      return End::StayOpen;
+      return false;
     }
     if (stored_row) {
       // docma still stands on the document's row: the checks above read other tables.
@@ -223,234 +267,256 @@ End DocumentLogic::salva(QWidget* parent) {
                                   s_.tipo_documento);
         !st) {
       ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
-      return End::StayOpen;
+      return false;
     }
   }
-  // 7.
-  if (!(s_.int_prov + s_.int_codi).trimmed().isEmpty()) {
-    if (s_.holder == HolderKind::None) {
-      plain(QStringLiteral("Selezionare il tipo di operatore!"));
-      return End::StayOpen;
+  return true;
+}
+
+bool DocumentLogic::holder_checks() {
+  if ((s_.int_prov + s_.int_codi).trimmed().isEmpty()) return true;
+  if (s_.holder == HolderKind::None) {
+    plain(QStringLiteral("Selezionare il tipo di operatore!"));
+    return false;
+  }
+  if (s_.int_ragi.trimmed().isEmpty()) {
+    plain(QStringLiteral("Operatore comm. non trovato!"));
+    return false;
+  }
+  if (s_.holder == HolderKind::Laboratorio) {
+    xbase::Table* labse = ctx_.tables.labse;
+    if (!common::seek_code(labse, common::Register::Labse, s_.int_prov, s_.int_codi)) {
+      plain(QStringLiteral("Laboratorio di sezionamento non trovato!"));
+      return false;
     }
-    if (s_.int_ragi.trimmed().isEmpty()) {
-      plain(QStringLiteral("Operatore comm. non trovato!"));
-      return End::StayOpen;
-    }
-    if (s_.holder == HolderKind::Laboratorio) {
-      xbase::Table* labse = ctx_.tables.labse;
-      if (!common::seek_code(labse, common::Register::Labse, s_.int_prov, s_.int_codi)) {
-        plain(QStringLiteral("Laboratorio di sezionamento non trovato!"));
-        return End::StayOpen;
-      }
-      if (!common::ritorna_iscrizione(labse->date("isc_d820"), labse->date("dim_d820"))) {
-        plain(QStringLiteral("Laboratorio di sezionamento non iscritto al circuito!"));
-        return End::StayOpen;
-      }
+    if (!common::ritorna_iscrizione(labse->date("isc_d820"), labse->date("dim_d820"))) {
+      plain(QStringLiteral("Laboratorio di sezionamento non iscritto al circuito!"));
+      return false;
     }
   }
-  // 8.
-  bool without_print = false, with_lot = false;
-  bool no_names = true;
-  for (const auto& p : s_.parts) no_names = no_names && p.ragi.trimmed().isEmpty();
-  if (no_names && s_.lotto_n.trimmed().isEmpty()) {
-    if (!ui::yes_no(QStringLiteral("Dati di certificazione incompleti.\nPrenotare il certificato?"),
-                    kTitleDoc, ui::Icon::None))
-      return End::StayOpen;
-    without_print = true;
-    if (auto st = append_plain_row(web, s_, ctx_.login, ctx_.tables, &*anima_, s_.tipo_documento);
+  return true;
+}
+
+std::optional<DocumentLogic::SaveKind> DocumentLogic::add_booking_or_lot_row() {
+  SaveKind kind;
+  auto plain_row = [&]() {
+    if (auto st = append_plain_row(*web_, s_, ctx_.login, ctx_.tables, &*anima_, s_.tipo_documento);
         !st) {
       ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
-      return End::StayOpen;
+      return false;
     }
+    return true;
+  };
+  // Nothing named and no lot: the certificate is only booked.
+  if (no_part_names() && s_.lotto_n.trimmed().isEmpty()) {
+    if (!ui::yes_no(QStringLiteral("Dati di certificazione incompleti.\nPrenotare il certificato?"),
+                    kTitleDoc, ui::Icon::None))
+      return std::nullopt;
+    kind.without_print = true;
+    if (!plain_row()) return std::nullopt;
   }
-  // 9.
-  const int lot_weight = s_.lot_weight();
-  if (lot_weight < 0) {
+  if (s_.lot_weight() < 0) {
     ui::message(QStringLiteral("Peso totale destinato maggiore del peso della carcassa!"),
                 ui::Icon::None, kTitleDoc);
-    return End::StayOpen;
+    return std::nullopt;
   }
-  // 10.
   if (!s_.lotto_n.trimmed().isEmpty()) {
     const QString mn = s_.mat_nume.trimmed();
     if (mn.isEmpty() || mn == QLatin1String("0")) {
       ui::message(QStringLiteral("Inserire numero di macellazione"), ui::Icon::None, kTitleDoc);
-      return End::StayOpen;
+      return std::nullopt;
     }
     if (s_.int_ragi.trimmed().isEmpty()) {
       ui::message(QStringLiteral("Operatore commerciale non inserito o non valido"),
                   ui::Icon::None, kTitleDoc);
-      return End::StayOpen;
+      return std::nullopt;
     }
-    if (lot_weight <= 0) {
+    if (s_.lot_weight() <= 0) {
       ui::message(QStringLiteral("Peso residuo insufficiente per creare un lotto"),
                   ui::Icon::None, kTitleDoc);
-      return End::StayOpen;
+      return std::nullopt;
     }
-    without_print = true;
-    with_lot = true;
-    if (auto st = append_plain_row(web, s_, ctx_.login, ctx_.tables, &*anima_, s_.tipo_documento);
-        !st) {
-      ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
-      return End::StayOpen;
-    }
+    kind.without_print = true;
+    kind.with_lot = true;
+    if (!plain_row()) return std::nullopt;
   }
-  // 11.
-  web.go_top();
-  if (web.eof()) {
-    const QString title = QStringLiteral("Documenti di certificazione");
-    ui::message(QStringLiteral("Nessuna modifica è stata effettuata!"), ui::Icon::Exclamation,
-                title);
-    if (ctx_.hooks.certify &&
-        ui::yes_no(QStringLiteral("Certificare ora le parti rimaste?"), title, ui::Icon::None)) {
-      if (ctx_.tables.docma &&
-          seek_docma(*ctx_.tables.docma, store::docma_n(s_.tipo_documento, s_.doc_nume)))
-        ctx_.hooks.certify(parent);
-      else
-        ui::message(QStringLiteral("Documento non trovato!"), ui::Icon::Stop,
-                    QStringLiteral("Attenzione!!!"));
-    }
-    drop_docma_web();
-    return End::Close;
-  }
-  // 12.
-  if (!ctx_.service) return End::Abandoned;
-  auto answer = service::memorizza_b(ctx_.service->shared(), web,
+  return kind;
+}
+
+End DocumentLogic::nothing_to_send() {
+  const QString title = QStringLiteral("Documenti di certificazione");
+  ui::message(QStringLiteral("Nessuna modifica è stata effettuata!"), ui::Icon::Exclamation, title);
+  if (ctx_.extensions.certifier &&
+      ui::yes_no(QStringLiteral("Certificare ora le parti rimaste?"), title, ui::Icon::None))
+    certify(store::docma_n(s_.tipo_documento, s_.doc_nume));
+  return End::Close;
+}
+
+std::variant<DocumentLogic::Assigned, End> DocumentLogic::send_document(bool completion) {
+  auto answer = service::memorizza_b(ctx_.service->shared(), *web_,
                                      completion ? QStringLiteral("2") : QStringLiteral("1"));
-  (void)web.close();
+  // The rows were sent as they stood; the table is opened again to write the number.
+  (void)web_->close();
   web_.reset();
-  if (!answer) {
-    drop_docma_web();
-    return End::Abandoned;
-  }
+  if (!answer) return End::Abandoned;
   xbase::Table& risp = answer.value();
   risp.go_top();
-  // 13.
   if (risp.eof()) {
     plain(QStringLiteral("Si sono verificati dei problemi nella connessione! Contattare il Consorzio"));
-    drop_docma_web();
     return End::Close;
   }
   if (!risp.has_field("messaggio")) {
-    drop_docma_web();
     service_failed(platform::fail("Risposta di Memorizza_b senza il campo messaggio"));
     return End::Abandoned;
   }
-  // 14.
   const QString messaggio = q(risp.text("messaggio"));
   if (!messaggio.startsWith(QLatin1String("OK"))) {
-    plain(common::trim_right(messaggio) + QStringLiteral("\nSalvataggio non riuscito, riprovare o contattare il Consorzio"));
-    drop_docma_web();
+    plain(common::trim_right(messaggio) +
+          QStringLiteral("\nSalvataggio non riuscito, riprovare o contattare il Consorzio"));
     return End::Close;
   }
-  // 15.
-  QString new_tipo = q(risp.text("doc_tipo")).trimmed();
-  const QString new_nume = q(risp.text("doc_nume")).trimmed();
-  if (new_tipo.isEmpty()) new_tipo = s_.tipo_documento;
-  if (!number_value(new_nume) || *number_value(new_nume) <= 0) {
+  Assigned assigned{q(risp.text("doc_tipo")).trimmed(), q(risp.text("doc_nume")).trimmed()};
+  if (assigned.tipo.isEmpty()) assigned.tipo = s_.tipo_documento;
+  if (!number_value(assigned.nume) || *number_value(assigned.nume) <= 0) {
     ui::message(QStringLiteral("Il servizio ha accettato il documento ma ha restituito il numero \"") +
-                    new_nume +
+                    assigned.nume +
                     QStringLiteral("\", che non è un numero valido.\n"
                                    "La copia locale non è stata scritta: contattare il Consorzio."),
                 ui::Icon::Stop, kTitleDoc);
-    drop_docma_web();
     return End::Close;
   }
-  // 16., 17.: the local copy and the next number are written before anything that can
-  // still fail (lot, print, certification).
-  {
-    auto reopened =
-        xbase::Table::open(ctx_.dir, std::string(store::kDocmaWeb), xbase::Share::Exclusive);
-    platform::Status st = reopened ? platform::Status() : platform::Status(reopened.error());
-    if (reopened) {
-      web_.emplace(std::move(reopened.value()));
-      st = aggiorna_documento(new_nume);
-      if (st) st = certifica(new_tipo, new_nume);
-    }
-    if (!st) {
-      ui::message(QStringLiteral("Documento registrato in banca dati centrale con numero: ") +
-                      new_nume + QStringLiteral("\nCopia locale non scritta: ") + q(st.message()),
-                  ui::Icon::Stop, kTitleDoc);
-      drop_docma_web();
-      return End::Close;
-    }
+  return assigned;
+}
+
+platform::Status DocumentLogic::write_local_copy(const Assigned& assigned) {
+  auto reopened =
+      xbase::Table::open(ctx_.dir, std::string(store::kDocmaWeb), xbase::Share::Exclusive);
+  if (!reopened) return reopened.error();
+  web_.emplace(std::move(reopened.value()));
+  if (auto st = aggiorna_documento(assigned.nume); !st) return st;
+  return certifica(assigned.tipo, assigned.nume);
+}
+
+void DocumentLogic::update_listed_row() {
+  if (!documenti_ || documenti_->eof()) return;
+  xbase::Assignments a = {{"mat_nume", text(s_.mat_nume)},
+                          {"doc_seur", text(s_.doc_seur)},
+                          {"doc_ingr", text(s_.doc_ingr)},
+                          {"doc_tani", text(s_.doc_tani)},
+                          {"doc_peso", double(s_.doc_peso)}};
+  if (s_.holder == HolderKind::Laboratorio) {
+    a.push_back({"lab_intp", text(s_.int_prov)});
+    a.push_back({"lab_intc", text(s_.int_codi)});
+  } else {
+    a.push_back({"int_prov", text(s_.int_prov)});
+    a.push_back({"int_codi", text(s_.int_codi)});
   }
-  s_.doc_nume = new_nume;
-  // 18.
+  std::erase_if(a, [&](const auto& kv) { return !documenti_->has_field(kv.first); });
+  (void)documenti_->replace(a);
+}
+
+End DocumentLogic::salva(QWidget* parent) {
+  // The rows of this save are built from scratch; docma_web goes with this call unless a
+  // lot keeps it for its processings.
+  WebScope scope(*this);
+  if (!start_docma_web(2)) return End::StayOpen;
+  holder_lookup();
+  // A document needs an animal the service gave and did not block.
+  if (refuse_animal()) return End::StayOpen;
+  if (!s_.mat_data.empty() && days_between(s_.mat_data, today()) > 30)
+    plain(QStringLiteral("Il tempo utile per la compilazione del certificato è esaurito!"));
+  if (!form_checks()) return End::StayOpen;
+  const bool completion = s_.operazione == 2;
+  if (!add_part_rows(completion) || !holder_checks()) return End::StayOpen;
+  const auto kind = add_booking_or_lot_row();
+  if (!kind) return End::StayOpen;
+  web_->go_top();
+  if (web_->eof()) return nothing_to_send();
+
+  if (!ctx_.service) return End::Abandoned;
+  const auto sent = send_document(completion);
+  if (const End* e = std::get_if<End>(&sent)) return *e;
+  const Assigned& assigned = std::get<Assigned>(sent);
+  // The local copy and the next number are written before anything that can still fail
+  // (lot, print, certification).
+  if (auto st = write_local_copy(assigned); !st) {
+    ui::message(QStringLiteral("Documento registrato in banca dati centrale con numero: ") +
+                    assigned.nume + QStringLiteral("\nCopia locale non scritta: ") + q(st.message()),
+                ui::Icon::Stop, kTitleDoc);
+    return End::Close;
+  }
+  s_.doc_nume = assigned.nume;
+
   LotResult lot = LotResult::Made;
-  if (with_lot) {
-    if (completion && documenti_ && !documenti_->eof()) {
-      xbase::Assignments a = {{"mat_nume", text(s_.mat_nume)},
-                              {"doc_seur", text(s_.doc_seur)},
-                              {"doc_ingr", text(s_.doc_ingr)},
-                              {"doc_tani", text(s_.doc_tani)},
-                              {"doc_peso", double(s_.doc_peso)}};
-      if (s_.holder == HolderKind::Laboratorio) {
-        a.push_back({"lab_intp", text(s_.int_prov)});
-        a.push_back({"lab_intc", text(s_.int_codi)});
-      } else {
-        a.push_back({"int_prov", text(s_.int_prov)});
-        a.push_back({"int_codi", text(s_.int_codi)});
-      }
-      std::erase_if(a, [&](const auto& kv) { return !documenti_->has_field(kv.first); });
-      (void)documenti_->replace(a);
-    }
-    lot = lotti(lot_weight, new_tipo, new_nume, parent);
+  if (kind->with_lot) {
+    if (completion) update_listed_row();
+    lot = lotti(s_.lot_weight(), assigned.tipo, assigned.nume, parent);
   }
-  const QString line1 = QStringLiteral("Salvataggio riuscito, dati registrati in banca dati centrale");
-  const QString line2 = QStringLiteral("Certificato registrato con numero: ") + new_nume;
-  if (lot == LotResult::Failed) {
-    ui::message(line1 + "\n" + line2 + "\n" +
-                    QStringLiteral("ATTENZIONE: il lotto %1VARN NON è stato creato!\n"
-                                   "Per crearlo di nuovo aprire il documento con \"Stampa\".")
-                        .arg(new_nume),
+  const QString saved = QStringLiteral("Salvataggio riuscito, dati registrati in banca dati centrale\n"
+                                       "Certificato registrato con numero: ") +
+                        assigned.nume + QStringLiteral("\n");
+  if (lot == LotResult::Failed || lot == LotResult::CallFailed) {
+    ui::message(saved + QStringLiteral("ATTENZIONE: il lotto %1VARN NON è stato creato!\n"
+                                       "Per crearlo di nuovo aprire il documento con \"Stampa\".")
+                            .arg(assigned.nume),
                 ui::Icon::Exclamation, QStringLiteral("Zelvora"));
-    drop_docma_web();
     return End::Close;
   }
   if (lot == LotResult::MadeProcessingsFollow) {
-    // 19. as for every lot: the box with OK only; the work table stays for the processings.
-    ui::message(line1 + "\n" + line2 + "\n", ui::Icon::None, QStringLiteral("Zelvora"));
+    // As for every lot, the box with OK only; the work table stays for the processings.
+    ui::message(saved, ui::Icon::None, QStringLiteral("Zelvora"));
     s_.show_salva = false;
+    scope.keep();
     return End::ProcessingsFollow;
   }
-  // 19.
-  if (without_print) {
-    ui::message(line1 + "\n" + line2 + "\n", ui::Icon::None, QStringLiteral("Zelvora"));
-    drop_docma_web();
+  if (kind->without_print) {
+    ui::message(saved, ui::Icon::None, QStringLiteral("Zelvora"));
     return End::Close;
   }
-  if (!ui::yes_no(line1 + "\n" + line2 + "\n" + QStringLiteral("STAMPARE ORA IL CERTIFICATO?"),
-                  QStringLiteral("Zelvora"), ui::Icon::None)) {
-    drop_docma_web();
+  if (!ui::yes_no(saved + QStringLiteral("STAMPARE ORA IL CERTIFICATO?"), QStringLiteral("Zelvora"),
+                  ui::Icon::None))
     return End::Close;
-  }
-  const End e = after_print_offer(parent, new_tipo, new_nume);
-  drop_docma_web();
-  return e;
+  return after_print_offer(assigned.tipo, assigned.nume);
 }
 
-End DocumentLogic::after_print_offer(QWidget* parent, const QString& new_tipo,
-                                     const QString& new_nume) {
+DocumentLogic::CertificatePrint DocumentLogic::print_certificates(const QString& tipo,
+                                                                  const QString& nume,
+                                                                  bool announce_in_dest_order) {
   xbase::Table& web = *web_;
-  // 20.
+  const report::Layout layout = varn_layout(header_lines());
   (void)web.set_order("dest");
-  const QString key = store::docma_n(new_tipo, new_nume);
-  auto esito = printable_parts(*ctx_.service, service::stampe_key(new_tipo, new_nume));
-  if (!esito) return End::Abandoned;
-  if (esito->trimmed().isEmpty()) {
-    drop_as_printed(web);
-    return ask_certify(parent, key);
-  }
-  if (!announce_printable(web, esito->trimmed())) return End::Close;
   web.go_top();
-  if (auto st = print_rows(parent, QStringLiteral("varn"), web); !st)
-    ui::message(QStringLiteral("Documento registrato con numero: ") + new_nume +
-                    QStringLiteral("\nStampa del certificato non riuscita: ") + q(st.message()) +
-                    QStringLiteral("\nIl certificato si può ristampare con \"Stampa\"."),
-                ui::Icon::Exclamation, kTitleDoc);
-  // 21.
-  return ask_certify(parent, key);
+  const report::PrintJob prospect{&layout, report::rows_of(web),
+                                  report::PrintWay::PreviewToDefault, print_title("varn")};
+  bool all_printed = false;
+  const RecordedPrint done = print_recorded(
+      prospect, ctx_.dir, QStringLiteral("certificato_%1.pdf").arg(nume.trimmed()),
+      {QStringLiteral("Il certificato"), kTitleDoc}, [&]() -> RecordAnswer {
+        auto esito = printable_parts(*ctx_.service, service::stampe_key(tipo, nume));
+        if (!esito) return {RecordAnswer::Abandoned, {}};
+        if (esito->trimmed().isEmpty()) {
+          drop_as_printed(web);
+          all_printed = true;
+          return {RecordAnswer::NothingToPrint, {}};
+        }
+        if (!announce_in_dest_order) (void)web.set_order("");
+        if (!announce_printable(web, esito->trimmed())) return {RecordAnswer::NothingToPrint, {}};
+        (void)web.set_order("dest");
+        web.go_top();
+        return {RecordAnswer::Print, {&layout, report::rows_of(web),
+                                      report::PrintWay::PreviewToDefault, print_title("varn")}};
+      });
+  return {done, all_printed};
+}
+
+End DocumentLogic::after_print_offer(const QString& new_tipo, const QString& new_nume) {
+  const QString key = store::docma_n(new_tipo, new_nume);
+  const CertificatePrint printed = print_certificates(new_tipo, new_nume, true);
+  switch (printed.outcome) {
+    case RecordedPrint::Abandoned: return End::Abandoned;
+    case RecordedPrint::NothingToPrint: return printed.all_printed ? ask_certify(key) : End::Close;
+    default: return ask_certify(key);
+  }
 }
 
 // ---------------------------------------------------------------- lot
@@ -466,11 +532,21 @@ LotResult DocumentLogic::lotti(int weight, const QString& doc_tipo, const QStrin
   if (!ctx_.service) return LotResult::Failed;
   auto answer = service::registra_lotti(ctx_.service->one_call(), s_.int_prov, s_.int_codi,
                                        doc_tipo, number, weight, kind);
-  if (!answer) return LotResult::Failed;  // the call's own message has been shown
+  if (!answer) return LotResult::CallFailed;  // the call's own message has been shown
   xbase::Table& in_lotti = answer.value();
   in_lotti.go_top();
   const QString ok = in_lotti.eof() ? QString() : q(in_lotti.text("ok")).trimmed();
   if (ok == QLatin1String("0")) {
+    // The service already holds a lot of this name. When it is this document's own lot
+    // (made before, its accompanying document perhaps never printed), "Stampa" prints that
+    // document from the stored lot; a name held by another document is refused.
+    if (const auto stored = own_stored_lot(lot_name, doc_tipo, number)) {
+      if (auto st = accompagna(int(*stored), lot_name, doc_tipo, number, {}, {}, {}, parent); !st)
+        ui::message(QStringLiteral("Stampa del documento di accompagnamento non riuscita: ") +
+                        q(st.message()),
+                    ui::Icon::Exclamation, kTitleDoc);
+      return LotResult::Reprinted;
+    }
     plain(QStringLiteral("Nome lotto già utilizzato! Provare con un nuovo lotto!"));
     return LotResult::NameUsed;
   }
@@ -503,13 +579,34 @@ LotResult DocumentLogic::lotti(int weight, const QString& doc_tipo, const QStrin
                   ui::Icon::Exclamation, kTitleDoc);
     return LotResult::Made;
   }
-  if (ctx_.hooks.lavorazioni &&
-      ui::yes_no(QStringLiteral("Aggiungere lavorazioni al lotto?"), kTitleDoc)) {
-    ctx_.hooks.lavorazioni(parent);
+  if (page3_ && ui::yes_no(QStringLiteral("Aggiungere lavorazioni al lotto?"), kTitleDoc)) {
     s_.page3_enabled = true;
+    page3_->start_processings();
     return LotResult::MadeProcessingsFollow;
   }
   return LotResult::Made;
+}
+
+std::optional<double> DocumentLogic::own_stored_lot(const QString& lot_name,
+                                                   const QString& doc_tipo,
+                                                   const QString& doc_nume) const {
+  const QString name = lot_name.trimmed();
+  auto same = [&](const xbase::Table& t, const char* field) {
+    return q(t.text(field)).trimmed() == name;
+  };
+  if (xbase::Table* lotti = ctx_.tables.lotti; lotti && lotti->is_open()) {
+    for (lotti->go_top(); !lotti->eof(); lotti->skip())
+      if (same(*lotti, "lotto_n") && q(lotti->text("doc_tipo")).trimmed() == doc_tipo.trimmed() &&
+          q(lotti->text("doc_nume")).trimmed() == doc_nume.trimmed())
+        return lotti->number("res_peso");
+  }
+  // The search's lotti_r holds the lots the service gave for this very document.
+  if (xbase::Table* lot = lotti_r_; lot && lot->is_open() && lot->has_field("lotto_n")) {
+    for (lot->go_top(); !lot->eof(); lot->skip())
+      if (same(*lot, "lotto_n"))
+        return lot->has_field("res_peso") ? lot->number("res_peso") : double(s_.lot_weight());
+  }
+  return std::nullopt;
 }
 
 platform::Status DocumentLogic::accompagna(int weight, const QString& lotto,
@@ -552,37 +649,20 @@ platform::Status DocumentLogic::accompagna(int weight, const QString& lotto,
 
 // ---------------------------------------------------------------- reprint
 
-End DocumentLogic::stampa_parts(QWidget* parent) {
-  drop_docma_web();
-  auto built = build_docma_web(ctx_.dir, Layout::A);
-  if (!built) {
-    ui::message(q(built.message()), ui::Icon::Stop, kTitleDoc);
-    return End::StayOpen;
-  }
-  web_.emplace(std::move(built.value()));
-  xbase::Table& web = *web_;
-  bool no_names = true;
-  for (const auto& p : s_.parts) no_names = no_names && p.ragi.trimmed().isEmpty();
-  if (no_names) {
+End DocumentLogic::stampa_parts(QWidget* /*parent*/) {
+  WebScope scope(*this);
+  if (!start_docma_web(1)) return End::StayOpen;
+  if (no_part_names()) {
     ui::message(QStringLiteral("Nessun destinatario inserito\nIl certificato non verrà stampato"),
                 ui::Icon::None, kTitleDoc);
     return End::StayOpen;
   }
-  if (!check_classification() || !check_half_carcass()) return End::StayOpen;
+  if (!form_checks()) return End::StayOpen;
   for (size_t i = 0; i < kParts.size(); ++i) {
     const PartBox& p = s_.parts[i];
     if (p.ragi.trimmed().isEmpty()) continue;
-    if (p.peso == 0) {
-      ui::message(QStringLiteral("Inserire peso della parte destinata al punto vendita!"),
-                  ui::Icon::None, QStringLiteral("Certificazione"));
-      return End::StayOpen;
-    }
-    if (code7(p.prov, p.codi) == QLatin1String("8956786") && s_.doc_tani.trimmed().isEmpty()) {
-      ui::message(QStringLiteral("Inserire tipo animale"), ui::Icon::Stop,
-                  QStringLiteral("Attenzione"));
-      return End::StayOpen;
-    }
-    if (auto st = append_part_row(web, s_, ctx_.login, ctx_.tables, anima_dati(), int(i),
+    if (!part_checks(p)) return End::StayOpen;
+    if (auto st = append_part_row(*web_, s_, ctx_.login, ctx_.tables, anima_dati(), int(i),
                                   s_.tipo_documento);
         !st) {
       ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
@@ -590,20 +670,8 @@ End DocumentLogic::stampa_parts(QWidget* parent) {
     }
   }
   if (!ctx_.service) return End::Abandoned;
-  auto esito = printable_parts(*ctx_.service, service::stampe_key(s_.tipo_documento, s_.doc_nume));
-  if (!esito) return End::Abandoned;
-  if (esito->trimmed().isEmpty()) {
-    drop_as_printed(web);
-    return End::Close;
-  }
-  (void)web.set_order("");
-  if (!announce_printable(web, esito->trimmed())) return End::Close;
-  (void)web.set_order("dest");
-  web.go_top();
-  if (auto st = print_rows(parent, QStringLiteral("varn"), web); !st)
-    ui::message(QStringLiteral("Stampa del certificato non riuscita: ") + q(st.message()),
-                ui::Icon::Exclamation, kTitleDoc);
-  return End::Close;
+  const CertificatePrint printed = print_certificates(s_.tipo_documento, s_.doc_nume, false);
+  return printed.outcome == RecordedPrint::Abandoned ? End::Abandoned : End::Close;
 }
 
 End DocumentLogic::stampa_lot(QWidget* parent) {
@@ -612,19 +680,17 @@ End DocumentLogic::stampa_lot(QWidget* parent) {
         ctx_.tables.lavor->go_top();
         return !ctx_.tables.lavor->eof();
       }();
-  if (!has_processings) {
-    // The lot weighs the carcass less the parts given to butchers, as in the save.
-    const LotResult r = lotti(s_.lot_weight(), s_.tipo_documento, s_.doc_nume, parent);
-    if (r == LotResult::Failed)
-      ui::message(QStringLiteral("Il lotto %1VARN NON è stato creato!\n"
-                                 "Riprovare più tardi con \"Stampa\".")
-                      .arg(s_.doc_nume.trimmed()),
-                  ui::Icon::Exclamation, kTitleDoc);
-    return r == LotResult::MadeProcessingsFollow ? End::ProcessingsFollow : End::StayOpen;
-  }
-  // The print of one processing belongs to page 3.
-  if (ctx_.hooks.print_processing) ctx_.hooks.print_processing(parent);
-  return End::StayOpen;
+  // The print of one processing belongs to page 3; with an empty list the lot is made.
+  if (has_processings && (!page3_ || page3_->print_selected())) return End::StayOpen;
+  // The lot weighs the carcass less the parts given to butchers, as in the save.
+  const LotResult r = lotti(s_.lot_weight(), s_.tipo_documento, s_.doc_nume, parent);
+  // A failed call has shown its own message already.
+  if (r == LotResult::Failed)
+    ui::message(QStringLiteral("Il lotto %1VARN NON è stato creato!\n"
+                               "Riprovare più tardi con \"Stampa\".")
+                    .arg(s_.doc_nume.trimmed()),
+                ui::Icon::Exclamation, kTitleDoc);
+  return r == LotResult::MadeProcessingsFollow ? End::ProcessingsFollow : End::StayOpen;
 }
 
 }  // namespace documents

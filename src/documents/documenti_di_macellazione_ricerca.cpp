@@ -18,65 +18,6 @@
 
 namespace documents {
 
-// ---------------------------------------------------------------- models
-
-int SearchListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(captions_.size());
-}
-
-QVariant SearchListModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return section >= 0 && size_t(section) < captions_.size() ? QString::fromLatin1(captions_[size_t(section)])
-                                                            : QVariant();
-}
-
-int DocumentsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(logic_.listed().size());
-}
-
-uint32_t DocumentsModel::recno(int row) const {
-  const auto& l = logic_.listed();
-  return row >= 0 && size_t(row) < l.size() ? l[size_t(row)] : 0;
-}
-
-QVariant DocumentsModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
-  xbase::Table* d = logic_.documenti();
-  const uint32_t r = recno(index.row());
-  if (!d || r == 0) return {};
-  if (index.column() == 1) return QStringLiteral("VARN");
-  if (index.column() == 4) return QString::number(r).rightJustified(10, QLatin1Char(' '));
-  // The slaughter form and the save read and write the current row of documenti while
-  // this list may repaint beneath them: a cell is read without moving the cursor.
-  const uint32_t current = d->recno();
-  if (!d->go_to(r)) return {};
-  QVariant cell;
-  switch (index.column()) {
-    case 0: cell = q(d->text("doc_nume")); break;
-    case 2: cell = q(d->text("doc_matr")); break;
-    case 3: cell = date_text(d->date("mat_data")); break;
-    default: break;
-  }
-  if (current >= 1 && current <= d->record_count()) {
-    (void)d->go_to(current);
-  } else {
-    d->go_bottom();
-    d->skip();
-  }
-  return cell;
-}
-
-int LowerModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(logic_.lower().size());
-}
-
-QVariant LowerModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
-  const auto& l = logic_.lower();
-  if (size_t(index.row()) >= l.size() || index.column() >= 6) return {};
-  return l[size_t(index.row())][size_t(index.column())];
-}
-
 // ---------------------------------------------------------------- form
 
 DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWidget* parent)
@@ -86,11 +27,22 @@ DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWi
   setModal(true);
   logic_ = std::make_unique<SearchLogic>(ctx_, [this](int mode, const QString& row) {
     reload();  // the lists may have been emptied before the form opens
-    DocumentiDiMacellazione form(ctx_, mode, logic_->documenti(), row, this);
+    DocumentiDiMacellazione form(ctx_, mode, logic_->documenti(), logic_->lotti_r(), row, this);
     if (form.opened()) ui::run_modal(form);
   });
-  documents_ = new DocumentsModel(*logic_, this);
-  lower_ = new LowerModel(*logic_, this);
+  using Column = common::TableModel::Column;
+  documents_ = new common::TableModel(
+      {common::TableModel::field(QStringLiteral("Numero"), "doc_nume"),
+       Column{QStringLiteral("Tipo"), [](const xbase::Table&, uint32_t) { return QStringLiteral("VARN"); }},
+       common::TableModel::field(QStringLiteral("Bovino"), "doc_matr"),
+       common::TableModel::field(QStringLiteral("Data Macellazione"), "mat_data"),
+       common::TableModel::record_number(QString(), 10)},
+      [this]() -> const xbase::Table* { return logic_->documenti(); },
+      [this]() -> const std::vector<uint32_t>& { return logic_->listed(); }, this);
+  lower_ = new common::FoundRowsModel(
+      {QStringLiteral("Lotto Ing"), QStringLiteral("Lotto Out"), QStringLiteral("Peso"),
+       QStringLiteral("Parte"), QStringLiteral("Destinatario"), QString()},
+      [this]() -> const std::vector<QStringList>& { return logic_->lower(); }, this);
 
   auto* top = new QVBoxLayout(this);
   top->addWidget(new QLabel(QStringLiteral("  RICERCA"), this));
@@ -165,7 +117,11 @@ DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWi
   connect(cfind_doc_, &QLineEdit::textEdited, this, [this] { check1_->setChecked(false); });
   connect(check1_, &QCheckBox::clicked, this, [this] { cfind_doc_->clear(); });
   connect(ricerca, &QPushButton::clicked, this, [this] { this->ricerca(); });
-  connect(elenco_, &QTableView::clicked, this, [this] { row_clicked(); });
+  // The current row, moved by the mouse or the keyboard, is the one loaded.
+  connect(elenco_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (!reloading_) row_clicked(current.isValid() ? documents_->recno(current.row()) : 0);
+          });
   connect(nuovo, &QPushButton::clicked, this, [this] { this->nuovo(); });
   connect(scheda, &QPushButton::clicked, this, [this] { apri(2); });
   connect(stampa, &QPushButton::clicked, this, [this] { apri(3); });
@@ -173,9 +129,15 @@ DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWi
 }
 
 DocumentiDiMacellazioneRicerca::~DocumentiDiMacellazioneRicerca() {
-  // The lists' models read the logic, which goes before the QDialog part hides the lists:
-  // they are hidden while it is still there.
-  hide();
+  // The views outlive this body (they are children of the dialog) and may still ask their
+  // models while they go; the models read the logic, which goes with this object: they
+  // are taken from the views and deleted first.
+  elenco_->setModel(nullptr);
+  list1_->setModel(nullptr);
+  delete documents_;
+  delete lower_;
+  documents_ = nullptr;
+  lower_ = nullptr;
 }
 
 bool DocumentiDiMacellazioneRicerca::eventFilter(QObject* watched, QEvent* event) {
@@ -195,8 +157,11 @@ uint32_t DocumentiDiMacellazioneRicerca::selected_recno() const {
 }
 
 void DocumentiDiMacellazioneRicerca::reload() {
+  // A reset of the list is not the user moving to another row.
+  reloading_ = true;
   documents_->reload();
-  lower_->reload();
+  lower_->refresh();
+  reloading_ = false;
 }
 
 void DocumentiDiMacellazioneRicerca::check_abandoned(bool ok) {
@@ -209,9 +174,9 @@ void DocumentiDiMacellazioneRicerca::ricerca() {
   check_abandoned(ok);
 }
 
-void DocumentiDiMacellazioneRicerca::row_clicked() {
-  const bool ok = logic_->row_click(selected_recno());
-  lower_->reload();
+void DocumentiDiMacellazioneRicerca::row_clicked(uint32_t recno) {
+  const bool ok = logic_->row_click(recno);
+  lower_->refresh();
   if (!ok) check_abandoned(ok);
 }
 

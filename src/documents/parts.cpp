@@ -33,14 +33,6 @@ std::optional<long long> number_value(const QString& s) {
   return v;
 }
 
-QString date_text(const xbase::Date& d) {
-  if (d.empty()) return {};
-  return QStringLiteral("%1-%2-%3")
-      .arg(d.day, 2, 10, QLatin1Char('0'))
-      .arg(d.month, 2, 10, QLatin1Char('0'))
-      .arg(d.year, 4, 10, QLatin1Char('0'));
-}
-
 QString timestamp_now() {
   const auto t = platform::now();
   return QStringLiteral("%1%2%3%4")
@@ -48,16 +40,6 @@ QString timestamp_now() {
       .arg(t.month, 2, 10, QLatin1Char('0'))
       .arg(t.day, 2, 10, QLatin1Char('0'))
       .arg(t.seconds, 5, 10, QLatin1Char(' '));
-}
-
-xbase::Date today() {
-  const auto t = platform::now();
-  return xbase::Date{t.year, t.month, t.day};
-}
-
-int days_between(const xbase::Date& from, const xbase::Date& to) {
-  if (from.empty() || to.empty()) return 0;
-  return int(QDate(from.year, from.month, from.day).daysTo(QDate(to.year, to.month, to.day)));
 }
 
 }  // namespace documents

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/dates.h"
 #include "common/helpers.h"
 #include "platform/xbase/table.h"
 
@@ -48,12 +49,10 @@ std::optional<QString> find_name(xbase::Table* table, common::Register r, const 
 // The integer value of a number text (blanks around it allowed); nullopt when it is no
 // number. Guards the numbers the documents must not take for 0 (store::text_value would).
 std::optional<long long> number_value(const QString& s);
-// dd-mm-yyyy, or the empty text for the empty date.
-QString date_text(const xbase::Date& d);
+using common::date_text;
+using common::days_between;
+using common::today;
 // A timestamp data_ins/data_mod: yyyymmdd followed by the seconds since midnight in 5.
 QString timestamp_now();
-xbase::Date today();
-// Days from `from` to `to` (negative when `to` comes first); 0 when either is empty.
-int days_between(const xbase::Date& from, const xbase::Date& to);
 
 }  // namespace documents

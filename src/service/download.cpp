@@ -36,6 +36,23 @@ const RegisterInfo& info(Register r) {
 
 platform::Error fail(const QString& m) { return platform::fail(m.toStdString()); }
 
+// Why `v` (stored in the answer as `raw`) does not fit field `f` of a register, or empty
+// when it does. A blank value fits every field; a text is cut to its field's width (the
+// copy rule); a date field takes a date or a text that holds one (yyyymmdd): anything
+// else would be stored as no date at all.
+QString unfit(const xbase::Field& f, const xbase::Value& v, const std::string& raw) {
+  if (f.type != 'D') return {};
+  if (raw.find_first_not_of(' ') == std::string::npos) return {};
+  if (std::holds_alternative<xbase::Date>(v)) return {};
+  if (const auto* text = std::get_if<std::string>(&v)) {
+    const QString t = QString::fromStdString(*text).trimmed();
+    if (t.isEmpty() || !xbase::Date::from_dtos(t.toStdString()).empty()) return {};
+    return QStringLiteral("il campo %1 non è una data: \"%2\"")
+        .arg(QString::fromStdString(f.name).toLower(), t.left(40));
+  }
+  return QStringLiteral("il campo %1 non è una data").arg(QString::fromStdString(f.name).toLower());
+}
+
 // Error code of a replacement whose call failed (the channel's to show), as opposed to a
 // local failure (the download shows it).
 constexpr int kCallFailed = 1;
@@ -58,22 +75,32 @@ platform::Status replace_register(Channel& ch, const std::filesystem::path& dir,
   // Staged in memory with the register's own layout: conversions and cuts happen here,
   // and a row that does not fit stops the work before the register is touched.
   xbase::Table staged = xbase::Table::in_memory(reg.table, table.structure());
-  std::vector<std::string> copied;
+  std::vector<const xbase::Field*> copied;
   for (const char* f : answer_fields(reg.op))
-    if (rows.has_field(f) && table.has_field(f)) copied.emplace_back(f);
+    if (rows.has_field(f) && table.has_field(f))
+      for (const xbase::Field& field : table.structure())
+        if (QString::fromStdString(field.name).compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+          copied.push_back(&field);
   xbase::Assignments values;
   values.reserve(copied.size());
   long rowno = 0;
   for (rows.go_top(); !rows.eof(); rows.skip()) {
     ++rowno;
     values.clear();
-    for (const std::string& f : copied) values.emplace_back(f, rows.value(f));
-    const platform::Status st = staged.append(values);
-    if (!st.ok())
+    auto unstorable = [&](const QString& why) {
       return fail(QStringLiteral("%1: riga %2 della risposta non memorizzabile: %3")
                       .arg(name)
                       .arg(rowno)
-                      .arg(QString::fromStdString(st.message())));
+                      .arg(why));
+    };
+    for (const xbase::Field* f : copied) {
+      xbase::Value v = rows.value(f->name);
+      if (const QString why = unfit(*f, v, rows.text(f->name)); !why.isEmpty())
+        return unstorable(why);
+      values.emplace_back(f->name, std::move(v));
+    }
+    const platform::Status st = staged.append(values);
+    if (!st.ok()) return unstorable(QString::fromStdString(st.message()));
   }
   if (auto st = table.zap(); !st.ok()) return st;
   if (auto st = table.append_from(staged); !st.ok()) return st;

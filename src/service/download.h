@@ -7,7 +7,9 @@
 // empties it, without a message). A failed call keeps the rows the register had; the
 // failure is shown by the call's set-up (`connect`: one plain box with the client's user
 // text). The answer's rows are first copied into a table in memory with the register's
-// layout, so a row that cannot be stored leaves the register as it was.
+// layout, so a row that cannot be stored (a value its field cannot hold, such as a date
+// field given something that is not a date) leaves the register as it was; the failure
+// names the register, the answer's row and the field.
 //
 // Copied fields, by name, from each answer row into a new register row (every other field
 // blank; a text longer than its field is cut to the field's width). They are the

@@ -33,7 +33,8 @@ bool Launcher::start() {
 Answer Launcher::call(Operation op, const std::vector<soap::Argument>& arguments) {
   if (abandoned_) return failure_;
   if (!client_ && !start()) return failure_;
-  Answer answer = checked_answer(op, client_->call_table(operation_name(op), arguments));
+  Answer answer =
+      checked_answer(op, client_->call_table(operation_name(op), arguments, effect_of(op)));
   if (!answer.ok()) abandon(answer.failure());
   return answer;
 }

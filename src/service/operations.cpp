@@ -14,8 +14,24 @@ QString t(const char* s) { return QString::fromLatin1(s); }
 
 QString joined_trimmed(const QString& a, const QString& b) { return (a + b).trimmed(); }
 
-QString table_text(const xbase::Table& table) {
-  return soap::write_table(table, QString::fromStdString(table.name()));
+// A table argument as its document, or failure 8 naming the name that XML cannot carry:
+// nothing is sent then.
+soap::Outcome<QString> table_text(Operation op, const xbase::Table& table) {
+  auto text = soap::write_table(table, QString::fromStdString(table.name()));
+  if (text.ok()) return std::move(text.value());
+  soap::Failure f;
+  f.number = soap::kBadArguments;
+  f.message = QStringLiteral("l'operazione %1 non può inviare la tabella: %2")
+                  .arg(operation_name(op), QString::fromStdString(text.message()));
+  return f;
+}
+
+// An operation whose first argument is a table's document.
+Answer call_with_table(Channel& ch, Operation op, const xbase::Table& table, Args rest) {
+  auto text = table_text(op, table);
+  if (!text.ok()) return text.failure();
+  rest.insert(rest.begin(), std::move(text.value()));
+  return ch.call(op, rest);
 }
 
 }  // namespace
@@ -44,6 +60,22 @@ QString operation_name(Operation op) {
     case Operation::Agg_Files: return t("Agg_Files");
   }
   return {};
+}
+
+bool is_storing(Operation op) {
+  switch (op) {
+    case Operation::Memorizza_b:
+    case Operation::Registra_lotti:
+    case Operation::Registra_lavorazioni:
+    case Operation::Registra:
+      return true;
+    default:
+      return false;
+  }
+}
+
+soap::Effect effect_of(Operation op) {
+  return is_storing(op) ? soap::Effect::Stores : soap::Effect::Reads;
 }
 
 const std::vector<const char*>& answer_fields(Operation op) {
@@ -95,7 +127,7 @@ Answer checked_answer(Operation op, Answer answer) {
     f.number = soap::kUnreadableAnswer;
     f.message = QStringLiteral("risposta del servizio non leggibile (%1): manca il campo %2")
                     .arg(operation_name(op), QLatin1String(field));
-    if (soap::is_storing_operation(operation_name(op))) {
+    if (is_storing(op)) {
       f.outcome_unknown = true;
       f.message += QStringLiteral("; non si sa se %1 sia stata eseguita").arg(operation_name(op));
     }
@@ -111,7 +143,8 @@ Answer OneCall::call(Operation op, const std::vector<soap::Argument>& arguments)
   auto answer = [&]() -> Answer {
     auto client = soap::Client::bind(settings_);
     if (!client) return client.failure();
-    return checked_answer(op, client.value()->call_table(operation_name(op), arguments));
+    return checked_answer(op, client.value()->call_table(operation_name(op), arguments,
+                                                         effect_of(op)));
   }();
   if (!answer.ok() && report_ == Report::Show) ui::message(answer.failure().user_text());
   return answer;
@@ -217,7 +250,7 @@ Answer ritorna_lavorazioni_documento(Channel& ch, const QString& int_prov,
 }
 
 Answer memorizza_b(Channel& ch, const xbase::Table& docma_web, const QString& mode) {
-  return ch.call(Operation::Memorizza_b, Args{table_text(docma_web), mode});
+  return call_with_table(ch, Operation::Memorizza_b, docma_web, Args{mode});
 }
 
 Answer registra_lotti(Channel& ch, const QString& cint_prov, const QString& cint_codi,
@@ -231,23 +264,25 @@ Answer registra_lotti(Channel& ch, const QString& cint_prov, const QString& cint
 }
 
 Answer registra_lavorazioni_nuove(Channel& ch, const xbase::Table& table, qint64 holder_kind) {
-  return ch.call(Operation::Registra_lavorazioni, Args{table_text(table), t("1"), QString(), holder_kind});
+  return call_with_table(ch, Operation::Registra_lavorazioni, table, Args{t("1"), QString(), holder_kind});
 }
 
 Answer registra_lavorazioni_riga(Channel& ch, const xbase::Table& table, qint64 recno,
                                  qint64 holder_kind) {
-  return ch.call(Operation::Registra_lavorazioni, Args{table_text(table), t("2"), recno, holder_kind});
+  return call_with_table(ch, Operation::Registra_lavorazioni, table, Args{t("2"), recno, holder_kind});
 }
 
 Answer registra_lavorazioni_riga_testo(Channel& ch, const xbase::Table& table, qint64 recno,
                                        qint64 tipo_utente) {
-  return ch.call(Operation::Registra_lavorazioni,
-                 Args{table_text(table), t("2"), right10(QString::number(recno)), tipo_utente});
+  return call_with_table(ch, Operation::Registra_lavorazioni, table,
+                         Args{t("2"), right10(QString::number(recno)), tipo_utente});
 }
 
 qint64 lavor_holder_kind(const xbase::Table& lavor) {
   // A copy reads the first row in record order without moving the caller's cursor.
-  xbase::Table rows = lavor.copy_to_memory(lavor.name());
+  auto copied = lavor.copy_to_memory(lavor.name());
+  if (!copied.ok()) return 2;
+  xbase::Table rows = std::move(copied).value();
   rows.go_top();
   if (rows.eof()) return 2;
   return is_set(QString::fromStdString(rows.text("int_prov")),

@@ -52,6 +52,13 @@ enum class Operation {
 
 QString operation_name(Operation op);
 
+// The operations that store something on the service: Memorizza_b, Registra_lotti,
+// Registra_lavorazioni and Registra. A time-out, a cut answer, an unreadable one or a
+// server error of one of them leaves its outcome unknown (soap::Failure::outcome_unknown);
+// every channel below calls them as such.
+bool is_storing(Operation op);
+soap::Effect effect_of(Operation op);
+
 // The answer fields that the callers of `op` read (the first row's decision fields, the
 // login values, the fields a register download copies). Their presence is judged from the
 // answer's schema, so an answer without rows passes.

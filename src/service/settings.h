@@ -4,8 +4,12 @@
 //   [service]
 //   wsdl=https://host/path/DocVarn.wsdl   the service description's address
 //   timeout_ms=60000                      time-out of each exchange, in milliseconds
+//   ca_certificates=ca.pem                authorities trusted for https besides the
+//                                         system's (PEM; relative to the ini's folder)
 // A missing or unusable time-out gives the default of 60000 ms; a missing address stays
-// empty and every call then fails with error 6, naming the address as not valid.
+// empty and every call then fails with error 6, naming the address as not valid. A
+// certificate file that is missing or holds no certificate adds none: a service whose
+// certificate only it would vouch for is refused (error 7).
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A data folder in a temporary directory with the eight local tables (the store's layouts
-// and tags, config with its two records) open in their slots, the simulated service on
+// and tags, config with its two records) open in the data folder, the simulated service on
 // loopback behind a launcher scope, and a Context wired to both. Reports go to PDF files
 // in the folder instead of a preview.
 
@@ -14,9 +14,12 @@
 #include "docvarn-sim/simulator.h"
 #include "docvarn-sim/state.h"
 #include "documents/context.h"
+#include "documents/form_state.h"
+#include "documents/parts.h"
 #include "documents/reports.h"
 #include "documents/soap_service.h"
 #include "platform/clock.h"
+#include "platform/report/print.h"
 #include "platform/ui/prompt.h"
 #include "service/launcher.h"
 #include "store/data_folder.h"
@@ -30,7 +33,7 @@ struct Printed {
   QString layout;
   QString pdf;   // path of the rendered file
   QString text;  // pdftotext of it
-  int rows = 0;
+  int rows = 0;  // pages: one a row in the documents' layouts
 };
 
 class DocFixture : public ::testing::Test {
@@ -74,8 +77,52 @@ class DocFixture : public ::testing::Test {
   std::unique_ptr<SoapDocService> service_;
   std::vector<QString> abandon_messages_;  // the launcher's work ended, with this message
   Context ctx_;
-  std::vector<Printed> printed_;
+  // Every print goes to PDF files here; printed() reads them back.
+  std::unique_ptr<report::PdfPrintRunner> printer_;
+  std::vector<Printed> printed() const;
   std::unique_ptr<ui::ScriptedPrompter> prompts_;
+};
+
+// A certification that records what it was handed: the key, the docma row it found the
+// table standing on, and whether the animal's data came with it.
+class FakeCertifier : public Certifier {
+ public:
+  void certify(Context& ctx, const QString& doc_key, const xbase::Table* anima_dati) override {
+    keys << doc_key;
+    certified << q(ctx.tables.docma->text("doc_nume")).trimmed();
+    with_animal.push_back(anima_dati != nullptr && !anima_dati->eof());
+  }
+  QStringList keys, certified;
+  std::vector<bool> with_animal;
+};
+
+// A page 3 that records what the form told it and asked of it.
+class FakePage3 : public Page3 {
+ public:
+  explicit FakePage3(Page3Host* host = nullptr) : host(host) {}
+  ~FakePage3() override {
+    if (!taken) delete page;
+  }
+  QWidget* widget() override {
+    taken = true;
+    return page;
+  }
+  void form_changed() override {
+    ++changed;
+    seen_mode = host->state().operazione;
+    seen_lotti_r = host->lotti_r();
+  }
+  void start_processings() override { ++started; }
+  bool print_selected() override {
+    ++prints;
+    return has_selection;
+  }
+  Page3Host* host;
+  QWidget* page = new QWidget;  // owned by the form once taken
+  bool taken = false;
+  int changed = 0, started = 0, prints = 0, seen_mode = 0;
+  xbase::Table* seen_lotti_r = nullptr;
+  bool has_selection = true;
 };
 
 // leave(box): the user leaves a box for another control; pdf_text(path): pdftotext of

@@ -27,11 +27,11 @@ class Save : public DocFixture {
   }
 
   // A new document ready to save: animal loaded, slaughter data and one part.
-  std::unique_ptr<DocumentLogic> ready_document() {
+  std::unique_ptr<DocumentLogic> ready_document(const QString& ear_tag = "IT0011223344") {
     auto l = std::make_unique<DocumentLogic>(ctx_, nullptr);
     EXPECT_EQ(l->init(1), End::StayOpen);
     FormState& s = l->state();
-    s.doc_matr = "IT0011223344";
+    s.doc_matr = ear_tag;
     EXPECT_TRUE(l->ear_tag_check());
     s.mat_data = {2026, 12, 20};
     s.mat_nume = "12";
@@ -79,6 +79,18 @@ TEST_F(Save, ChecksRefuseWithTheirMessageAndSendNothing) {
   const std::vector<Case> cases = {
       {"partial classification", [](Save&, DocumentLogic& l) { l.state().doc_seur.clear(); },
        {"Classificazione non valida!"}},
+      {"one classification value of three",
+       [](Save&, DocumentLogic& l) { l.state().doc_seur.clear(), l.state().doc_ingr.clear(); },
+       {"Classificazione non valida!"}},
+      {"partial classification and an overused half: the classification first",
+       [](Save& t, DocumentLogic& l) {
+         l.state().doc_tani.clear();
+         t.give(l, "ls", "BU00002", 20);
+       },
+       {"Classificazione non valida!"}},
+      {"yield above 100",
+       [](Save&, DocumentLogic& l) { l.state().parts[size_t(part("md"))].resa = 101; },
+       {"Resa non valida (Mezzena Destra): inserire un valore da 0 a 100."}},
       {"half carcass and left quarter",
        [](Save& t, DocumentLogic& l) { t.give(l, "ls", "BU00002", 20); },
        {"Sovrautilizzo mezzena sinistra"}},
@@ -180,19 +192,95 @@ TEST_F(Save, ServiceNumberIsAdoptedEverywhere) {
   EXPECT_EQ(docma.text("doc_matr"), "IT0011223344  ");
   EXPECT_EQ(varn(), "153       ");
   // The sent rows carried the proposed number; the printed ones the assigned one.
-  ASSERT_EQ(printed_.size(), 1u);
-  EXPECT_EQ(printed_[0].layout, "varn");
-  EXPECT_EQ(printed_[0].rows, 2);
-  EXPECT_TRUE(printed_[0].text.contains("n. 152")) << printed_[0].text.toStdString();
-  EXPECT_FALSE(printed_[0].text.contains("n. 151"));
-  EXPECT_TRUE(printed_[0].text.contains("MACELLERIA UNO"));
-  EXPECT_TRUE(printed_[0].text.section(QChar('\f'), 0, 0).contains("SUPERMERCATO"));
-  EXPECT_TRUE(printed_[0].text.section(QChar('\f'), 1, 1).contains("MACELLERIA UNO"));
-  EXPECT_TRUE(printed_[0].text.contains("IT0011223344"));
-  EXPECT_TRUE(printed_[0].text.contains("ALLEVATORI UNITI"));
-  EXPECT_TRUE(printed_[0].text.contains("MS - MEZZENA SX"));
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].layout, "varn");
+  EXPECT_EQ(printed()[0].rows, 2);
+  EXPECT_TRUE(printed()[0].text.contains("n. 152")) << printed()[0].text.toStdString();
+  EXPECT_FALSE(printed()[0].text.contains("n. 151"));
+  EXPECT_TRUE(printed()[0].text.contains("MACELLERIA UNO"));
+  EXPECT_TRUE(printed()[0].text.section(QChar('\f'), 0, 0).contains("SUPERMERCATO"));
+  EXPECT_TRUE(printed()[0].text.section(QChar('\f'), 1, 1).contains("MACELLERIA UNO"));
+  EXPECT_TRUE(printed()[0].text.contains("IT0011223344"));
+  EXPECT_TRUE(printed()[0].text.contains("ALLEVATORI UNITI"));
+  EXPECT_TRUE(printed()[0].text.contains("MS - MEZZENA SX"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "anima_dati.dbf") && l->anima_dati() == nullptr);
+}
+
+// A certificate the service records as printed is printed, or kept where the user can
+// print it: no printer is found out before the service is asked; the PDF offered then is
+// the print; a print that fails after the service recorded it leaves the certificate as a
+// PDF in the data folder, and the message says so.
+TEST_F(Save, CertificateThatCannotPrintIsNeverLost) {
+  const QString pdf = QString::fromStdString((dir_ / "certificato_152.pdf").string());
+  const QString recorded_text = "Il certificato risulta stampato presso il servizio";
+  struct Case {
+    const char* what;
+    bool no_printer, fail_print;
+    ui::Answer pdf_answer;  // for the PDF offer, when there is one
+    bool stampe_asked, pdf_written, on_printer, still_printable;
+  } cases[] = {
+      {"no printer, PDF declined", true, false, ui::Answer::No, false, false, false, true},
+      {"no printer, PDF written", true, false, ui::Answer::Yes, true, true, false, false},
+      {"printer fails after the record", false, true, ui::Answer::Ok, true, true, false, false},
+      {"printed", false, false, ui::Answer::Ok, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_ / "certificato_152.pdf");
+    sim().documents.clear();
+    sim_->clear_calls();
+    sim().forced_next_number = 152;
+    printer_->set_no_printer(c.no_printer);
+    if (c.fail_print) printer_->fail_next();
+    const size_t printed_before = printer_->printed().size();
+    auto l = ready_document();
+    prompts_->clear();
+    prompts_->queue(ui::Answer::Yes);  // print now
+    if (c.no_printer) prompts_->queue(c.pdf_answer);
+    EXPECT_EQ(l->salva(), End::Close);
+    const QStringList texts = prompts_->texts();
+    EXPECT_EQ(calls("Stampe"), c.stampe_asked ? 1 : 0) << texts.join("|").toStdString();
+    if (c.no_printer) {
+      ASSERT_GE(texts.size(), 2);
+      EXPECT_EQ(texts[1], "Nessuna stampante predefinita installata: il certificato non può "
+                          "essere stampato.\nScriverlo come PDF nella cartella dei dati?\n" + pdf);
+      EXPECT_EQ(prompts_->prompts()[1].buttons, ui::Buttons::YesNo);
+    }
+    EXPECT_EQ(std::filesystem::exists(dir_ / "certificato_152.pdf"), c.pdf_written);
+    if (c.pdf_written) {
+      const QString t = pdf_text(pdf);
+      EXPECT_TRUE(t.contains("n. 152")) << t.toStdString();
+      EXPECT_TRUE(t.contains("MACELLERIA UNO"));
+      EXPECT_TRUE(t.contains("IT0011223344"));
+      EXPECT_EQ(texts.last().contains(pdf), true) << texts.last().toStdString();
+      EXPECT_EQ(texts.last().startsWith(recorded_text), c.fail_print) << texts.last().toStdString();
+    }
+    EXPECT_EQ(printer_->printed().size() - printed_before, c.on_printer ? 1u : 0u);
+    const docvarn::Document* stored = sim().find_document("1", 152);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->parts[size_t(part("ms"))].printable(), c.still_printable);
+    // The document is saved whatever became of its print.
+    EXPECT_TRUE(seek_docma(*ctx_.tables.docma, "1       152"));
+    ASSERT_TRUE(ctx_.tables.docma->mark_deleted(true).ok());
+    ASSERT_TRUE(ctx_.tables.docma->pack().ok());
+  }
+  printer_->set_no_printer(false);
+}
+
+// An answer the save cannot use ends the launcher's work with one message in the form of
+// every other service failure.
+TEST_F(Save, AnswerWithoutMessaggioEndsTheWorkAsAServiceFailure) {
+  auto l = ready_document();
+  prompts_->clear();
+  sim_->answer_next_without("messaggio");
+  EXPECT_EQ(l->salva(), End::Abandoned);
+  ASSERT_EQ(prompts_->texts().size(), 1u) << prompts_->texts().join("|").toStdString();
+  EXPECT_TRUE(prompts_->texts()[0].startsWith("Error: 5 - ")) << prompts_->texts()[0].toStdString();
+  EXPECT_TRUE(prompts_->texts()[0].contains("messaggio"));
+  ASSERT_EQ(abandon_messages_.size(), 1u);
+  EXPECT_EQ(abandon_messages_[0], prompts_->texts()[0]);
+  EXPECT_EQ(ctx_.tables.docma->record_count(), 0u);
 }
 
 TEST_F(Save, RefusalOrEmptyAnswerStoresNothing) {
@@ -253,9 +341,9 @@ TEST_F(Save, LotRoadRegistersTheRestAndOffersTheAccompanyingDocument) {
   EXPECT_EQ(p[1].text, "Salvataggio riuscito, dati registrati in banca dati centrale\n"
                        "Certificato registrato con numero: 152\n");
   EXPECT_EQ(p[1].buttons, ui::Buttons::Ok);
-  ASSERT_EQ(printed_.size(), 1u);
-  EXPECT_EQ(printed_[0].layout, "documento_di_accompagnamento");
-  const QString& t = printed_[0].text;
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].layout, "documento_di_accompagnamento");
+  const QString t = printed()[0].text;
   EXPECT_TRUE(t.contains("DOCUMENTO DI ACCOMPAGNAMENTO"));
   EXPECT_TRUE(t.contains("152VARN"));
   EXPECT_TRUE(t.contains("180"));
@@ -266,6 +354,43 @@ TEST_F(Save, LotRoadRegistersTheRestAndOffersTheAccompanyingDocument) {
   // The service holds the lot with the rest of the carcass.
   ASSERT_NE(sim().find_lot("152VARN"), nullptr);
   EXPECT_EQ(sim().find_lot("152VARN")->peso, 180);
+}
+
+// "Aggiungere lavorazioni al lotto?" leads to page 3: it is asked only when the form has
+// one, and yes hands the lot to it with the form left open.
+TEST_F(Save, ProcessingsOfTheNewLotAreOfferedOnlyWithPage3) {
+  const QString question = "Aggiungere lavorazioni al lotto?";
+  struct Case {
+    bool page3;
+    ui::Answer answer;
+    End end;
+    int started;
+  } cases[] = {
+      {false, ui::Answer::No, End::Close, 0},
+      {true, ui::Answer::No, End::Close, 0},
+      {true, ui::Answer::Yes, End::ProcessingsFollow, 1},
+  };
+  int number = 152;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "page3 " << c.page3 << " answer " << int(c.answer));
+    sim().forced_next_number = number++;
+    const QString ear_tag = QStringLiteral("IT00112233%1").arg(number);
+    add_animal(ear_tag);
+    auto l = ready_document(ear_tag);
+    FakePage3 page3;
+    if (c.page3) l->set_page3(&page3);
+    holder(*l, HolderKind::Laboratorio, "LB00001");
+    prompts_->clear();
+    prompts_->queue(ui::Answer::No);  // no accompanying document
+    prompts_->queue(c.answer);
+    EXPECT_EQ(l->salva(), c.end);
+    EXPECT_EQ(prompts_->texts().contains(question), c.page3) << prompts_->texts().join("|").toStdString();
+    EXPECT_EQ(page3.started, c.started);
+    EXPECT_EQ(l->state().page3_enabled, c.started == 1);
+    // The work table stays for the processings only.
+    EXPECT_EQ(l->docma_web() != nullptr, c.started == 1);
+    EXPECT_NE(sim().find_lot(QString::number(number - 1) + "VARN"), nullptr);
+  }
 }
 
 TEST_F(Save, RowsGoInPartOrderWithTheLotRowLastAndNamelessPartsOnlyWeigh) {
@@ -304,7 +429,7 @@ TEST_F(Save, RowsGoInPartOrderWithTheLotRowLastAndNamelessPartsOnlyWeigh) {
   EXPECT_EQ(p[1].text, "Salvataggio riuscito, dati registrati in banca dati centrale\n"
                        "Certificato registrato con numero: 151\n");
   EXPECT_EQ(p[1].buttons, ui::Buttons::Ok);
-  EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(printed().empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
 }
 
@@ -322,10 +447,10 @@ TEST_F(Save, OnlyThePartsTheServiceStillPrintsAreCertified) {
   ASSERT_EQ(p.size(), 2u) << prompts_->texts().join("|").toStdString();
   EXPECT_EQ(p[1], (ui::Prompt{"Parti da stampare: MD, ", ui::Icon::Information, "Stampa Certificati",
                               ui::Buttons::Ok}));
-  ASSERT_EQ(printed_.size(), 1u);
-  EXPECT_EQ(printed_[0].rows, 1);
-  EXPECT_TRUE(printed_[0].text.contains("MD - MEZZENA DX"));
-  EXPECT_FALSE(printed_[0].text.contains("AS - ANTERIORE SX"));
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].rows, 1);
+  EXPECT_TRUE(printed()[0].text.contains("MD - MEZZENA DX"));
+  EXPECT_FALSE(printed()[0].text.contains("AS - ANTERIORE SX"));
   for (const auto& c : sim_->calls())
     if (c.operation == "Stampe") { EXPECT_EQ(c.arguments, QStringList({"1       151", "1"})); }
   ASSERT_TRUE(seek_docma(*ctx_.tables.docma, "1       151"));
@@ -360,15 +485,28 @@ TEST_F(Save, BookingIsAskedWithoutIconAndSendsOnePartlessRow) {
   EXPECT_EQ(q(sent->text("des_part")).trimmed(), "");
   EXPECT_EQ(q(sent->text("doc_matr")).trimmed(), "IT0011223344");
   EXPECT_EQ(calls("Stampe"), 0);
-  EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(printed().empty());
   ASSERT_TRUE(seek_docma(*ctx_.tables.docma, "1       151"));
   EXPECT_EQ(ctx_.tables.docma->text("ms_prov"), "  ");
   EXPECT_EQ(varn(), "152       ");
 }
 
+TEST_F(Save, NoCertificationQuestionWithoutCertification) {
+  sim().forced_next_number = 152;
+  auto l = ready_document();
+  prompts_->clear();
+  prompts_->queue(ui::Answer::Yes);  // print now
+  prompts_->queue(ui::Answer::Ok);   // parts to print
+  EXPECT_EQ(l->salva(), End::Close);
+  EXPECT_FALSE(prompts_->texts().contains("Effettuare la certificazione ora?"))
+      << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(prompts_->prompts().size(), 2u) << prompts_->texts().join("|").toStdString();
+}
+
 TEST_F(Save, CertificationQuestionsAreYesNoWithoutIconOnceCertificationExists) {
-  QStringList certified;  // the docma row the certification form opened on
-  ctx_.hooks.certify = [&](QWidget*) { certified << q(ctx_.tables.docma->text("doc_nume")).trimmed(); };
+  auto certifier = std::make_shared<FakeCertifier>();
+  ctx_.extensions.certifier = certifier;
+  const QStringList& certified = certifier->certified;
   sim().forced_next_number = 152;
   {
     auto l = ready_document();
@@ -382,6 +520,8 @@ TEST_F(Save, CertificationQuestionsAreYesNoWithoutIconOnceCertificationExists) {
     EXPECT_EQ(p[2], (ui::Prompt{"Effettuare la certificazione ora?", ui::Icon::None, "Certificazine:",
                                 ui::Buttons::YesNo}));
     EXPECT_EQ(certified, QStringList({"152"}));
+    EXPECT_EQ(certifier->keys, QStringList({"1       152"}));
+    EXPECT_EQ(certifier->with_animal, std::vector<bool>({true}));
   }
   // The completion of the same document with nothing new to send.
   auto documenti = service::ritorna_domumenti_incompleti_b_uno(service_->shared(), "CD", "54321",
@@ -454,7 +594,8 @@ TEST(Printable, FilterKeepsOnlyTheServicesCodesInTableOrder) {
   }
   EXPECT_EQ(kept, 1);
   auto none = web.copy_to_memory("x");
-  EXPECT_EQ(DocumentLogic::filter_printable(none, ""), "");
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(DocumentLogic::filter_printable(*none, ""), "");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class Typed : public DocFixture {
 };
 
 TEST_F(Typed, WholeDocumentTypedKeyByKeyIsSaved) {
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   ASSERT_NO_FATAL_FAILURE(click_into_the_ear_tag(form));
 
   // The 14th character fills the ear tag: the form moves on, asking the service for the
@@ -114,7 +114,7 @@ TEST_F(Typed, WholeDocumentTypedKeyByKeyIsSaved) {
 }
 
 TEST_F(Typed, ImpossibleSlaughterDateIsRefusedWhereItIsTyped) {
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   ASSERT_NO_FATAL_FAILURE(click_into_the_ear_tag(form));
   type_keys(form, kEarTag);
   ASSERT_EQ(focus_name(form), "cmat_data");
@@ -130,7 +130,7 @@ TEST_F(Typed, ImpossibleSlaughterDateIsRefusedWhereItIsTyped) {
 }
 
 TEST_F(Typed, ChoosingTheHolderKindPutsTheCursorInItsCode) {
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   ASSERT_NO_FATAL_FAILURE(click_into_the_ear_tag(form));
   type_keys(form, kEarTag + "20122026");
   ASSERT_EQ(focus_name(form), "cmat_nume");

@@ -59,6 +59,10 @@ QString element_text(const QString& xml, const QString& local_name) {
   return {};
 }
 
+// Seconds a raw request waits for its answer: far longer than the largest answer takes
+// under a sanitizer on a busy machine, so that only a hang ends it.
+constexpr time_t kPatient = 300;
+
 class SimTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::set_fixed_now({2026, 3, 16, 10 * 3600}); }
@@ -69,7 +73,7 @@ class SimTest : public ::testing::Test {
     sim_ = std::make_unique<Simulator>(style);
     ASSERT_TRUE(sim_->start(0));
     client_ = std::make_unique<httplib::Client>("127.0.0.1", sim_->port());
-    client_->set_read_timeout(10, 0);
+    client_->set_read_timeout(kPatient, 0);
   }
 
   Reply call(const QString& op, const Args& args) {
@@ -276,7 +280,7 @@ TEST_F(SimTest, FailureSwitchesAffectOneCallOnly) {
   sim_->fail_next(Failure::Slow);
   client_->set_read_timeout(0, 200 * 1000);
   EXPECT_EQ(call(QStringLiteral("Autenticazione"), args).status, 0);
-  client_->set_read_timeout(10, 0);
+  client_->set_read_timeout(kPatient, 0);
 
   // Every failed call was recorded, and the next call is normal again.
   EXPECT_EQ(sim_->calls().size(), 5u);
@@ -344,7 +348,7 @@ TEST_F(SimTest, SavedDocumentIsNumberedPrintedOnceAndCompleted) {
   xbase::Table rows = docma_web();
   add_part(rows, "        58", "MS", "VR", "10001", 140);
   add_part(rows, "        58", "MD", "AR", "10003", 138);
-  xbase::Table risp = table(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(rows)}, {"modo", "1"}});
+  xbase::Table risp = table(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(rows).value()}, {"modo", "1"}});
   EXPECT_EQ(risp.name(), "risp");
   EXPECT_TRUE(QString::fromStdString(risp.text("messaggio")).startsWith(QStringLiteral("OK")));
   EXPECT_EQ(QString::fromStdString(risp.text("doc_nume")).trimmed(), QStringLiteral("60"));
@@ -358,7 +362,7 @@ TEST_F(SimTest, SavedDocumentIsNumberedPrintedOnceAndCompleted) {
     EXPECT_EQ(sim_->state().find_slaughterhouse("VR00123")->last_doc_number, 60);
   }
   // The same animal cannot be saved twice.
-  EXPECT_FALSE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(rows)}, {"modo", "1"}}, "messaggio")
+  EXPECT_FALSE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(rows).value()}, {"modo", "1"}}, "messaggio")
                    .startsWith(QStringLiteral("OK")));
 
   const Args key = {{"documento", "1        60"}, {"stampa", "1"}};
@@ -368,7 +372,7 @@ TEST_F(SimTest, SavedDocumentIsNumberedPrintedOnceAndCompleted) {
   // Completion: a new part is printable; its load title makes it unprintable again.
   xbase::Table more = docma_web();
   add_part(more, "        60", "PD", "VR", "10001", 60);
-  EXPECT_TRUE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(more)}, {"modo", "2"}}, "messaggio")
+  EXPECT_TRUE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(more).value()}, {"modo", "2"}}, "messaggio")
                   .startsWith(QStringLiteral("OK")));
   sim_->state().stampe_marks_printed = false;
   EXPECT_EQ(field(QStringLiteral("Stampe"), key, "esito"), QStringLiteral("PD"));
@@ -376,7 +380,7 @@ TEST_F(SimTest, SavedDocumentIsNumberedPrintedOnceAndCompleted) {
   EXPECT_EQ(field(QStringLiteral("Registra"), title, "messaggio"), QStringLiteral("OK"));
   EXPECT_EQ(field(QStringLiteral("Stampe"), key, "esito"), QString());
   // A part already stored cannot be sent again.
-  EXPECT_FALSE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(more)}, {"modo", "2"}}, "messaggio")
+  EXPECT_FALSE(field(QStringLiteral("Memorizza_b"), {{"tabella", soap::write_table(more).value()}, {"modo", "2"}}, "messaggio")
                    .startsWith(QStringLiteral("OK")));
 
   // The controller's document list carries the stored parts and the load title.
@@ -411,7 +415,7 @@ TEST_F(SimTest, LotsAndProcessingsKeepTheirRules) {
                               {"mac_codi", std::string("10001")}, {"peso_cer", peso}})
                     .ok());
   xbase::Table ok1 = table(QStringLiteral("Registra_lavorazioni"),
-                           {{"tabella", soap::write_table(lavor)}, {"modo", "1"}, {"riga", ""}, {"tipo_detentore", "2"}});
+                           {{"tabella", soap::write_table(lavor).value()}, {"modo", "1"}, {"riga", ""}, {"tipo_detentore", "2"}});
   EXPECT_EQ(ok1.text("ok"), "1");
   ok1.skip();
   EXPECT_EQ(ok1.text("ok"), "0");
@@ -419,7 +423,7 @@ TEST_F(SimTest, LotsAndProcessingsKeepTheirRules) {
   // Mode 2 names the row by number or by a 10-character text; a mark is accepted once.
   lavor.go_top();
   ASSERT_TRUE(lavor.replace("stampa", std::string("1")).ok());
-  const Args mark = {{"tabella", soap::write_table(lavor)}, {"modo", "2"}, {"riga", "         1"}, {"tipo_detentore", "2"}};
+  const Args mark = {{"tabella", soap::write_table(lavor).value()}, {"modo", "2"}, {"riga", "         1"}, {"tipo_detentore", "2"}};
   EXPECT_EQ(field(QStringLiteral("Registra_lavorazioni"), mark, "ok"), QStringLiteral("1"));
   EXPECT_EQ(field(QStringLiteral("Registra_lavorazioni"), mark, "ok"), QStringLiteral("0"));
 

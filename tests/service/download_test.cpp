@@ -189,8 +189,10 @@ INSTANTIATE_TEST_SUITE_P(Styles, DownloadTest,
 
 // A channel that answers a prepared table, for answers the simulator does not give.
 struct PreparedChannel : service::Channel {
-  std::function<service::Answer()> answer;
-  service::Answer call(service::Operation, const std::vector<soap::Argument>&) override { return answer(); }
+  std::function<service::Answer(service::Operation)> answer;
+  service::Answer call(service::Operation op, const std::vector<soap::Argument>&) override {
+    return answer(op);
+  }
 };
 
 TEST(ReplaceRegister, CopiesNamedFieldsCutsLongTextsAndKeepsRowsOnAStoreFailure) {
@@ -198,7 +200,7 @@ TEST(ReplaceRegister, CopiesNamedFieldsCutsLongTextsAndKeepsRowsOnAStoreFailure)
   const std::filesystem::path dir = tmp.path().toStdString();
   create_tables(dir);
   PreparedChannel ch;
-  ch.answer = []() -> service::Answer {
+  ch.answer = [](service::Operation) -> service::Answer {
     xbase::Table t = xbase::Table::in_memory(
         "macel_lista", {{"mac_prov", 'M', 4, 0}, {"mac_codi", 'C', 5, 0}, {"mac_ragi", 'M', 4, 0},
                         {"mac_cap", 'C', 5, 0}, {"extra", 'C', 5, 0}});
@@ -221,7 +223,7 @@ TEST(ReplaceRegister, CopiesNamedFieldsCutsLongTextsAndKeepsRowsOnAStoreFailure)
   // A register table that cannot be opened: the call's rows are not stored, nothing lost.
   xbase::Table holder = open(dir, "labse");
   ASSERT_TRUE(holder.append({{"lab_prov", std::string("PR")}}).ok());
-  ch.answer = []() -> service::Answer {
+  ch.answer = [](service::Operation) -> service::Answer {
     return xbase::Table::in_memory("labse_lista", {{"lab_prov", 'C', 2, 0}});
   };
   xbase::Table::set_lock_timeout_ms(100);
@@ -229,6 +231,59 @@ TEST(ReplaceRegister, CopiesNamedFieldsCutsLongTextsAndKeepsRowsOnAStoreFailure)
   xbase::Table::set_lock_timeout_ms(5000);
   EXPECT_FALSE(st.ok());
   EXPECT_EQ(holder.record_count(), 1u);
+}
+
+// An answer row that does not fit the register's layout stops that register before it is
+// touched: the rows it had stay, the message names the row and the field, the other
+// registers are replaced, and the date of the download is not stamped.
+TEST(ReplaceRegister, ARowThatDoesNotFitKeepsTheOldRowsAndNoDate) {
+  QTemporaryDir tmp;
+  const std::filesystem::path dir = tmp.path().toStdString();
+  create_tables(dir);
+  {
+    xbase::Table macel = open(dir, "macel");
+    ASSERT_TRUE(macel.append({{"mac_prov", std::string("XX")}, {"mac_ragi", std::string("VECCHIA")}}).ok());
+    ASSERT_TRUE(macel.close().ok());
+  }
+  struct Bad {
+    const char* why;
+    xbase::Value isc_d820;
+    char type;
+  };
+  for (const Bad& bad : {Bad{"il campo isc_d820 non è una data: \"31-02-2026\"", std::string("31-02-2026"), 'C'},
+                         Bad{"il campo isc_d820 non è una data", 20260302.0, 'N'}}) {
+    PreparedChannel ch;
+    ch.answer = [&bad](service::Operation op) -> service::Answer {
+      if (op != service::Operation::Ritorna_Macellerie_b)
+        return xbase::Table::in_memory("lista", {{"nota", 'C', 5, 0}});  // no rows
+      const int width = bad.type == 'C' ? 10 : 8;
+      xbase::Table t = xbase::Table::in_memory(
+          "macel_lista", {{"mac_prov", 'C', 2, 0}, {"mac_ragi", 'C', 50, 0},
+                          {"isc_d820", bad.type, width, 0}});
+      EXPECT_TRUE(t.append({{"mac_prov", std::string("PR")}, {"mac_ragi", std::string("NUOVA")}}).ok());
+      EXPECT_TRUE(t.append({{"mac_prov", std::string("MI")}, {"isc_d820", bad.isc_d820}}).ok());
+      return t;
+    };
+    ui::ScriptedPrompter prompts;
+    store::DataFolder folder(dir);
+    ScreenLog screen;
+    const QStringList failed =
+        service::aggiorna(folder, ch, screen, [](store::DataFolder&, service::TextScreen&) {});
+    EXPECT_EQ(failed, QStringList{"MACEL"}) << bad.why;
+    xbase::Table macel = open(dir, "macel");
+    ASSERT_EQ(macel.record_count(), 1u) << bad.why;
+    macel.go_top();
+    EXPECT_EQ(rtrim(macel.text("mac_ragi")), "VECCHIA");
+    macel.close().ok();
+    xbase::Table config = open(dir, "config");
+    EXPECT_TRUE(store::config_agg_data(config).empty());
+    config.close().ok();
+    ASSERT_EQ(prompts.prompts().size(), 2u);
+    EXPECT_EQ(prompts.prompts()[0].text,
+              QStringLiteral("macel: riga 2 della risposta non memorizzabile: ") +
+                  QString::fromUtf8(bad.why));
+    EXPECT_EQ(prompts.prompts()[1].text, QStringLiteral("Aggiornamento non riuscito per: MACEL"));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "service/operations.h"
 
 #include "platform/soap/table_xml.h"
+#include "service/launcher.h"
 
 #include <functional>
 
@@ -46,7 +47,7 @@ class OperationsTest : public service_test::SimTest {};
 TEST_P(OperationsTest, EachCallerFormReachesTheService) {
   const xbase::Table lavor = lavor_table(3, false);
   const xbase::Table docma_web = xbase::Table::in_memory("docma_web", {{"doc_nume", 'C', 10, 0}});
-  const QString lavor_xml = soap::write_table(lavor, QStringLiteral("lavor"));
+  const QString lavor_xml = soap::write_table(lavor, QStringLiteral("lavor")).value();
   const QDate dal(2026, 1, 1), al(2026, 3, 31);
   const std::vector<Case> cases = {
       {"login role 1",
@@ -104,7 +105,7 @@ TEST_P(OperationsTest, EachCallerFormReachesTheService) {
        "Ritorna_lavorazioni", {"PR20001", "42VARN", "2"}},
       {"save a document",
        [&](Channel& c) { return service::memorizza_b(c, docma_web, "1"); }, "Memorizza_b",
-       {soap::write_table(docma_web), "1"}},
+       {soap::write_table(docma_web).value(), "1"}},
       {"lot of a carcass rest",
        [](Channel& c) { return service::registra_lotti(c, "PR", "20001", "1", " 42 ", 180.4, "2"); },
        "Registra_lotti", {"PR", "20001", "42VARN", "1", "42", "180", "2", "", ""}},
@@ -166,6 +167,61 @@ TEST_P(OperationsTest, AnswersAreReadUnderTheirOwnNames) {
     Answer a = n.call(channel);
     ASSERT_TRUE(a.ok()) << n.table << ": " << a.failure().user_text().toStdString();
     EXPECT_EQ(a->name(), n.table);
+  }
+}
+
+// Which operations store something is the service layer's to say: a time-out or a cut
+// answer of each storing operation leaves its outcome unknown, on a one-call client and on
+// a launcher's shared one; a reading operation's failure is only a failure.
+TEST_P(OperationsTest, StoringCallsCutOffLeaveTheirOutcomeUnknown) {
+  const xbase::Table lavor = lavor_table(2, false);
+  const xbase::Table docma_web = xbase::Table::in_memory("docma_web", {{"doc_nume", 'C', 10, 0}});
+  struct Outcome {
+    const char* operation;
+    std::function<Answer(Channel&)> call;
+    bool storing;
+  };
+  const std::vector<Outcome> cases = {
+      {"Memorizza_b", [&](Channel& c) { return service::memorizza_b(c, docma_web, "1"); }, true},
+      {"Registra_lotti",
+       [](Channel& c) { return service::registra_lotti(c, "PR", "20001", "1", "999998", 100, "2"); },
+       true},
+      {"Registra_lavorazioni",
+       [&](Channel& c) { return service::registra_lavorazioni_nuove(c, lavor, 2); }, true},
+      {"Registra_lavorazioni",
+       [&](Channel& c) { return service::registra_lavorazioni_riga(c, lavor, 1, 2); }, true},
+      {"Registra", [](Channel& c) { return service::registra_titolo(c, "1", "42", "MS", "PDF"); },
+       true},
+      {"Ritorna_Ristoranti", [](Channel& c) { return service::ritorna_ristoranti(c); }, false},
+      {"Stampe", [](Channel& c) { return service::stampe(c, service::stampe_key("1", "42"), 1); },
+       false},
+  };
+  auto expect_outcome = [](const Outcome& c, const Answer& a, const char* how) {
+    ASSERT_FALSE(a.ok()) << c.operation << " " << how;
+    EXPECT_EQ(a.failure().outcome_unknown, c.storing) << c.operation << " " << how;
+    EXPECT_EQ(a.failure().message.contains(
+                  QStringLiteral("non si sa se %1 sia stata eseguita").arg(c.operation)),
+              c.storing)
+        << a.failure().user_text().toStdString();
+  };
+  for (const Outcome& c : cases) {
+    settings.timeout_ms = 0;  // the cut, not a clock, ends the exchange
+    sim->fail_next(docvarn::Failure::CutShort);
+    service::OneCall once(settings);
+    expect_outcome(c, c.call(once), "cut, one call");
+    service::Launcher launcher(settings);
+    ASSERT_TRUE(launcher.start());
+    sim->fail_next(docvarn::Failure::CutShort);
+    expect_outcome(c, c.call(launcher), "cut, launcher");
+
+    // The answer comes only when the simulator stops.
+    settings.timeout_ms = 2000;
+    sim->set_slow_ms(600'000);
+    sim->fail_next(docvarn::Failure::Slow);
+    service::OneCall slow(settings);
+    const Answer late = c.call(slow);
+    expect_outcome(c, late, "time-out");
+    EXPECT_EQ(late.failure().number, soap::kTimeout);
   }
 }
 

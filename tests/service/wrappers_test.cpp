@@ -13,6 +13,7 @@
 #include "platform/ui/prompt.h"
 #include "service/launcher.h"
 #include "service/settings.h"
+#include "../support/self_signed.h"
 #include "test_support.h"
 
 namespace {
@@ -205,13 +206,17 @@ TEST(Settings, ReadFromTheIniFile) {
     QSettings w(ini, QSettings::IniFormat);
     w.setValue("service/wsdl", " http://127.0.0.1:8080/DocVarn.wsdl ");
     w.setValue("service/timeout_ms", 1500);
+    w.setValue("service/ca_certificates", "cert.pem");
   }
+  const testsupport::SelfSigned cert = testsupport::make_self_signed(dir.path());
   soap::Settings s = service::load_settings(ini);
   EXPECT_EQ(s.wsdl_url, QStringLiteral("http://127.0.0.1:8080/DocVarn.wsdl"));
   EXPECT_EQ(s.timeout_ms, 1500);
+  EXPECT_EQ(s.extra_ca_certificates, QList<QSslCertificate>{QSslCertificate(cert.certificate)});
   soap::Settings d = service::load_settings(dir.filePath("missing.ini"));
   EXPECT_EQ(d.wsdl_url, QString());
   EXPECT_EQ(d.timeout_ms, 60000);
+  EXPECT_TRUE(d.extra_ca_certificates.isEmpty());
 }
 
 }  // namespace

@@ -70,7 +70,11 @@ class Answer {
   Answer(std::string_view name, const std::vector<Col>& cols)
       : table_(xbase::Table::in_memory(name, structure(cols))) {}
   void row(const Assignments& values) { (void)table_.append(values); }
-  QString xml() const { return soap::write_table(table_); }
+  // The answers' names are the service's own XML names; another would answer nothing.
+  QString xml() const {
+    auto written = soap::write_table(table_);
+    return written.ok() ? std::move(written.value()) : QString();
+  }
 
  private:
   static xbase::Structure structure(const std::vector<Col>& cols) {
@@ -926,6 +930,16 @@ QString registra(State& s, const QStringList& a) {
     out.row({{"messaggio", text(m)}});
     return out.xml();
   };
+  bool refused = false;
+  {
+    std::vector<int> later;
+    for (int n : s.refuse_registra) {
+      if (n == 1) refused = true;
+      else if (n > 1) later.push_back(n - 1);
+    }
+    s.refuse_registra = later;
+  }
+  if (refused) return answer(QStringLiteral("Registrazione rifiutata dal servizio"));
   Document* d = s.find_document(a[0], parse_number(a[1]));
   if (!d) return answer(QStringLiteral("Documento non trovato"));
   DocumentPart* p = d->part(a[2]);

@@ -59,7 +59,8 @@ QString without_field(const QString& document, const QString& field) {
   }
   std::vector<const xbase::Table*> out;
   for (const xbase::Table& t : cut) out.push_back(&t);
-  return soap::write_tables(out);
+  auto written = soap::write_tables(out);  // names read from a document are XML names
+  return written.ok() ? std::move(written.value()) : document;
 }
 
 // What the answer to a MalformedXml call carries as its result: a table document cut short.
@@ -82,6 +83,9 @@ struct Simulator::Impl {
   Failure failure = Failure::None;
   int slow_ms = 3000;
   QString drop_field;  // answer_next_without()
+  QString fail_operation;  // fail_call_at(): the operation, how many calls of it to go
+  int fail_countdown = 0;
+  Failure fail_kind = Failure::None;
 
   // Lets stop() cut a Slow answer short.
   std::mutex sleep_mutex;
@@ -92,10 +96,13 @@ struct Simulator::Impl {
 
   QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1/DocVarn").arg(port.load()); }
 
-  Failure take_failure(int* ms) {
+  Failure take_failure(const QString& operation, int* ms) {
     std::lock_guard<std::mutex> lock(failure_mutex);
-    const Failure f = failure;
+    Failure f = failure;
     failure = Failure::None;
+    if (fail_countdown > 0 && operation.compare(fail_operation, Qt::CaseInsensitive) == 0 &&
+        --fail_countdown == 0 && f == Failure::None)
+      f = fail_kind;
     *ms = slow_ms;
     return f;
   }
@@ -132,7 +139,8 @@ struct Simulator::Impl {
       calls.push_back({call.operation_name, call.arguments});
     }
     int ms = 0;
-    switch (take_failure(&ms)) {
+    const Failure failing = take_failure(call.operation_name, &ms);
+    switch (failing) {
       case Failure::SoapFault:
         send_fault(res, QStringLiteral("soap:Server"), QStringLiteral("Errore interno del servizio"),
                    QStringLiteral("Servizio momentaneamente non disponibile (") + call.operation_name +
@@ -149,6 +157,7 @@ struct Simulator::Impl {
       case Failure::Slow:
         sleep_for(ms);
         break;
+      case Failure::CutShort:
       case Failure::None:
         break;
     }
@@ -163,7 +172,22 @@ struct Simulator::Impl {
       drop.swap(drop_field);
     }
     if (!drop.isEmpty()) result = without_field(result, drop);
+    if (failing == Failure::CutShort) {
+      send_half(res, answer_envelope(style, call.operation_name, result).toUtf8());
+      return;
+    }
     send(res, answer_envelope(style, call.operation_name, result), kXmlType);
+  }
+
+  // The first half of `body` under the Content-Length of the whole; the connection closes.
+  static void send_half(httplib::Response& res, const QByteArray& body) {
+    auto shared = std::make_shared<const QByteArray>(body);
+    const size_t half = size_t(body.size()) / 2;
+    res.set_content_provider(size_t(shared->size()), kXmlType,
+                             [shared, half](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset >= half) return false;
+                               return sink.write(shared->data() + offset, half - offset);
+                             });
   }
 };
 
@@ -244,6 +268,13 @@ void Simulator::clear_calls() {
 void Simulator::fail_next(Failure f) {
   std::lock_guard<std::mutex> lock(d_->failure_mutex);
   d_->failure = f;
+}
+
+void Simulator::fail_call_at(const QString& operation, int n, Failure f) {
+  std::lock_guard<std::mutex> lock(d_->failure_mutex);
+  d_->fail_operation = operation;
+  d_->fail_countdown = n;
+  d_->fail_kind = f;
 }
 
 void Simulator::answer_next_without(const QString& field) {

@@ -57,6 +57,7 @@ void State::clear() {
   refuse_next_save.reset();
   next_save_without_rows = false;
   refuse_processing_rows.clear();
+  refuse_registra.clear();
   stampe_marks_printed = true;
   cached_answers = {};
 }

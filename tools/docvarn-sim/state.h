@@ -178,6 +178,9 @@ struct Simulator::State {
   bool next_save_without_rows = false;      // next Memorizza_b answers a risp with no rows
   std::vector<int> refuse_processing_rows;  // positions (1 = first row) that the next
                                             // Registra_lavorazioni answers with ok "0"
+  // Positions among the next Registra calls (1 = the next one) that the service refuses
+  // with a messaggio other than "OK", storing nothing; each call moves them one on.
+  std::vector<int> refuse_registra;
   // Stampe with second argument 1 marks the parts it reports as printed (on by default).
   bool stampe_marks_printed = true;
 

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QSslError>
 #include <QStringDecoder>
 #include <QTimer>
@@ -117,7 +118,8 @@ QString incomplete_body(const QNetworkReply& reply, int status, qint64 size) {
 // One HTTP exchange, synchronous through a local event loop, bounded by `timeout_ms`.
 // An answer with any HTTP status is a value; only transport failures are Failures.
 Outcome<HttpAnswer> exchange(QNetworkAccessManager& nam, const QNetworkRequest& request,
-                             const QByteArray* body, int timeout_ms, bool storing,
+                             const QByteArray* body, int timeout_ms,
+                             const QList<QSslCertificate>& extra_ca, bool storing,
                              const QString& what) {
   if (!QCoreApplication::instance())
     return failure(kNoConnection, QStringLiteral("il programma non ha un ciclo di eventi"));
@@ -129,6 +131,11 @@ Outcome<HttpAnswer> exchange(QNetworkAccessManager& nam, const QNetworkRequest& 
   // body's bytes.
   QNetworkRequest req(request);
   req.setRawHeader("Accept-Encoding", "identity");
+  if (!extra_ca.isEmpty()) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(extra_ca);
+    req.setSslConfiguration(tls);
+  }
   QNetworkReply* reply = body ? nam.post(req, *body) : nam.get(req);
   QEventLoop loop;
   bool timed_out = false;
@@ -419,15 +426,23 @@ Envelope read_envelope(const QByteArray& body, const OperationInfo& op, QString*
 
 QUrl without_user_info(const QUrl& url) { return url.adjusted(QUrl::RemoveUserInfo); }
 
-// Failure 5. The service did answer: a storing operation may have been carried out.
-Failure unreadable_answer(const QString& operation, const QString& why) {
-  Failure f = failure(kUnreadableAnswer,
-                      QStringLiteral("risposta del servizio non leggibile (%1): %2").arg(operation, why));
-  if (is_storing_operation(operation)) {
+// The request reached the service, which may have carried it out: a storing call's
+// failure says that its outcome is unknown.
+Failure outcome_unknown_if(bool storing, Failure f, const QString& operation) {
+  if (storing) {
     f.outcome_unknown = true;
     f.message += QStringLiteral("; non si sa se %1 sia stata eseguita").arg(operation);
   }
   return f;
+}
+
+// Failure 5. The service did answer: a storing operation may have been carried out.
+Failure unreadable_answer(const QString& operation, const QString& why, bool storing) {
+  return outcome_unknown_if(
+      storing,
+      failure(kUnreadableAnswer,
+              QStringLiteral("risposta del servizio non leggibile (%1): %2").arg(operation, why)),
+      operation);
 }
 
 }  // namespace
@@ -436,12 +451,6 @@ QString Failure::user_text() const {
   QString t = QStringLiteral("Error: %1 - %2").arg(number).arg(message);
   if (number == kSoapFault && !fault_detail.isEmpty()) t += u'\n' + fault_detail;
   return t;
-}
-
-bool is_storing_operation(const QString& operation) {
-  for (const char* n : {"Memorizza_b", "Registra_lotti", "Registra_lavorazioni", "Registra"})
-    if (operation.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
-  return false;
 }
 
 Outcome<QString> argument_text(const Argument& argument, const QString& xsd_type) {
@@ -502,7 +511,8 @@ Outcome<std::unique_ptr<Client>> Client::bind(const Settings& settings) {
                    QStringLiteral("l'indirizzo della descrizione del servizio non è valido"));
   QNetworkAccessManager nam;
   QNetworkRequest request(url);
-  auto answer = exchange(nam, request, nullptr, settings.timeout_ms, false, QString());
+  auto answer = exchange(nam, request, nullptr, settings.timeout_ms,
+                         settings.extra_ca_certificates, false, QString());
   if (!answer) return answer.failure();
   if (answer->status < 200 || answer->status > 299)
     return failure(kHttpStatus,
@@ -535,7 +545,8 @@ Client::~Client() = default;
 const ServiceDescription& Client::description() const { return d_->description; }
 const Settings& Client::settings() const { return d_->settings; }
 
-Outcome<QString> Client::call(const QString& operation, const std::vector<Argument>& arguments) {
+Outcome<QString> Client::call(const QString& operation, const std::vector<Argument>& arguments,
+                              Effect effect) {
   const OperationInfo* op = d_->description.find(operation);
   if (!op)
     return failure(kBadDescription,
@@ -604,8 +615,13 @@ Outcome<QString> Client::call(const QString& operation, const std::vector<Argume
   QNetworkRequest request(d_->description.endpoint);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));
   request.setRawHeader("SOAPAction", '"' + op->soap_action.toUtf8() + '"');
-  const bool storing = is_storing_operation(op->name);
-  auto answer = exchange(d_->nam, request, &body, d_->settings.timeout_ms, storing, op->name);
+  // A redirected POST would be sent again elsewhere, or turned into a GET: the answer to
+  // this request is the one read.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::ManualRedirectPolicy);
+  const bool storing = effect == Effect::Stores;
+  auto answer = exchange(d_->nam, request, &body, d_->settings.timeout_ms,
+                         d_->settings.extra_ca_certificates, storing, op->name);
   if (!answer) return answer.failure();
 
   QString xml_error;
@@ -616,24 +632,28 @@ Outcome<QString> Client::call(const QString& operation, const std::vector<Argume
     f.fault_detail = e.fault_detail;
     return f;
   }
-  if (answer->status < 200 || answer->status > 299)
-    return failure(kHttpStatus, QStringLiteral("il servizio ha risposto con lo stato HTTP %1%2")
-                                    .arg(answer->status)
-                                    .arg(answer->reason.isEmpty() ? QString()
-                                                                  : u' ' + answer->reason));
-  if (!xml_error.isEmpty()) return unreadable_answer(op->name, xml_error);
-  if (!e.has_result) return unreadable_answer(op->name, e.problem);
+  if (answer->status < 200 || answer->status > 299) {
+    Failure f = failure(kHttpStatus, QStringLiteral("il servizio ha risposto con lo stato HTTP %1%2")
+                                         .arg(answer->status)
+                                         .arg(answer->reason.isEmpty() ? QString()
+                                                                       : u' ' + answer->reason));
+    // A server error may come after the work was done (a failure writing the answer).
+    return answer->status >= 500 ? outcome_unknown_if(storing, std::move(f), op->name) : f;
+  }
+  if (!xml_error.isEmpty()) return unreadable_answer(op->name, xml_error, storing);
+  if (!e.has_result) return unreadable_answer(op->name, e.problem, storing);
   return e.result;
 }
 
 Outcome<xbase::Table> Client::call_table(const QString& operation,
-                                         const std::vector<Argument>& arguments) {
-  auto text = call(operation, arguments);
+                                         const std::vector<Argument>& arguments, Effect effect) {
+  auto text = call(operation, arguments, effect);
   if (!text) return text.failure();
   auto table = read_first_table(text.value());
   if (!table) {
     const OperationInfo* op = d_->description.find(operation);
-    return unreadable_answer(op ? op->name : operation, QString::fromStdString(table.message()));
+    return unreadable_answer(op ? op->name : operation, QString::fromStdString(table.message()),
+                             effect == Effect::Stores);
   }
   return std::move(table.value());
 }

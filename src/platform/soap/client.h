@@ -29,13 +29,17 @@
 //   4  SOAP fault: fault_code, message = faultstring, fault_detail = the detail's text
 //   5  answer not readable: not a SOAP envelope, no result, or (call_table) a result
 //      that is not a table document
-// A storing operation (is_storing_operation) that fails after its request was sent, by
-// time-out, a connection lost or an answer that came incomplete or unreadable, has
+// A call that stores something on the service (its caller says so: Effect::Stores) and
+// fails after its request was sent, by time-out, a connection lost, an answer that came
+// incomplete or unreadable, or an HTTP 5xx status without a SOAP fault, has
 // outcome_unknown set and says so in its message; it is never retried.
+// Calls are not redirected: a 3xx status is failure 3 whatever its body holds.
 //   6  service description not readable, or lacking the port or the operation
 //   7  secure connection refused: the server's certificate is not trusted
 //   8  arguments that do not fit the operation (count, or a text for an integer)
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <memory>
@@ -78,17 +82,21 @@ using Outcome = platform::Result<T, Failure>;
 
 struct Settings {
   QString wsdl_url;          // path ends in "DocVarn.wsdl"
-  int timeout_ms = 60000;    // per exchange (WSDL fetch, call)
+  int timeout_ms = 60000;    // per exchange (WSDL fetch, call); 0 or less: none
   QString service = QStringLiteral("DocVarn");
   QString port = QStringLiteral("DocVarnSoapPort");
+  // Certificates of authorities trusted for https besides the system's (a service whose
+  // certificate an authority of the installation's own issued). Certificate checks stay
+  // on whatever this holds.
+  QList<QSslCertificate> extra_ca_certificates;
 };
 
 // An argument as the caller gives it.
 using Argument = std::variant<QString, qint64, double>;
 
-// Operations that store something on the service: a time-out or a connection lost after
-// sending leaves their outcome unknown.
-bool is_storing_operation(const QString& operation);
+// What a call does on the service, as its caller knows it: a storing call whose exchange
+// breaks off after sending leaves its outcome unknown.
+enum class Effect { Reads, Stores };
 
 class Client {
  public:
@@ -105,11 +113,13 @@ class Client {
 
   // The text of the operation's single output part. Failures: 1 to 5, 6 (no such
   // operation), 7, 8.
-  Outcome<QString> call(const QString& operation, const std::vector<Argument>& arguments);
+  Outcome<QString> call(const QString& operation, const std::vector<Argument>& arguments,
+                        Effect effect = Effect::Reads);
   // call() and then the first table of the answer (table_xml.h); a result that is not a
   // table document is failure 5 naming what is wrong.
   Outcome<xbase::Table> call_table(const QString& operation,
-                                   const std::vector<Argument>& arguments);
+                                   const std::vector<Argument>& arguments,
+                                   Effect effect = Effect::Reads);
 
  private:
   struct Impl;

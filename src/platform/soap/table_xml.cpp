@@ -59,6 +59,32 @@ QString strip_prefix(const QString& qname) {
   return colon < 0 ? qname : qname.mid(colon + 1);
 }
 
+// True when `name` is an XML 1.0 name without a colon (NCName): what a table or field may
+// be called, since each becomes the name of its rows' or values' elements and the
+// documents declare no namespace prefix for them.
+bool is_xml_name(const QString& name) {
+  if (name.isEmpty()) return false;
+  auto start_char = [](char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+  };
+  auto name_char = [&](char32_t c) {
+    return start_char(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  };
+  bool first = true;
+  for (char32_t c : name.toUcs4()) {
+    if (!(first ? start_char(c) : name_char(c))) return false;
+    first = false;
+  }
+  return true;
+}
+
 // One table of the schema: its name as written and its fields.
 struct TableSchema {
   QString name;
@@ -129,7 +155,7 @@ xbase::Field field_of(const Node& el) {
 
 // The tables an inline schema declares: the children of the data set element
 // (msdata:IsDataSet="true"), or, lacking one, every top-level element with a complex type.
-std::vector<TableSchema> tables_of(const Node& schema) {
+Result<std::vector<TableSchema>> tables_of(const Node& schema) {
   std::vector<const Node*> table_nodes;
   const Node* dataset = nullptr;
   for (const auto& top : schema.children)
@@ -155,6 +181,11 @@ std::vector<TableSchema> tables_of(const Node& schema) {
     t.name = tn->attr(QStringLiteral("name"));
     t.key = t.name.toLower();
     if (t.key.isEmpty()) continue;
+    if (!is_xml_name(t.name))
+      return platform::fail(
+          QStringLiteral("lo schema del documento dichiara una tabella dal nome non valido: \"%1\"")
+              .arg(t.name.left(60))
+              .toStdString());
     bool duplicate = false;
     for (const auto& seen : out) duplicate = duplicate || seen.key == t.key;
     if (duplicate) continue;
@@ -166,7 +197,14 @@ std::vector<TableSchema> tables_of(const Node& schema) {
           if (el->local != u"element") continue;
           xbase::Field f = field_of(*el);
           const QString key = QString::fromStdString(f.name);
-          if (f.name.empty() || t.index.contains(key)) continue;
+          if (f.name.empty()) continue;
+          if (!is_xml_name(el->attr(QStringLiteral("name"))))
+            return platform::fail(
+                QStringLiteral("la tabella %1 del documento dichiara un campo dal nome non valido: "
+                               "\"%2\"")
+                    .arg(t.name, el->attr(QStringLiteral("name")).left(60))
+                    .toStdString());
+          if (t.index.contains(key)) continue;
           t.index.insert(key, int(t.fields.size()));
           t.fields.push_back(std::move(f));
         }
@@ -195,7 +233,6 @@ std::optional<xbase::Value> convert(const xbase::Field& f, const QString& text) 
   const QStringView t = QStringView(text).trimmed();
   switch (f.type) {
     case 'N': {
-      if (t.isEmpty()) return xbase::Value{0.0};
       bool ok = false;
       const double v = t.toDouble(&ok);  // C locale: '.' decimal point, no grouping
       if (!ok || !std::isfinite(v)) return std::nullopt;
@@ -378,7 +415,9 @@ Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
   if (!plain->root_seen) return bad(QStringLiteral("la risposta non contiene un documento XML"));
   if (!schema) return bad(QStringLiteral("il documento della tabella non ha lo schema"));
 
-  std::vector<TableSchema> schemas = tables_of(*schema);
+  auto declared = tables_of(*schema);
+  if (!declared.ok()) return declared.error();
+  std::vector<TableSchema> schemas = std::move(declared.value());
   if (schemas.empty()) return bad(QStringLiteral("lo schema del documento non dichiara alcuna tabella"));
   if (first_only) schemas.resize(1);
   for (const auto& s : schemas)
@@ -425,6 +464,8 @@ Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
       }
       if (pos < 0) continue;  // unknown element: ignored
       const xbase::Field& f = s.fields[size_t(pos)];
+      // An empty number is the blank number, not 0: the field is left blank.
+      if (f.type == 'N' && QStringView(text).trimmed().isEmpty()) continue;
       auto v = convert(f, text);
       if (!v)
         return bad(QStringLiteral("tabella %1, campo %2, riga %3: \"%4\" non è %5")
@@ -541,13 +582,21 @@ void write_field_schema(QXmlStreamWriter& w, const xbase::Field& f) {
   w.writeEndElement();
 }
 
-QString value_text(const xbase::Field& f, const xbase::Value& v, bool* omit) {
+// The text of field `f` of the current row of `rows`; *omit when the element is left out.
+QString value_text(const xbase::Table& rows, const xbase::Field& f, bool* omit) {
   *omit = false;
-  switch (f.type) {
-    case 'N': {
-      const double d = std::holds_alternative<double>(v) ? std::get<double>(v) : 0.0;
-      return QString::number(d, 'f', f.decimals);
+  if (f.type == 'N') {
+    // A blank number (never given a value) is not 0: xs:decimal has no empty value, so the
+    // element is left out, and the reader leaves the field blank.
+    const std::string stored = rows.text(f.name);
+    if (stored.find_first_not_of(' ') == std::string::npos) {
+      *omit = true;
+      return {};
     }
+    return QString::number(rows.number(f.name), 'f', f.decimals);
+  }
+  const xbase::Value v = rows.value(f.name);
+  switch (f.type) {
     case 'D': {
       const xbase::Date d = std::holds_alternative<xbase::Date>(v) ? std::get<xbase::Date>(v)
                                                                    : xbase::Date{};
@@ -568,7 +617,30 @@ QString value_text(const xbase::Field& f, const xbase::Value& v, bool* omit) {
   }
 }
 
-void write_document(QString* out, const std::vector<std::pair<const xbase::Table*, QString>>& tables) {
+using NamedTables = std::vector<std::pair<const xbase::Table*, QString>>;
+
+// Every table and field name becomes an element name: one that is not an XML name would
+// make a document no reader takes (`a b` reads as the element `a` with an attribute).
+platform::Status check_names(const NamedTables& tables) {
+  for (const auto& [t, name] : tables) {
+    if (!is_xml_name(name))
+      return platform::fail(
+          QStringLiteral("la tabella \"%1\" non può essere scritta in XML: il nome non è valido")
+              .arg(name.left(60))
+              .toStdString());
+    for (const auto& f : t->structure()) {
+      const QString field = QString::fromStdString(f.name).toLower();  // as written
+      if (!is_xml_name(field))
+        return platform::fail(QStringLiteral("la tabella %1 non può essere scritta in XML: il nome "
+                                             "del campo \"%2\" non è valido")
+                                  .arg(name, field.left(60))
+                                  .toStdString());
+    }
+  }
+  return {};
+}
+
+void write_document(QString* out, const NamedTables& tables) {
   QXmlStreamWriter w(out);
   w.setAutoFormatting(false);
   w.writeStartDocument();  // declares version 1.0; the encoding is added below
@@ -603,7 +675,8 @@ void write_document(QString* out, const std::vector<std::pair<const xbase::Table
 
   for (const auto& [t, name] : tables) {
     // A copy walks the rows in record order without moving the caller's cursor.
-    xbase::Table rows = t->copy_to_memory(t->name());
+    auto copied = t->copy_to_memory(t->name());
+    xbase::Table rows = copied.ok() ? std::move(copied).value() : xbase::Table::in_memory(t->name(), t->structure());
     const xbase::Structure& fields = t->structure();
     std::vector<QString> names;
     names.reserve(fields.size());
@@ -629,7 +702,7 @@ void write_document(QString* out, const std::vector<std::pair<const xbase::Table
       bool any = false;
       for (size_t i = 0; i < fields.size(); ++i) {
         bool omit = false;
-        const QString text = value_text(fields[i], rows.value(fields[i].name), &omit);
+        const QString text = value_text(rows, fields[i], &omit);
         if (omit) continue;
         any = true;
         *out += u'<';
@@ -672,18 +745,21 @@ Result<xbase::Table> read_first_table(const QString& xml) {
 
 Result<std::vector<xbase::Table>> read_tables(const QString& xml) { return parse(xml, false); }
 
-QString write_table(const xbase::Table& table, const QString& name) {
-  QString out;
+Result<QString> write_table(const xbase::Table& table, const QString& name) {
   const QString n = name.isEmpty() ? QString::fromStdString(table.name()) : name;
-  write_document(&out, {{&table, n}});
+  const NamedTables named = {{&table, n}};
+  if (platform::Status st = check_names(named); !st.ok()) return st.error();
+  QString out;
+  write_document(&out, named);
   return out;
 }
 
-QString write_tables(const std::vector<const xbase::Table*>& tables) {
-  QString out;
-  std::vector<std::pair<const xbase::Table*, QString>> named;
+Result<QString> write_tables(const std::vector<const xbase::Table*>& tables) {
+  NamedTables named;
   for (const xbase::Table* t : tables)
     if (t) named.emplace_back(t, QString::fromStdString(t->name()));
+  if (platform::Status st = check_names(named); !st.ok()) return st.error();
+  QString out;
   write_document(&out, named);
   return out;
 }

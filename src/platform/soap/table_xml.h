@@ -28,11 +28,14 @@
 // Field types: xs:string with maxLength n is C n; xs:string without it is M; xs:decimal
 // with totalDigits w and fractionDigits d is N w.d (without facets N 18.4; xs:int, xs:long
 // and xs:short are N 10, xs:double N 18.4); xs:date and xs:dateTime are D (the time is
-// dropped); xs:boolean is L. An element that is absent or empty is the field's empty value.
+// dropped); xs:boolean is L. An element that is absent or empty is the field's empty value
+// (for N the blank number, which the writer leaves out: it is not 0).
 // Text values are written trimmed of trailing blanks and read back padded by the table.
 //
 // Safety: the reader never resolves a DTD or an external entity (a document that declares
 // one is refused), and a table's name is only ever used as the in-memory table's name.
+// Table and field names must be XML names without a colon, on reading (the schema's
+// names) and on writing: a document declaring another is refused with a message naming it.
 
 #include <QString>
 
@@ -51,8 +54,11 @@ platform::Result<std::vector<xbase::Table>> read_tables(const QString& xml);
 
 // The whole table with its schema, every field, the rows not deleted in record order,
 // named `name` (the table's own name when empty). UTF-8 is the encoding declared.
-QString write_table(const xbase::Table& table, const QString& name = {});
+// A table or field name that is not an XML name without a colon (letters, digits, '_',
+// '-', '.', not beginning with a digit, '-' or '.') is an Error naming it; nothing is
+// written then.
+platform::Result<QString> write_table(const xbase::Table& table, const QString& name = {});
 // Several tables in one document (the service's answers may hold more than one).
-QString write_tables(const std::vector<const xbase::Table*>& tables);
+platform::Result<QString> write_tables(const std::vector<const xbase::Table*>& tables);
 
 }  // namespace soap

@@ -36,12 +36,17 @@
 
 #include "platform/xbase/cdx.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
 #include <string_view>
 #include <system_error>
+
+#include "platform/xbase/detail.h"
 
 namespace xbase::cdx {
 namespace {
@@ -55,7 +60,7 @@ constexpr uint32_t kHeaderSize = 1024;   // header + expression pool
 constexpr uint32_t kPoolSize = 512;
 constexpr uint32_t kNoNode = 0xFFFFFFFF;
 constexpr int kLeafHeaderSize = 24;
-constexpr int kLeafSpace = kNodeSize - kLeafHeaderSize;  // entries + key bytes: 488
+static_assert(kLeafSpace == kNodeSize - kLeafHeaderSize);  // entries + key bytes
 constexpr int kInteriorHeaderSize = 12;
 constexpr int kInteriorSpace = kNodeSize - kInteriorHeaderSize;  // 500
 constexpr int kMaxKeyLength = 240;
@@ -623,23 +628,20 @@ Status write_file(const std::filesystem::path& file, const std::string& image) {
   const std::string name = display_name(file);
   std::filesystem::path temp = file;
   temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(image.data(), std::streamsize(image.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return platform::fail("Impossibile scrivere il file indice " + name + ".");
-    }
+  const std::string temp_name = display_name(temp);
+  int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return platform::fail(detail::io_error("creare", temp_name) + ".");
+  bool ok = detail::io_pwrite(fd, image.data(), image.size(), 0, temp_name) && detail::io_sync(fd, temp_name);
+  std::string why = ok ? std::string() : detail::io_error("scrivere", "indice " + name);
+  ::close(fd);
+  if (ok && !detail::io_rename(temp, file)) {
+    ok = false;
+    why = detail::io_error("sostituire", "indice " + name);
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
+  if (!ok) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
-    return platform::fail("Impossibile sostituire il file indice " + name + ": " + ec.message() +
-                          ".");
+    return platform::fail(why + ".");
   }
   return Status::success();
 }
@@ -661,7 +663,8 @@ platform::Result<std::vector<Tag>> read(const std::filesystem::path& file) {
   return Reader(name, std::move(data)).read_tags();
 }
 
-platform::Status write(const std::filesystem::path& file, const std::vector<Tag>& tags) {
+platform::Status write(const std::filesystem::path& file, const std::vector<Tag>& tags,
+                       std::string_view stamp) {
   const std::string name = display_name(file);
   if (std::string why = check_tags(tags); !why.empty())
     return platform::fail("Impossibile scrivere il file indice " + name + ": " + why + ".");
@@ -721,6 +724,7 @@ platform::Status write(const std::filesystem::path& file, const std::vector<Tag>
                                              bytes + kHeaderSize);
   write_header(bytes, directory_root, kDirectoryKeyLength,
                kOptCompact | kOptCompound | kOptStructural, false, {}, {});
+  std::memcpy(bytes + kStampOffset, stamp.data(), std::min<size_t>(stamp.size(), kStampSize));
   for (size_t t = 0; t < tags.size(); ++t) {
     const Tag& tag = tags[t];
     const uint32_t h = header_offsets[t];
@@ -733,6 +737,234 @@ platform::Status write(const std::filesystem::path& file, const std::vector<Tag>
                  tag.filter);
   }
   return write_file(file, image);
+}
+
+
+// =================================================================================
+// Single pages
+// =================================================================================
+
+int interior_capacity(uint16_t key_length) { return kInteriorSpace / (key_length + 8); }
+
+namespace {
+int trailing(const std::string& key, char pad) {
+  int t = int(key.size());
+  while (t > 0 && key[size_t(t) - 1] == pad) --t;
+  return int(key.size()) - t;
+}
+}  // namespace
+
+int stored_bytes(const Entry* prev, const Entry& cur, uint16_t key_length, char pad) {
+  const int trail = trailing(cur.key, pad);
+  if (!prev) return key_length - trail;
+  const int prev_trail = trailing(prev->key, pad);
+  int common = 0;
+  while (common < key_length && prev->key[size_t(common)] == cur.key[size_t(common)]) ++common;
+  const int dup = std::min(common, std::min(key_length - prev_trail, key_length - trail));
+  return key_length - dup - trail;
+}
+
+int leaf_entry_bytes(uint16_t key_length, uint32_t max_recno) {
+  return leaf_bits(key_length, max_recno).bytes;
+}
+
+void encode_page(const Page& page, uint16_t kl, char pad, uint8_t* node) {
+  std::memset(node, 0, kNodeSize);
+  const uint16_t attributes = uint16_t((page.leaf ? kAttrLeaf : 0) | (page.root ? kAttrRoot : 0));
+  write_node_header(node, attributes, uint32_t(page.entries.size()), page.left, page.right);
+  if (!page.leaf) {
+    uint8_t* e = node + kInteriorHeaderSize;
+    for (size_t c = 0; c < page.entries.size(); ++c, e += kl + 8) {
+      std::memcpy(e, page.entries[c].key.data(), kl);
+      put_u32_be(e + kl, page.entries[c].recno);
+      put_u32_be(e + kl + 4, page.children[c]);
+    }
+    return;
+  }
+  uint32_t max_recno = 0;
+  for (const Entry& en : page.entries) max_recno = std::max(max_recno, en.recno);
+  const LeafBits bits = leaf_bits(kl, max_recno);
+  put_u32(node + 14, low_mask(bits.record_bits));
+  node[18] = uint8_t(low_mask(bits.duplicate_bits));
+  node[19] = uint8_t(low_mask(bits.trailing_bits));
+  node[20] = uint8_t(bits.record_bits);
+  node[21] = uint8_t(bits.duplicate_bits);
+  node[22] = uint8_t(bits.trailing_bits);
+  node[23] = uint8_t(bits.bytes);
+  int key_end = kNodeSize;
+  for (size_t k = 0; k < page.entries.size(); ++k) {
+    const Entry& en = page.entries[k];
+    const uint64_t trail = uint64_t(trailing(en.key, pad));
+    const int stored = stored_bytes(k == 0 ? nullptr : &page.entries[k - 1], en, kl, pad);
+    const uint64_t dup = uint64_t(kl) - trail - uint64_t(stored);
+    const uint64_t value = uint64_t(en.recno) | (dup << bits.record_bits) |
+                           (trail << (bits.record_bits + bits.duplicate_bits));
+    uint8_t* e = node + kLeafHeaderSize + k * size_t(bits.bytes);
+    for (int b = 0; b < bits.bytes; ++b) e[b] = uint8_t(value >> (8 * b));
+    key_end -= stored;
+    std::memcpy(node + key_end, en.key.data() + dup, size_t(stored));
+  }
+  put_u16(node + 12, uint16_t(key_end - kLeafHeaderSize - int(page.entries.size()) * bits.bytes));
+}
+
+bool decode_page(const uint8_t* node, uint16_t kl, char pad, Page& out, std::string& why) {
+  out = Page();
+  const uint16_t attributes = get_u16(node);
+  const uint16_t count = get_u16(node + 2);
+  if (attributes > (kAttrRoot | kAttrLeaf)) {
+    why = "attributi non validi";
+    return false;
+  }
+  out.leaf = (attributes & kAttrLeaf) != 0;
+  out.root = (attributes & kAttrRoot) != 0;
+  out.left = get_u32(node + 4);
+  out.right = get_u32(node + 8);
+  if (!out.leaf) {
+    if (count == 0 || count > interior_capacity(kl)) {
+      why = "numero di chiavi non valido nel nodo interno";
+      return false;
+    }
+    const uint8_t* e = node + kInteriorHeaderSize;
+    out.entries.resize(count);
+    out.children.resize(count);
+    for (uint16_t c = 0; c < count; ++c, e += kl + 8) {
+      std::string key(reinterpret_cast<const char*>(e), kl);
+      // Other writers pad interior keys with NULs.
+      for (size_t i = key.size(); i > 0 && key[i - 1] == '\0'; --i) key[i - 1] = pad;
+      out.entries[c] = Entry{std::move(key), get_u32_be(e + kl)};
+      out.children[c] = get_u32_be(e + kl + 4);
+      if (out.children[c] % kNodeSize != 0 || out.children[c] < kHeaderSize) {
+        why = "puntatore a un figlio non valido";
+        return false;
+      }
+    }
+    return true;
+  }
+  const uint32_t record_mask = get_u32(node + 14);
+  const uint8_t duplicate_mask = node[18], trailing_mask = node[19];
+  const int r = node[20], dc = node[21], tc = node[22], b = node[23];
+  if (b < 1 || b > 8 || r > 32 || dc > 8 || tc > 8 || r + dc + tc > 8 * b ||
+      record_mask != low_mask(r) || duplicate_mask != low_mask(dc) || trailing_mask != low_mask(tc)) {
+    why = "campi di bit non validi";
+    return false;
+  }
+  const int entries_end = kLeafHeaderSize + int(count) * b;
+  if (entries_end > int(kNodeSize)) {
+    why = "numero di chiavi non valido";
+    return false;
+  }
+  int key_end = kNodeSize;
+  out.entries.reserve(count);
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint8_t* e = node + kLeafHeaderSize + size_t(i) * b;
+    uint64_t bits = 0;
+    for (int k = b - 1; k >= 0; --k) bits = (bits << 8) | e[k];
+    const uint32_t recno = uint32_t(bits & record_mask);
+    const int dup = int((bits >> r) & duplicate_mask);
+    const int trail = int((bits >> (r + dc)) & trailing_mask);
+    if (dup + trail > kl || (dup > 0 && i == 0)) {
+      why = "conteggi di compressione non validi";
+      return false;
+    }
+    const int stored = kl - dup - trail;
+    if (key_end - stored < entries_end) {
+      why = "le chiavi non entrano";
+      return false;
+    }
+    key_end -= stored;
+    Entry entry;
+    entry.recno = recno;
+    entry.key.reserve(kl);
+    if (dup > 0) entry.key.assign(out.entries.back().key, 0, size_t(dup));
+    entry.key.append(reinterpret_cast<const char*>(node) + key_end, size_t(stored));
+    entry.key.append(size_t(trail), pad);
+    out.entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+platform::Result<Directory> read_directory(int fd, uint64_t size, const std::string& name) {
+  auto damaged = [&](const std::string& why) {
+    return platform::fail("Il file indice " + name + " è danneggiato: " + why + ".");
+  };
+  auto read_block = [&](uint64_t offset, uint32_t n, std::string& out) {
+    out.resize(n);
+    return offset % kNodeSize == 0 && offset + n <= size &&
+           detail::io_pread(fd, out.data(), n, off_t(offset)) == ssize_t(n);
+  };
+  auto head_of = [&](uint64_t offset, Head& head, const std::string& what) -> Status {
+    std::string block;
+    if (!read_block(offset, kHeaderSize, block))
+      return damaged("l'intestazione " + what + " (posizione " + std::to_string(offset) + ") è fuori dal file");
+    const auto* h = reinterpret_cast<const uint8_t*>(block.data());
+    head.root = get_u32(h);
+    head.key_length = get_u16(h + 12);
+    const uint8_t options = h[14];
+    head.descending = get_u16(h + 502) != 0;
+    head.unique = (options & kOptUnique) != 0;
+    if (!(options & kOptCompact)) return damaged("l'indice " + what + " non è in formato compatto");
+    if (head.key_length == 0 || head.key_length > kMaxKeyLength)
+      return damaged("lunghezza della chiave non valida nell'intestazione " + what);
+    auto pool_text = [&](uint16_t pos, uint16_t len, std::string& text) {
+      if (uint32_t(pos) + len > kPoolSize) return false;
+      const char* begin = block.data() + kNodeSize + pos;
+      text.assign(begin, std::find(begin, begin + len, '\0'));
+      return true;
+    };
+    if (!pool_text(get_u16(h + 508), get_u16(h + 510), head.expression))
+      return damaged("l'espressione chiave " + what + " esce dall'area delle espressioni");
+    if ((options & kOptFor) && !pool_text(get_u16(h + 504), get_u16(h + 506), head.filter))
+      return damaged("l'espressione FOR " + what + " esce dall'area delle espressioni");
+    if ((options & kOptCompound) && offset == 0 && head.key_length != kDirectoryKeyLength)
+      return damaged("la directory dei tag ha chiavi di lunghezza " + std::to_string(head.key_length));
+    return Status::success();
+  };
+
+  if (size < kHeaderSize + kNodeSize) return damaged("il file è troppo corto (" + std::to_string(size) + " byte)");
+  if (size > 0xFFFFFFFFull) return damaged("il file supera i 4 GB");
+  Directory out;
+  Head directory;
+  if (Status s = head_of(0, directory, "della directory dei tag"); !s) return s.error();
+  {
+    std::string block;
+    if (!read_block(0, kNodeSize, block)) return damaged("intestazione illeggibile");
+    if (!(uint8_t(block[14]) & kOptCompound)) return damaged("la directory dei tag non è un indice composto");
+    out.stamp = block.substr(kStampOffset, kStampSize);
+  }
+  // The directory tree, depth first; every page at most once.
+  std::vector<Entry> names;
+  std::vector<uint32_t> pending{directory.root};
+  std::vector<uint32_t> seen;
+  while (!pending.empty()) {
+    const uint32_t at = pending.back();
+    pending.pop_back();
+    if (at < kHeaderSize || std::find(seen.begin(), seen.end(), at) != seen.end() || seen.size() > 4096)
+      return damaged("un puntatore della directory dei tag non è valido");
+    seen.push_back(at);
+    std::string block;
+    if (!read_block(at, kNodeSize, block)) return damaged("un puntatore della directory dei tag è fuori dal file");
+    Page page;
+    std::string why;
+    if (!decode_page(reinterpret_cast<const uint8_t*>(block.data()), kDirectoryKeyLength, ' ', page, why))
+      return damaged(why + " nella directory dei tag");
+    if (page.leaf) names.insert(names.end(), page.entries.begin(), page.entries.end());
+    else pending.insert(pending.end(), page.children.rbegin(), page.children.rend());
+  }
+  for (Entry& e : names) {
+    Head head;
+    head.name = std::move(e.key);
+    while (!head.name.empty() && (head.name.back() == ' ' || head.name.back() == '\0')) head.name.pop_back();
+    if (head.name.empty()) return damaged("la directory dei tag contiene un nome vuoto");
+    if (e.recno < kHeaderSize || e.recno % kNodeSize != 0)
+      return damaged("l'intestazione del tag " + head.name + " ha una posizione non valida");
+    for (const Head& other : out.tags)
+      if (other.name == head.name || other.header == e.recno) return damaged("il tag " + head.name + " è ripetuto");
+    head.header = e.recno;
+    if (Status s = head_of(e.recno, head, "del tag " + head.name); !s) return s.error();
+    out.tags.push_back(std::move(head));
+  }
+  std::sort(out.tags.begin(), out.tags.end(), [](const Head& a, const Head& b) { return a.header < b.header; });
+  return out;
 }
 
 }  // namespace xbase::cdx

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -47,6 +48,55 @@ struct Tag {
 };
 
 platform::Result<std::vector<Tag>> read(const std::filesystem::path& file);
-platform::Status write(const std::filesystem::path& file, const std::vector<Tag>& tags);
+// `stamp` (at most kStampSize bytes) goes into the directory header at kStampOffset, a range
+// that the format reserves and other readers skip; the rest of the range is zero.
+platform::Status write(const std::filesystem::path& file, const std::vector<Tag>& tags,
+                       std::string_view stamp = {});
+
+// ---- Single pages, for an index kept up to date in place -------------------------
+constexpr uint32_t kPageSize = 512;
+constexpr uint32_t kNoPage = 0xFFFFFFFF;
+constexpr uint32_t kStampOffset = 16;
+constexpr uint32_t kStampSize = 64;
+
+struct Page {
+  bool leaf = true;
+  bool root = false;
+  uint32_t left = kNoPage, right = kNoPage;
+  std::vector<Entry> entries;      // leaf: the entries; interior: each child's greatest
+  std::vector<uint32_t> children;  // interior only, one per entry
+};
+
+// Room of a leaf for its entry array and stored key bytes.
+constexpr int kLeafSpace = 488;
+// Children an interior page of `key_length`-byte keys holds.
+int interior_capacity(uint16_t key_length);
+// Key bytes entry `cur` stores in a leaf after `prev` (nullptr: first of its leaf).
+int stored_bytes(const Entry* prev, const Entry& cur, uint16_t key_length, char pad);
+// Bytes of one entry of the array of a leaf whose greatest record number is `max_recno`.
+int leaf_entry_bytes(uint16_t key_length, uint32_t max_recno);
+// Encodes a page the way write() does (dup 0 for a leaf's first entry, capped prefixes).
+void encode_page(const Page& page, uint16_t key_length, char pad, uint8_t* out);
+// Decodes one page; false with `why` set when its bytes cannot be a page of this tag.
+// A leaf's first entry must store its whole key (ours always do).
+bool decode_page(const uint8_t* bytes, uint16_t key_length, char pad, Page& out, std::string& why);
+
+// The tag directory and tag headers of an index file, without the trees.
+struct Head {
+  std::string name;        // as stored, upper case
+  std::string expression;
+  std::string filter;
+  uint16_t key_length = 0;
+  bool descending = false;
+  bool unique = false;
+  uint32_t header = 0;     // offset of the tag header
+  uint32_t root = 0;
+};
+struct Directory {
+  std::vector<Head> tags;  // in header order, the creation order
+  std::string stamp;       // the kStampSize bytes at kStampOffset
+};
+// Reads through `fd` (a file of `size` bytes named `name` in messages).
+platform::Result<Directory> read_directory(int fd, uint64_t size, const std::string& name);
 
 }  // namespace xbase::cdx

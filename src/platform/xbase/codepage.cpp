@@ -41,20 +41,21 @@ void put_utf8(char32_t cp, std::string& out) {
 
 }  // namespace
 
-std::string utf8_to_cp1252(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+namespace {
+// Feeds the Windows-1252 bytes of `s` to `put` until it returns false.
+template <class Put>
+void each_cp1252(std::string_view s, Put put) {
   size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      if (!put(static_cast<char>(c))) return;
       ++i;
       continue;
     }
     int len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
     if (len == 0 || c >= 0xF8 || i + len > s.size()) {
-      out += '?';
+      if (!put('?')) return;
       ++i;
       continue;
     }
@@ -66,15 +67,43 @@ std::string utf8_to_cp1252(std::string_view s) {
       cp = (cp << 6) | (t & 0x3F);
     }
     if (!good) {
-      out += '?';
+      if (!put('?')) return;
       ++i;
       continue;
     }
-    out += byte_of(cp);
+    if (!put(byte_of(cp))) return;
     i += len;
   }
+}
+}  // namespace
+
+std::string utf8_to_cp1252(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  each_cp1252(s, [&](char c) {
+    out += c;
+    return true;
+  });
   return out;
 }
+
+namespace detail {
+size_t utf8_to_cp1252_into(std::string_view s, char* out, size_t cap) {
+  size_t n = 0;
+  // Plain ASCII, the usual case, is copied as it is.
+  size_t ascii = 0;
+  while (ascii < s.size() && ascii < cap && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+  std::memcpy(out, s.data(), ascii);
+  n = ascii;
+  if (ascii == s.size() || n == cap) return n;
+  each_cp1252(s.substr(ascii), [&](char c) {
+    if (n == cap) return false;
+    out[n++] = c;
+    return true;
+  });
+  return n;
+}
+}  // namespace detail
 
 std::string cp1252_to_utf8(std::string_view bytes) {
   std::string out;
@@ -89,10 +118,23 @@ std::string cp1252_to_utf8(std::string_view bytes) {
 }
 
 std::string Date::dtos() const {
-  if (empty()) return std::string(8, ' ');
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", year % 10000, month % 100, day % 100);
-  return std::string(buf, 8);
+  std::string out(8, ' ');
+  detail::put_dtos(*this, out.data());
+  return out;
+}
+
+void detail::put_dtos(const Date& d, char* out) {
+  if (d.empty()) {
+    std::memset(out, ' ', 8);
+    return;
+  }
+  auto digits = [](int v, int n, char* p) {
+    v = v < 0 ? -v : v;
+    for (int i = n - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+  };
+  digits(d.year % 10000, 4, out);
+  digits(d.month % 100, 2, out + 4);
+  digits(d.day % 100, 2, out + 6);
 }
 
 Date Date::from_dtos(std::string_view s) {
@@ -182,7 +224,39 @@ std::optional<std::string> format_number(double value, int width, int decimals) 
   std::string text = (value < 0 && !zero ? "-" : "") + whole;
   if (decimals > 0) text += "." + frac;
   if (static_cast<int>(text.size()) > width) return std::nullopt;
-  return std::string(width - text.size(), ' ') + text;
+  text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+bool format_number_into(double value, int width, int decimals, char* out) {
+  if (decimals < 0) decimals = 0;
+  // Whole numbers that a double holds exactly, the usual case, without the general path.
+  if (std::isfinite(value) && width > 0 && std::fabs(value) < 1e15 && value == std::trunc(value) && decimals < 16) {
+    uint64_t v = static_cast<uint64_t>(std::fabs(value));
+    char digits[24];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v > 0);
+    const bool minus = value < 0;
+    const int len = minus + n + (decimals > 0 ? decimals + 1 : 0);
+    if (len > width) return false;
+    char* p = out;
+    std::memset(p, ' ', static_cast<size_t>(width - len));
+    p += width - len;
+    if (minus) *p++ = '-';
+    while (n > 0) *p++ = digits[--n];
+    if (decimals > 0) {
+      *p++ = '.';
+      std::memset(p, '0', static_cast<size_t>(decimals));
+    }
+    return true;
+  }
+  auto t = format_number(value, width, decimals);
+  if (!t) return false;
+  std::memcpy(out, t->data(), static_cast<size_t>(width));
+  return true;
 }
 
 double parse_number(std::string_view text) {

@@ -1,7 +1,10 @@
 #pragma once
 // Internals of the table engine shared by its source files; not part of the interface.
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +29,13 @@ unsigned char cp1252_upper(unsigned char c);
 // decimal point, rounded half away from zero. nullopt when it needs more than `width`
 // characters or is not finite.
 std::optional<std::string> format_number(double value, int width, int decimals);
+// The same, written straight into the `width` bytes at `out`; false (nothing written)
+// when it does not fit.
+bool format_number_into(double value, int width, int decimals, char* out);
+// Windows-1252 bytes of `utf8` into `out`, at most `cap` of them; returns how many.
+size_t utf8_to_cp1252_into(std::string_view utf8, char* out, size_t cap);
+// The DTOS() text of `d` into 8 bytes at `out`.
+void put_dtos(const Date& d, char* out);
 // The value of a stored number text; blanks or no digits read 0.
 double parse_number(std::string_view text);
 // Shortest text that reads back as `value` ("12345", "3.5"), for messages and for
@@ -63,11 +73,41 @@ struct KeyExpr {
 platform::Result<KeyExpr> compile_key(std::string_view expression,
                                       const std::vector<FieldSlot>& fields);
 
+// ---- File I/O ----------------------------------------------------------------------
+// Every write of the engine goes through these, so that a test can make the Nth one fail
+// (testing::set_write_hook). They return false with errno set.
+bool io_pwrite(int fd, const void* data, size_t n, off_t offset, const std::string& file);
+bool io_truncate(int fd, off_t size, const std::string& file);
+bool io_sync(int fd, const std::string& file);
+bool io_rename(const std::filesystem::path& from, const std::filesystem::path& to);
+// Syncs the files (fd, name) at once, each in its own thread: the disk's flushes then
+// overlap. On failure `failed` names the first file that failed and errno is its cause.
+bool io_sync_all(const std::vector<std::pair<int, std::string>>& files, std::string& failed);
+// A number for the machine's current boot: it changes when the machine starts again.
+uint64_t boot_id();
+// Bytes read; fewer than n only at the end of the file; -1 on error.
+ssize_t io_pread(int fd, void* data, size_t n, off_t offset);
+// "Impossibile <what> il file <file>: <cause>", the cause of errno: "disco pieno" for a
+// full disk, the system's text otherwise.
+std::string io_error(const std::string& what, const std::string& file);
+
 // ---- Storage ------------------------------------------------------------------------
+// What the table file looks like on disk after the last completed operation.
+struct FileState {
+  uint32_t count = 0;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+};
+
 // Where the rows and memo texts of a table live. Records are raw bytes of the record
 // length, deleted mark included; memo texts are Windows-1252 bytes. Record numbers start
-// at 1. Every call either completes its write or returns an Error; the file backend
-// orders its writes so that a process killed between two calls leaves a readable table.
+// at 1.
+// Writes happen inside an operation: between begin() and commit() they are held (or, for
+// a long run of appends, written past the counted records where no reader looks) and
+// read back from there; commit() writes them in the order that keeps a table killed at
+// any moment readable (memo texts, new records, changed records, the header count) and
+// syncs the files. A commit that fails, or a rollback(), leaves the files and the
+// storage as they were at begin(). rewrite() and zap() are operations of their own.
 class Storage {
  public:
   virtual ~Storage() = default;
@@ -84,12 +124,25 @@ class Storage {
   // Stores a memo text (not empty) and returns its pointer.
   virtual platform::Result<uint32_t> write_memo(std::string_view bytes) = 0;
   // Replaces every row by `records` (n records; memo pointers stay valid: the memo
-  // store is left as it is).
+  // store is left as it is). Atomic: a new file renamed over the old one.
   virtual platform::Status rewrite(std::string records, uint32_t n) = 0;
   // Drops every row and every memo text.
   virtual platform::Status zap() = 0;
-  // Index of the table: saved tags (empty vector: no index file) and the header flag.
-  virtual platform::Status save_tags(const std::vector<cdx::Tag>& tags) = 0;
+  virtual void begin() {}
+  // Writes what the operation holds; the operation stays open for rollback() until
+  // finish(). A failed commit needs a rollback() too.
+  virtual platform::Status commit() { return {}; }
+  virtual void finish() {}
+  // True when the files hold again what they held at begin().
+  virtual bool rollback() { return true; }
+  // Header flag 0x01: the table has a structural index.
+  virtual platform::Status set_index_flag(bool) { return {}; }
+  virtual FileState state() const { return {}; }
+  // The files the last commit() wrote, to be synced by the caller.
+  virtual void written(std::vector<std::pair<int, std::string>>&) const {}
+  // Shared tables: the header count on disk, which another program may have moved.
+  virtual uint32_t disk_count() const { return count(); }
+  virtual void reload(uint32_t) {}
   virtual platform::Status close() = 0;
 };
 
@@ -114,8 +167,10 @@ platform::Result<DbfHeader> decode_header(std::string_view bytes, uint64_t file_
 struct OpenedFiles {
   std::unique_ptr<Storage> storage;
   DbfHeader header;
-  std::optional<std::vector<cdx::Tag>> tags;  // nullopt: no index file
   std::filesystem::path dbf_path;
+  std::filesystem::path cdx_path;  // where the index file is or would be
+  int cdx_fd = -1;                 // open when the index file exists (owned by the receiver)
+  bool cdx_writable = false;
 };
 
 // Opens (and locks) the files of a table; `create` makes them afresh from `fields`.

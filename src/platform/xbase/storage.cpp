@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "platform/clock.h"
@@ -64,20 +65,6 @@ std::string damaged(const std::string& file, const std::string& why) {
 
 std::string sys_error(const std::string& what, const std::string& file) {
   return "Impossibile " + what + " il file " + file + ": " + std::strerror(errno);
-}
-
-bool pwrite_all(int fd, const char* data, size_t n, off_t off) {
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, data, n, off);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += w;
-    n -= static_cast<size_t>(w);
-    off += w;
-  }
-  return true;
 }
 
 // Bytes read; fewer than n only at the end of the file; -1 on error.
@@ -157,14 +144,17 @@ Result<Fd> open_locked(const fs::path& path, int flags, Share share, bool& read_
 }
 
 constexpr uint32_t kMemoBlock = 64;
-constexpr int kChunk = 512;  // records per read-ahead chunk
+constexpr int kChunk = 512;                 // records per read-ahead chunk
+constexpr size_t kEarlyWrite = 1u << 20;    // held appends written ahead past this many bytes
 
 class FileStorage final : public Storage {
  public:
   FileStorage(Fd dbf, fs::path dbf_path, const DbfHeader& h, bool read_only)
       : dbf_(std::move(dbf)), dbf_path_(std::move(dbf_path)), hlen_(h.header_length),
-        rlen_(h.record_length), count_(h.count), flags_(h.flags), read_only_(read_only) {
+        rlen_(h.record_length), count_(h.count), disk_count_(h.count), flags_(h.flags), read_only_(read_only) {
     file_ = dbf_path_.filename().string();
+    struct stat st {};
+    if (::fstat(dbf_.fd, &st) == 0) dbf_size_ = static_cast<uint64_t>(st.st_size);
   }
 
   Status attach_memo(Fd fpt, fs::path path, bool read_only) {
@@ -183,37 +173,29 @@ class FileStorage final : public Storage {
     return {};
   }
 
-  void set_cdx_path(fs::path p) { cdx_path_ = std::move(p); }
-
   uint32_t count() const override { return count_; }
 
   Status read(uint32_t first, uint32_t n, char* out) const override {
     if (n == 0) return {};
     if (first < 1 || first + n - 1 > count_) return fail(damaged(file_, "record fuori dal file"));
-    if (n == 1) {
-      if (first < cache_first_ || first >= cache_first_ + cache_n_) {
-        // Read ahead only when the reads go forward from the cached records (a scan);
-        // a seek reads its one record.
-        bool forward = first == cache_first_ + cache_n_ || first == 1;
-        uint32_t m = forward ? std::min<uint32_t>(kChunk, count_ - first + 1) : 1;
-        cache_.resize(static_cast<size_t>(m) * rlen_);
-        if (!load(first, m, cache_.data())) {
-          cache_n_ = 0;
-          return fail(sys_error("leggere", file_));
-        }
-        cache_first_ = first;
-        cache_n_ = m;
-      }
-      std::memcpy(out, cache_.data() + static_cast<size_t>(first - cache_first_) * rlen_, rlen_);
+    if (op_ && (first + n - 1 > held_from_ - 1 || !held_writes_.empty())) {
+      // Records held by the operation come from memory.
+      for (uint32_t i = 0; i < n; ++i)
+        if (auto st = read_one(first + i, out + static_cast<size_t>(i) * rlen_); !st.ok()) return st;
       return {};
     }
+    if (n == 1) return read_one(first, out);
     if (!load(first, n, out)) return fail(sys_error("leggere", file_));
     return {};
   }
 
   Status write(uint32_t recno, const char* record) override {
     if (auto st = writable(); !st.ok()) return st;
-    if (!pwrite_all(dbf_.fd, record, rlen_, offset_of(recno))) return fail(sys_error("scrivere", file_));
+    if (recno >= held_from_) {
+      std::memcpy(held_.data() + static_cast<size_t>(recno - held_from_) * rlen_, record, rlen_);
+    } else {
+      held_writes_[recno].assign(record, rlen_);
+    }
     if (recno >= cache_first_ && recno < cache_first_ + cache_n_)
       std::memcpy(cache_.data() + static_cast<size_t>(recno - cache_first_) * rlen_, record, rlen_);
     return {};
@@ -221,19 +203,21 @@ class FileStorage final : public Storage {
 
   Status append(const char* record) override {
     if (auto st = writable(); !st.ok()) return st;
-    buf_.assign(record, rlen_);
-    buf_ += '\x1A';
-    if (!pwrite_all(dbf_.fd, buf_.data(), buf_.size(), offset_of(count_ + 1)))
-      return fail(sys_error("scrivere", file_));
-    char head[7];
-    put_date_count(head, count_ + 1);
-    if (!pwrite_all(dbf_.fd, head, 7, 1)) return fail(sys_error("scrivere", file_));
+    held_.append(record, rlen_);
     ++count_;
+    if (held_.size() >= kEarlyWrite) return write_ahead();
     return {};
   }
 
   Result<std::string> read_memo(uint32_t block) const override {
     if (fpt_.fd < 0) return fail("Il file " + file_ + " non ha un file memo");
+    if (!memo_held_.empty() && block >= memo_from_) {
+      uint64_t at = static_cast<uint64_t>(block - memo_from_) * block_;
+      if (at + 8 <= memo_held_.size()) {
+        uint64_t len = be32(memo_held_.data() + at + 4);
+        if (at + 8 + len <= memo_held_.size()) return memo_held_.substr(at + 8, len);
+      }
+    }
     uint64_t off = static_cast<uint64_t>(block) * block_;
     if (block == 0 || off + 8 > fpt_size_ || off < 8)
       return fail(damaged(fpt_file_, "il blocco " + std::to_string(block) + " è fuori dal file"));
@@ -251,23 +235,21 @@ class FileStorage final : public Storage {
   Result<uint32_t> write_memo(std::string_view bytes) override {
     if (fpt_.fd < 0) return fail("Il file " + file_ + " non ha un file memo");
     if (fpt_read_only_) return fail("Il file " + fpt_file_ + " è di sola lettura");
-    // Never below the end of the file, whatever the header says: a lower next-free would
-    // write over texts in use.
-    uint64_t end_blocks = (std::max<uint64_t>(fpt_size_, 512) + block_ - 1) / block_;
-    uint64_t block = std::max<uint64_t>(next_free_, end_blocks);
+    if (memo_held_.empty()) {
+      // Never below the end of the file, whatever the header says: a lower next-free
+      // would write over texts in use.
+      uint64_t end_blocks = (std::max<uint64_t>(fpt_size_, 512) + block_ - 1) / block_;
+      memo_from_block_ = std::max<uint64_t>(next_free_, end_blocks);
+      memo_from_ = static_cast<uint32_t>(std::min<uint64_t>(memo_from_block_, 0xFFFFFFFFull));
+    }
+    uint64_t block = memo_from_block_ + memo_held_.size() / block_;
     uint64_t blocks = (bytes.size() + 8 + block_ - 1) / block_;
     if (block + blocks > 0xFFFFFFFFull) return fail("Il file " + fpt_file_ + " è pieno");
-    std::string data(blocks * block_, '\0');
-    put_be32(data.data(), 1);
-    put_be32(data.data() + 4, static_cast<uint32_t>(bytes.size()));
-    std::memcpy(data.data() + 8, bytes.data(), bytes.size());
-    if (!pwrite_all(fpt_.fd, data.data(), data.size(), static_cast<off_t>(block * block_)))
-      return fail(sys_error("scrivere", fpt_file_));
-    next_free_ = static_cast<uint32_t>(block + blocks);
-    char head[4];
-    put_be32(head, next_free_);
-    if (!pwrite_all(fpt_.fd, head, 4, 0)) return fail(sys_error("scrivere", fpt_file_));
-    fpt_size_ = std::max<uint64_t>(fpt_size_, (block + blocks) * block_);
+    size_t at = memo_held_.size();
+    memo_held_.resize(at + blocks * block_, '\0');
+    put_be32(memo_held_.data() + at, 1);
+    put_be32(memo_held_.data() + at + 4, static_cast<uint32_t>(bytes.size()));
+    std::memcpy(memo_held_.data() + at + 8, bytes.data(), bytes.size());
     return static_cast<uint32_t>(block);
   }
 
@@ -278,23 +260,28 @@ class FileStorage final : public Storage {
     put_date_count(header.data() + 1, n);
     fs::path tmp = dbf_path_;
     tmp += ".tmp";
+    const std::string tmp_file = tmp.filename().string();
     Fd fd(::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.fd < 0) return fail(sys_error("creare", tmp.filename().string()));
+    if (fd.fd < 0) return fail(sys_error("creare", tmp_file));
     // Locked before it has a name others look for, so the lock passes with the rename.
     if (::flock(fd.fd, (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
       ::unlink(tmp.c_str());
-      return fail(sys_error("bloccare", tmp.filename().string()));
+      return fail(sys_error("bloccare", tmp_file));
     }
     records += '\x1A';
-    bool ok = pwrite_all(fd.fd, header.data(), header.size(), 0) &&
-              pwrite_all(fd.fd, records.data(), records.size(), hlen_) && ::fdatasync(fd.fd) == 0;
-    if (!ok || ::rename(tmp.c_str(), dbf_path_.c_str()) != 0) {
-      std::string msg = sys_error("scrivere", file_);
+    std::string msg;
+    if (!io_pwrite(fd.fd, header.data(), header.size(), 0, file_) ||
+        !io_pwrite(fd.fd, records.data(), records.size(), hlen_, file_) || !io_sync(fd.fd, file_))
+      msg = io_error("scrivere", file_);
+    else if (!io_rename(tmp, dbf_path_))
+      msg = io_error("sostituire", file_);
+    if (!msg.empty()) {
       ::unlink(tmp.c_str());
       return fail(msg);
     }
     dbf_ = std::move(fd);
-    count_ = n;
+    count_ = disk_count_ = n;
+    dbf_size_ = hlen_ + static_cast<uint64_t>(n) * rlen_ + 1;
     cache_n_ = 0;
     return {};
   }
@@ -303,45 +290,136 @@ class FileStorage final : public Storage {
     if (auto st = writable(); !st.ok()) return st;
     char head[7];
     put_date_count(head, 0);
-    if (!pwrite_all(dbf_.fd, head, 7, 1)) return fail(sys_error("scrivere", file_));
-    count_ = 0;
+    // The count first: from then on the table is empty whatever follows.
+    if (!io_pwrite(dbf_.fd, head, 7, 1, file_)) return fail(io_error("scrivere", file_));
+    count_ = disk_count_ = 0;
     cache_n_ = 0;
     char eof = '\x1A';
-    if (::ftruncate(dbf_.fd, hlen_) != 0 || !pwrite_all(dbf_.fd, &eof, 1, hlen_))
-      return fail(sys_error("scrivere", file_));
+    if (!io_truncate(dbf_.fd, hlen_, file_) || !io_pwrite(dbf_.fd, &eof, 1, hlen_, file_))
+      return fail(io_error("scrivere", file_));
+    dbf_size_ = hlen_ + 1u;
     if (fpt_.fd >= 0 && !fpt_read_only_) {
       char fh[8] = {0, 0, 0, 0, 0, 0, 0, 0};
       put_be32(fh, 512 / block_ + (512 % block_ ? 1 : 0));
       fh[6] = static_cast<char>(block_ >> 8);
       fh[7] = static_cast<char>(block_ & 0xFF);
       uint64_t keep = std::max<uint64_t>(512, static_cast<uint64_t>(be32(fh)) * block_);
-      if (!pwrite_all(fpt_.fd, fh, 8, 0) || ::ftruncate(fpt_.fd, static_cast<off_t>(keep)) != 0)
-        return fail(sys_error("scrivere", fpt_file_));
+      if (!io_pwrite(fpt_.fd, fh, 8, 0, fpt_file_) || !io_truncate(fpt_.fd, static_cast<off_t>(keep), fpt_file_))
+        return fail(io_error("scrivere", fpt_file_));
       next_free_ = be32(fh);
       fpt_size_ = keep;
+      if (!io_sync(fpt_.fd, fpt_file_)) return fail(io_error("scrivere", fpt_file_));
     }
+    if (!io_sync(dbf_.fd, file_)) return fail(io_error("scrivere", file_));
     return {};
   }
 
-  Status save_tags(const std::vector<cdx::Tag>& tags) override {
-    if (auto st = writable(); !st.ok()) return st;
-    uint8_t want = static_cast<uint8_t>(tags.empty() ? flags_ & ~0x01 : flags_ | 0x01);
-    if (tags.empty()) {
-      std::error_code ec;
-      if (!cdx_path_.empty()) fs::remove(cdx_path_, ec);
-      if (ec) return fail("Impossibile cancellare il file " + cdx_path_.filename().string() + ": " + ec.message());
-    } else {
-      if (auto st = cdx::write(cdx_path_, tags); !st.ok()) return st;
+  void begin() override {
+    op_ = true;
+    held_from_ = count_ + 1;
+    begin_count_ = count_;
+    begin_size_ = dbf_size_;
+    begin_next_free_ = next_free_;
+    begin_fpt_size_ = fpt_size_;
+    ahead_ = 0;
+    wrote_dbf_ = wrote_memo_ = false;
+    undo_.clear();
+  }
+
+  Status commit() override {
+    if (!op_) return {};
+    return write_out();
+  }
+
+  void finish() override {
+    op_ = false;
+    undo_.clear();
+  }
+
+  bool rollback() override {
+    if (!op_) return true;
+    // Changed records get their old bytes back; what lies past the old end goes.
+    bool ok = true;
+    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
+      ok = io_pwrite(dbf_.fd, it->second.data(), it->second.size(), offset_of(it->first), file_) && ok;
+    if (dbf_size_ != begin_size_ || disk_count_ != begin_count_) {
+      char head[4];
+      put_le32(head, begin_count_);
+      ok = io_pwrite(dbf_.fd, head, 4, 4, file_) && ok;
+      ok = io_truncate(dbf_.fd, static_cast<off_t>(begin_size_), file_) && ok;
+      // The end mark the first new record went over.
+      const off_t end = offset_of(begin_count_ + 1);
+      if (static_cast<uint64_t>(end) < begin_size_) {
+        char eof = '\x1A';
+        ok = io_pwrite(dbf_.fd, &eof, 1, end, file_) && ok;
+      }
     }
-    if (want != flags_) {
-      char b = static_cast<char>(want);
-      if (!pwrite_all(dbf_.fd, &b, 1, 28)) return fail(sys_error("scrivere", file_));
-      flags_ = want;
+    if (fpt_.fd >= 0 && (fpt_size_ != begin_fpt_size_ || next_free_ != begin_next_free_ || memo_dirty_)) {
+      char head[4];
+      put_be32(head, begin_next_free_);
+      ok = io_pwrite(fpt_.fd, head, 4, 0, fpt_file_) && ok;
+      ok = io_truncate(fpt_.fd, static_cast<off_t>(begin_fpt_size_), fpt_file_) && ok;
     }
+    count_ = disk_count_ = begin_count_;
+    dbf_size_ = begin_size_;
+    next_free_ = begin_next_free_;
+    fpt_size_ = begin_fpt_size_;
+    held_.clear();
+    held_writes_.clear();
+    memo_held_.clear();
+    memo_dirty_ = false;
+    undo_.clear();
+    cache_n_ = 0;
+    op_ = false;
+    return ok;
+  }
+
+  Status set_index_flag(bool on) override {
+    if (read_only_) return {};
+    uint8_t want = static_cast<uint8_t>(on ? flags_ | 0x01 : flags_ & ~0x01);
+    if (want == flags_) return {};
+    char b = static_cast<char>(want);
+    if (!io_pwrite(dbf_.fd, &b, 1, 28, file_)) return fail(io_error("scrivere", file_));
+    flags_ = want;
     return {};
+  }
+
+  FileState state() const override {
+    FileState s;
+    s.count = disk_count_;
+    struct stat st {};
+    if (::fstat(dbf_.fd, &st) == 0) {
+      s.size = static_cast<uint64_t>(st.st_size);
+      s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return s;
+  }
+
+  void written(std::vector<std::pair<int, std::string>>& out) const override {
+    if (wrote_dbf_) out.emplace_back(dbf_.fd, file_);
+    if (wrote_memo_) out.emplace_back(fpt_.fd, fpt_file_);
+  }
+
+  uint32_t disk_count() const override {
+    char b[4];
+    if (pread_all(dbf_.fd, b, 4, 4) != 4) return disk_count_;
+    return le32(b);
+  }
+
+  void reload(uint32_t count) override {
+    count_ = disk_count_ = count;
+    cache_n_ = 0;
+    struct stat st {};
+    if (::fstat(dbf_.fd, &st) == 0) dbf_size_ = static_cast<uint64_t>(st.st_size);
+    if (fpt_.fd >= 0 && ::fstat(fpt_.fd, &st) == 0) {
+      fpt_size_ = static_cast<uint64_t>(st.st_size);
+      char head[4];
+      if (pread_all(fpt_.fd, head, 4, 0) == 4) next_free_ = be32(head);
+    }
   }
 
   Status close() override {
+    if (op_) (void)rollback();
     dbf_.reset();
     fpt_.reset();
     return {};
@@ -363,19 +441,130 @@ class FileStorage final : public Storage {
     return pread_all(dbf_.fd, out, bytes, offset_of(first)) == static_cast<ssize_t>(bytes);
   }
 
+  Status read_one(uint32_t r, char* out) const {
+    if (op_) {
+      if (r >= held_from_) {
+        std::memcpy(out, held_.data() + static_cast<size_t>(r - held_from_) * rlen_, rlen_);
+        return {};
+      }
+      auto it = held_writes_.find(r);
+      if (it != held_writes_.end()) {
+        std::memcpy(out, it->second.data(), rlen_);
+        return {};
+      }
+    }
+    if (r < cache_first_ || r >= cache_first_ + cache_n_) {
+      // Read ahead only when the reads go forward from the cached records (a scan); a seek
+      // reads its one record.
+      uint32_t on_disk = op_ ? held_from_ - 1 : count_;
+      bool forward = r == cache_first_ + cache_n_ || r == 1;
+      uint32_t m = forward ? std::min<uint32_t>(kChunk, on_disk - r + 1) : 1;
+      cache_.resize(static_cast<size_t>(m) * rlen_);
+      if (!load(r, m, cache_.data())) {
+        cache_n_ = 0;
+        return fail(sys_error("leggere", file_));
+      }
+      cache_first_ = r;
+      cache_n_ = m;
+    }
+    std::memcpy(out, cache_.data() + static_cast<size_t>(r - cache_first_) * rlen_, rlen_);
+    return {};
+  }
+
+  // Memo texts and the appends held so far go past the counted records and the memo
+  // header's next free block, where nothing points at them yet.
+  Status write_ahead() {
+    if (auto st = write_memos(false); !st.ok()) return st;
+    if (held_.empty()) return {};
+    held_ += '\x1A';
+    bool ok = io_pwrite(dbf_.fd, held_.data(), held_.size(), offset_of(held_from_), file_);
+    held_.pop_back();
+    if (!ok) return fail(io_error("scrivere", file_));
+    uint64_t end = static_cast<uint64_t>(offset_of(held_from_)) + held_.size() + 1;
+    dbf_size_ = std::max(dbf_size_, end);
+    uint32_t n = static_cast<uint32_t>(held_.size() / rlen_);
+    if (cache_n_ && cache_first_ + cache_n_ > held_from_) cache_n_ = 0;
+    held_from_ += n;
+    ahead_ += n;
+    held_.clear();
+    return {};
+  }
+
+  Status write_memos(bool header) {
+    if (!memo_held_.empty()) {
+      uint64_t at = memo_from_block_ * block_;
+      if (!io_pwrite(fpt_.fd, memo_held_.data(), memo_held_.size(), static_cast<off_t>(at), fpt_file_))
+        return fail(io_error("scrivere", fpt_file_));
+      fpt_size_ = std::max<uint64_t>(fpt_size_, at + memo_held_.size());
+      next_free_pending_ = static_cast<uint32_t>(memo_from_block_ + memo_held_.size() / block_);
+      memo_held_.clear();
+      memo_dirty_ = true;
+    }
+    if (header && memo_dirty_) {
+      char head[4];
+      put_be32(head, next_free_pending_);
+      if (!io_pwrite(fpt_.fd, head, 4, 0, fpt_file_)) return fail(io_error("scrivere", fpt_file_));
+      next_free_ = next_free_pending_;
+    }
+    return {};
+  }
+
+  Status write_out() {
+    const bool had_memos = memo_dirty_ || !memo_held_.empty();
+    if (auto st = write_memos(true); !st.ok()) return st;
+    const bool grew = !held_.empty() || ahead_ > 0;
+    if (auto st = write_ahead(); !st.ok()) return st;
+    for (const auto& [recno, bytes] : held_writes_) {
+      if (recno <= begin_count_) {
+        std::string old(rlen_, '\0');
+        if (!load(recno, 1, old.data())) return fail(sys_error("leggere", file_));
+        undo_.emplace_back(recno, std::move(old));
+      }
+      if (!io_pwrite(dbf_.fd, bytes.data(), rlen_, offset_of(recno), file_)) return fail(io_error("scrivere", file_));
+    }
+    const bool changed = grew || !held_writes_.empty();
+    held_writes_.clear();
+    if (changed) {
+      char head[7];
+      put_date_count(head, count_);
+      if (!io_pwrite(dbf_.fd, head, 7, 1, file_)) return fail(io_error("scrivere", file_));
+      disk_count_ = count_;
+    }
+    wrote_memo_ = had_memos;
+    wrote_dbf_ = changed;
+    memo_dirty_ = false;
+    held_from_ = count_ + 1;
+    return {};
+  }
+
   Fd dbf_, fpt_;
-  fs::path dbf_path_, fpt_path_, cdx_path_;
+  fs::path dbf_path_, fpt_path_;
   std::string file_, fpt_file_;
   uint16_t hlen_, rlen_;
-  uint32_t count_;
+  uint32_t count_, disk_count_;
   uint8_t flags_;
   bool read_only_ = false, fpt_read_only_ = false, exclusive_ = false;
   uint16_t block_ = kMemoBlock;
   uint32_t next_free_ = 8;
-  uint64_t fpt_size_ = 0;
-  std::string buf_;
+  uint64_t fpt_size_ = 0, dbf_size_ = 0;
   mutable std::string cache_;
   mutable uint32_t cache_first_ = 0, cache_n_ = 0;
+
+  // The operation under way.
+  bool op_ = false;
+  uint32_t held_from_ = 1;                       // first record held in held_
+  std::string held_;                             // appended records not yet written
+  std::map<uint32_t, std::string> held_writes_;  // changed records not yet written
+  uint32_t ahead_ = 0;                           // appends written ahead of the count
+  std::string memo_held_;                        // memo blocks not yet written
+  uint64_t memo_from_block_ = 0;
+  uint32_t memo_from_ = 0;
+  uint32_t next_free_pending_ = 0;
+  bool memo_dirty_ = false;
+  bool wrote_dbf_ = false, wrote_memo_ = false;
+  uint32_t begin_count_ = 0, begin_next_free_ = 0;
+  uint64_t begin_size_ = 0, begin_fpt_size_ = 0;
+  std::vector<std::pair<uint32_t, std::string>> undo_;
 };
 
 class MemoryStorage final : public Storage {
@@ -415,7 +604,6 @@ class MemoryStorage final : public Storage {
     count_ = 0;
     return {};
   }
-  Status save_tags(const std::vector<cdx::Tag>&) override { return {}; }
   Status close() override { return {}; }
 
  private:
@@ -621,11 +809,15 @@ Result<OpenedFiles> open_files(const fs::path& dir, const std::string& name, Sha
     if (auto st2 = storage->attach_memo(Fd(mfd), *fpt, mro); !st2.ok()) return st2.error();
   }
   auto cdx_found = Table::find_file(dir, name + ".cdx");
-  storage->set_cdx_path(cdx_found ? *cdx_found : dir / (name + ".cdx"));
+  out.cdx_path = cdx_found ? *cdx_found : dir / (name + ".cdx");
   if (cdx_found) {
-    auto tags = cdx::read(*cdx_found);
-    if (!tags.ok()) return tags.error();
-    out.tags = std::move(*tags);
+    out.cdx_writable = !read_only;
+    out.cdx_fd = ::open(cdx_found->c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (out.cdx_fd < 0 && !read_only && (errno == EACCES || errno == EROFS)) {
+      out.cdx_fd = ::open(cdx_found->c_str(), O_RDONLY | O_CLOEXEC);
+      out.cdx_writable = false;
+    }
+    if (out.cdx_fd < 0) return fail("Impossibile aprire il file indice " + cdx_found->filename().string() + ".");
   }
   out.storage = std::move(storage);
   return out;
@@ -653,8 +845,8 @@ Result<OpenedFiles> create_files(const fs::path& dir, const std::string& name,
   uint8_t flags = memo ? 0x02 : 0x00;
   std::string header = encode_header(fields, 0, flags, record_length);
   header += '\x1A';
-  if (::ftruncate(fd->fd, 0) != 0 || !pwrite_all(fd->fd, header.data(), header.size(), 0))
-    return fail(sys_error("scrivere", dbf_name));
+  if (!io_truncate(fd->fd, 0, dbf_name) || !io_pwrite(fd->fd, header.data(), header.size(), 0, dbf_name))
+    return fail(io_error("scrivere", dbf_name));
   DbfHeader h;
   h.count = 0;
   h.header_length = static_cast<uint16_t>(header.size() - 1);
@@ -677,10 +869,10 @@ Result<OpenedFiles> create_files(const fs::path& dir, const std::string& name,
     put_be32(fh, 512 / kMemoBlock);
     fh[6] = 0;
     fh[7] = static_cast<char>(kMemoBlock);
-    if (!pwrite_all(mfd.fd, fh, sizeof fh, 0)) return fail(sys_error("scrivere", name + ".fpt"));
+    if (!io_pwrite(mfd.fd, fh, sizeof fh, 0, name + ".fpt")) return fail(io_error("scrivere", name + ".fpt"));
     if (auto st = storage->attach_memo(std::move(mfd), fpt_path, false); !st.ok()) return st.error();
   }
-  storage->set_cdx_path(cdx_path);
+  out.cdx_path = cdx_path;
   out.storage = std::move(storage);
   return out;
 }

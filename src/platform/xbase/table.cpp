@@ -1,12 +1,11 @@
-// The table handle: cursor, values, writes and index tags over a Storage.
+// The table handle: cursor, values, writes and index tags over a Storage and a TagIndex.
 //
 // Invariants
-// - `deleted_[r - 1]` mirrors the deleted mark of record r for every record.
 // - Every usable tag holds exactly one entry (key, recno) per record, deleted ones
-//   included, with the key computed from the record as stored; entries are ordered by
-//   (key bytes unsigned, recno). A tag is kept in an ordered set so one row costs
-//   O(log n) to keep up.
-// - `rec_` holds the bytes of the current record, or a blank record at end of file.
+//   included, with the key computed from the record as stored (see tag_index.h).
+// - `rec` holds the bytes of the current record, or a blank record at end of file.
+// - Outside begin() ... commit() no operation is open: every write opens one and closes
+//   it before returning, committed or rolled back.
 // - A tag read from an index file whose expression we cannot evaluate (or that is
 //   descending, unique, filtered or not of characters) is "foreign": it is listed and kept
 //   in the file, but it cannot be followed, and every write to the rows is refused so the
@@ -14,31 +13,22 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <unordered_map>
 
 #include "platform/xbase/detail.h"
+#include "platform/xbase/tag_index.h"
 
 namespace xbase {
 
 namespace fs = std::filesystem;
 using detail::FieldSlot;
 using detail::KeyExpr;
+using detail::TagTree;
 using platform::fail;
 
 namespace {
 
 constexpr uint32_t kChunk = 4096;  // records per bulk read
-
-struct TagState {
-  std::string name;        // upper case
-  std::string expression;  // as given
-  bool usable = true;
-  std::string why;         // when not usable: what we cannot evaluate
-  KeyExpr key;
-  std::set<cdx::Entry> entries;
-  cdx::Tag foreign;        // as read, when not usable
-};
 
 struct PendingMemo {
   int offset = 0;
@@ -125,23 +115,28 @@ struct Table::Impl {
   std::string cdx_label;
   bool memory = false;
   bool open = true;
-  fs::path dbf_path;
+  bool shared = false;
+  fs::path dbf_path, cdx_path;
   std::vector<FieldSlot> all;  // every field of the record, hidden ones included
   std::vector<int> visible;    // indexes into `all`
   Structure structure;
   std::unordered_map<std::string, int> by_name;  // upper name -> index into structure
   uint16_t rlen = 0;
   std::unique_ptr<detail::Storage> store;
+  std::unique_ptr<detail::TagIndex> index;  // null: no tags
 
   uint32_t recno = 1;
   bool bof = false;
   std::string rec, blank;
-  std::vector<uint8_t> deleted;
+  mutable std::string scratch;
 
-  std::vector<TagState> tags;
   int order = -1;
-  bool index_dirty = false;
   mutable std::string key_buf;
+  bool batch = false;  // begin() ... commit()
+  bool op_open = false;
+  // Field slots of the last assignment list, by position: callers that fill rows the
+  // same way each time look each name up once.
+  mutable std::vector<std::pair<std::string, const FieldSlot*>> names_seen;
 
   // ---- set-up ----
   void set_fields(std::vector<FieldSlot> fields, uint16_t record_length) {
@@ -156,10 +151,16 @@ struct Table::Impl {
     }
     blank = blank_record(all, rlen);
     rec = blank;
+    scratch = blank;
   }
 
   uint32_t count() const { return store ? store->count() : 0; }
   bool at_eof() const { return recno > count(); }
+  std::vector<TagTree>& tags() {
+    static std::vector<TagTree> none;
+    return index ? index->tags : none;
+  }
+  const std::vector<TagTree>& tags() const { return const_cast<Impl*>(this)->tags(); }
 
   int index_of(std::string_view field) const {
     if (field.empty() || field.size() > 10) return -1;
@@ -175,6 +176,13 @@ struct Table::Impl {
     int i = index_of(field);
     return i < 0 ? nullptr : &all[visible[i]];
   }
+  const FieldSlot* slot_at(size_t position, const std::string& field) const {
+    if (position < names_seen.size() && names_seen[position].first == field) return names_seen[position].second;
+    const FieldSlot* f = slot(field);
+    if (position >= names_seen.size()) names_seen.resize(position + 1);
+    names_seen[position] = {field, f};
+    return f;
+  }
 
   // ---- cursor ----
   void load(uint32_t r) {
@@ -187,22 +195,29 @@ struct Table::Impl {
     recno = count() + 1;
     rec = blank;
   }
-  bool live(uint32_t r) const { return r >= 1 && r <= deleted.size() && !deleted[r - 1]; }
+  bool live(uint32_t r) const {
+    if (r < 1 || r > count()) return false;
+    if (r == recno && !at_eof()) return rec[0] != '*';
+    return store->read(r, 1, scratch.data()).ok() && scratch[0] != '*';
+  }
 
-  TagState* current_tag() { return order >= 0 ? &tags[order] : nullptr; }
+  TagTree* current_tag() { return order >= 0 ? &tags()[order] : nullptr; }
 
-  std::set<cdx::Entry>::iterator position(TagState& t) {
-    if (at_eof()) return t.entries.end();
+  detail::Cursor position(TagTree& t) {
+    if (at_eof()) return {};
     t.key.build(rec.data(), key_buf);
-    cdx::Entry e{key_buf, recno};
-    return t.entries.lower_bound(e);
+    return index->lower_bound(t, cdx::Entry{key_buf, recno});
+  }
+  uint32_t recno_at(TagTree& t, const detail::Cursor& c) {
+    const cdx::Entry* e = index->entry(t, c);
+    return e ? e->recno : 0;
   }
 
   void go_top() {
     bof = false;
-    if (TagState* t = current_tag()) {
-      for (auto it = t->entries.begin(); it != t->entries.end(); ++it)
-        if (live(it->recno)) return load(it->recno);
+    if (TagTree* t = current_tag()) {
+      for (auto c = index->first(*t); c.valid(); index->next(*t, c))
+        if (uint32_t r = recno_at(*t, c); live(r)) return load(r);
     } else {
       for (uint32_t r = 1; r <= count(); ++r)
         if (live(r)) return load(r);
@@ -213,9 +228,9 @@ struct Table::Impl {
 
   void go_bottom() {
     bof = false;
-    if (TagState* t = current_tag()) {
-      for (auto it = t->entries.rbegin(); it != t->entries.rend(); ++it)
-        if (live(it->recno)) return load(it->recno);
+    if (TagTree* t = current_tag()) {
+      for (auto c = index->last(*t); c.valid(); index->prev(*t, c))
+        if (uint32_t r = recno_at(*t, c); live(r)) return load(r);
     } else {
       for (uint32_t r = count(); r >= 1; --r)
         if (live(r)) return load(r);
@@ -226,18 +241,20 @@ struct Table::Impl {
   void skip(long n) {
     if (n == 0) return load(recno);
     bof = false;
-    TagState* t = current_tag();
+    TagTree* t = current_tag();
     if (n > 0) {
       if (at_eof()) return;
       if (t) {
-        auto it = position(*t);
+        auto c = position(*t);
+        uint32_t r = 0;
         while (n > 0) {
-          if (it != t->entries.end()) ++it;
-          while (it != t->entries.end() && !live(it->recno)) ++it;
-          if (it == t->entries.end()) return set_eof();
+          if (c.valid()) index->next(*t, c);
+          while (c.valid() && !live(recno_at(*t, c))) index->next(*t, c);
+          if (!c.valid()) return set_eof();
+          r = recno_at(*t, c);
           --n;
         }
-        return load(it->recno);
+        return load(r);
       }
       uint32_t r = recno;
       while (n > 0) {
@@ -250,21 +267,26 @@ struct Table::Impl {
     }
     // backwards: going before the first row stays on the first row, with bof set
     if (t) {
-      auto it = position(*t);
+      detail::Cursor c = at_eof() ? detail::Cursor() : position(*t);
+      bool from_end = !c.valid();
+      uint32_t r = 0;
       while (n < 0) {
-        bool found = false;
-        while (it != t->entries.begin()) {
-          --it;
-          if (live(it->recno)) { found = true; break; }
+        if (from_end) {
+          c = index->last(*t);
+          from_end = false;
+        } else {
+          index->prev(*t, c);
         }
-        if (!found) {
+        while (c.valid() && !live(recno_at(*t, c))) index->prev(*t, c);
+        if (!c.valid()) {
           go_top();
           bof = true;
           return;
         }
+        r = recno_at(*t, c);
         ++n;
       }
-      return load(it->recno);
+      return load(r);
     }
     uint32_t r = at_eof() ? count() + 1 : recno;
     while (n < 0) {
@@ -338,10 +360,11 @@ struct Table::Impl {
   // ---- writes ----
   platform::Status check_writable() const {
     if (!open || !store) return fail("Il " + label + " è chiuso");
-    for (const auto& t : tags)
+    for (const auto& t : tags())
       if (!t.usable)
         return fail("Il file " + cdx_label + " contiene il tag " + t.name + " con un'espressione che questo programma non gestisce (" +
                     t.expression + "): il " + label + " non si può modificare");
+    if (index && !index->error().empty()) return fail(index->error());
     return {};
   }
 
@@ -356,22 +379,21 @@ struct Table::Impl {
     char* p = record + f.offset;
     switch (f.type) {
       case 'C': {
-        std::string b = utf8_to_cp1252(as_text(v));
-        size_t n = std::min<size_t>(b.size(), f.width);
-        std::memcpy(p, b.data(), n);
+        size_t n = v.index() == 0 ? detail::utf8_to_cp1252_into(std::get<0>(v), p, f.width)
+                                  : detail::utf8_to_cp1252_into(as_text(v), p, f.width);
         std::memset(p + n, ' ', f.width - n);
         return {};
       }
       case 'N': case 'F': {
         double x = as_number(v);
-        auto t = detail::format_number(x, f.width, f.decimals);
-        if (!t) return fail("Il valore " + detail::number_text(x) + " non entra nel campo " + field_desc(f) + " del " + label);
-        std::memcpy(p, t->data(), f.width);
+        if (!detail::format_number_into(x, f.width, f.decimals, p))
+          return fail("Il valore " + detail::number_text(x) + " non entra nel campo " + field_desc(f) + " del " + label);
         return {};
       }
       case 'D': {
-        std::string t = as_date(v).dtos();
-        std::memcpy(p, t.data(), 8 < f.width ? 8 : f.width);
+        char t[8];
+        detail::put_dtos(v.index() == 2 ? std::get<2>(v) : as_date(v), t);
+        std::memcpy(p, t, 8 < f.width ? 8 : f.width);
         return {};
       }
       case 'L':
@@ -416,12 +438,10 @@ struct Table::Impl {
     if (auto st = flush_memos(memos, record.data()); !st.ok()) return st;
     if (auto st = store->append(record.data()); !st.ok()) return st;
     uint32_t r = count();
-    deleted.push_back(record[0] == '*');
-    for (auto& t : tags) {
+    for (auto& t : tags()) {
       t.key.build(record.data(), key_buf);
-      t.entries.insert(t.entries.end(), cdx::Entry{key_buf, r});
+      if (auto st = index->insert(t, cdx::Entry{key_buf, r}); !st.ok()) return st;
     }
-    if (!tags.empty()) index_dirty = true;
     return {};
   }
 
@@ -429,17 +449,85 @@ struct Table::Impl {
     if (auto st = flush_memos(memos, record.data()); !st.ok()) return st;
     if (auto st = store->write(recno, record.data()); !st.ok()) return st;
     std::string old_key;
-    for (auto& t : tags) {
+    for (auto& t : tags()) {
       t.key.build(rec.data(), old_key);
       t.key.build(record.data(), key_buf);
       if (old_key == key_buf) continue;
-      t.entries.erase(cdx::Entry{old_key, recno});
-      t.entries.insert(cdx::Entry{key_buf, recno});
-      index_dirty = true;
+      if (auto st = index->erase(t, cdx::Entry{old_key, recno}); !st.ok()) return st;
+      if (auto st = index->insert(t, cdx::Entry{key_buf, recno}); !st.ok()) return st;
     }
-    deleted[recno - 1] = record[0] == '*';
     rec = record;
     return {};
+  }
+
+  // ---- operations ----
+  bool index_on_disk() const { return index && index->file_backed() && !memory; }
+
+  detail::Stamp stamp_now() const {
+    detail::FileState fs = store->state();
+    detail::Stamp s;
+    s.count = fs.count;
+    s.dbf_size = fs.size;
+    s.dbf_mtime_ns = fs.mtime_ns;
+    return s;
+  }
+
+  // A shared table may have been written by another program since our last look: then
+  // the record count and the index pages are read afresh.
+  void refresh_shared() {
+    if (!shared || memory || !store) return;
+    uint32_t disk = store->disk_count();
+    bool moved = disk != count();
+    if (index_on_disk() && index->stamp_moved()) moved = true;
+    if (!moved) return;
+    store->reload(disk);
+    if (index_on_disk()) (void)index->reload();
+    load(recno);
+  }
+
+  void op_begin() {
+    if (op_open) return;
+    refresh_shared();
+    store->begin();
+    if (index) index->begin();
+    op_open = true;
+  }
+
+  // Ends the operation unless a batch holds it open; `st` is how its writes went so far.
+  // A write that fails once the operation is open failed to store (not for its values,
+  // which are checked before): the whole operation goes back, a batch included.
+  platform::Status op_end(platform::Status st) {
+    if (!op_open) return st;
+    if (batch && st.ok()) return st;
+    return op_finish(st);
+  }
+
+  platform::Status op_finish(platform::Status st) {
+    op_open = false;
+    batch = false;
+    const bool disk = index_on_disk();
+    if (st.ok() && disk) st = index->mark_changing();
+    if (st.ok()) st = store->commit();
+    if (st.ok() && disk) st = index->write_pages();
+    if (st.ok()) {
+      // The three files are synced together; the stamp says current only after.
+      std::vector<std::pair<int, std::string>> files;
+      store->written(files);
+      if (disk) index->written(files);
+      std::string failed;
+      if (!detail::io_sync_all(files, failed)) st = fail(detail::io_error("scrivere", failed));
+    }
+    if (st.ok() && disk) st = index->mark_current(stamp_now());
+    if (st.ok()) {
+      store->finish();
+      if (index) index->trim();
+      return st;
+    }
+    bool rows_back = store->rollback();
+    bool index_back = index ? index->rollback() : true;
+    if (rows_back && index_back && disk) (void)index->mark_current(stamp_now());
+    load(recno);
+    return st;
   }
 
   // ---- tags ----
@@ -457,58 +545,139 @@ struct Table::Impl {
     return {};
   }
 
-  platform::Status build_tags(std::vector<TagState*> which, std::vector<std::vector<cdx::Entry>>* out = nullptr) {
-    std::vector<std::vector<cdx::Entry>> lists(which.size());
+  // The sorted entries of `keys` over every record.
+  platform::Status build_lists(const std::vector<const KeyExpr*>& keys, std::vector<std::vector<cdx::Entry>>& lists) const {
+    lists.assign(keys.size(), {});
     for (auto& l : lists) l.reserve(count());
     std::string k;
     auto st = each_record([&](uint32_t r, const char* record) {
-      for (size_t i = 0; i < which.size(); ++i) {
-        which[i]->key.build(record, k);
+      for (size_t i = 0; i < keys.size(); ++i) {
+        keys[i]->build(record, k);
         lists[i].push_back(cdx::Entry{k, r});
       }
     });
     if (!st.ok()) return st;
-    for (size_t i = 0; i < which.size(); ++i) {
-      std::sort(lists[i].begin(), lists[i].end());
-      which[i]->entries.clear();
-      for (const auto& e : lists[i]) which[i]->entries.insert(which[i]->entries.end(), e);
-    }
-    if (out) *out = std::move(lists);
+    for (auto& l : lists) sort_entries(l);
     return {};
   }
 
-  platform::Status save_index() {
-    if (memory) { index_dirty = false; return {}; }
-    std::vector<cdx::Tag> out;
-    for (const auto& t : tags) {
-      if (!t.usable) { out.push_back(t.foreign); continue; }
-      cdx::Tag c;
-      c.name = t.name;
-      c.expression = t.expression;
-      c.key_length = static_cast<uint16_t>(t.key.length);
-      c.entries.assign(t.entries.begin(), t.entries.end());
-      out.push_back(std::move(c));
-    }
-    if (auto st = store->save_tags(out); !st.ok()) return st;
-    index_dirty = false;
+  static void sort_entries(std::vector<cdx::Entry>& l) {
+    // Entries come in record order: a stable sort by key alone leaves equal keys in
+    // record order.
+    std::stable_sort(l.begin(), l.end(), [](const cdx::Entry& a, const cdx::Entry& b) { return a.key < b.key; });
+  }
+
+  std::vector<const KeyExpr*> usable_keys() const {
+    std::vector<const KeyExpr*> keys;
+    for (const auto& t : tags())
+      if (t.usable) keys.push_back(&t.key);
+    return keys;
+  }
+
+  // Writes the index anew from the rows (after pack, zap, a failure that left it unsure).
+  platform::Status rebuild_index() {
+    if (!index) return {};
+    std::vector<std::vector<cdx::Entry>> lists;
+    if (auto st = build_lists(usable_keys(), lists); !st.ok()) return st;
+    if (auto st = index->rebuild(lists, stamp_now()); !st.ok()) return st;
+    if (index_on_disk()) return index->mark_current(stamp_now());
     return {};
+  }
+
+  // ---- opening an index file ----
+  // Decides which tags we can keep up, then trusts the file when its stamp says it is
+  // current and matches the table file; otherwise the keys are rebuilt from the rows and
+  // compared with the file's, which is rewritten when they differ.
+  platform::Status adopt_index() {
+    bool all_usable = true;
+    for (auto& t : index->tags) {
+      t.name = detail::upper_ascii(trim_right(t.name));
+      std::string filter = trim_right(t.foreign.filter);
+      filter.erase(0, std::min(filter.size(), filter.find_first_not_of(' ')));
+      if (t.foreign.descending) t.why = "ordine discendente";
+      else if (t.foreign.unique) t.why = "chiave univoca";
+      else if (!filter.empty()) t.why = "filtro " + filter;
+      if (t.why.empty()) {
+        auto k = detail::compile_key(t.expression, all);
+        if (k.ok() && k->length == t.key_length) t.key = *k;
+        else if (k.ok()) t.key = *k, t.stale_length = true;
+        else t.why = k.message();
+      }
+      if (!t.why.empty()) {
+        t.usable = false;
+        all_usable = false;
+      }
+    }
+    const detail::Stamp& s = index->stamp();
+    const detail::FileState fs = store->state();
+    // A stamp written in this boot holds after a killed process: every operation synced
+    // its pages before saying current. Across a restart of the machine only a closed one
+    // does, since the pages of an operation cut by a power loss may be on disk in part.
+    bool trusted = all_usable && s.current && (s.closed || s.boot == detail::boot_id()) && s.count == fs.count &&
+                   s.dbf_size == fs.size && s.dbf_mtime_ns == fs.mtime_ns && s.cdx_size == index->size();
+    for (const auto& t : index->tags)
+      if (t.stale_length) trusted = false;
+    if (trusted) return {};
+
+    // Not ours, or not known to match: every tag decoded (a damaged file fails here and
+    // stays as it is) and compared with keys made from the rows.
+    auto decoded = cdx::read(index->path());
+    if (!decoded.ok()) return decoded.error();
+    if (decoded->size() != index->tags.size()) return fail("Il file indice " + cdx_label + " è danneggiato.");
+    for (size_t i = 0; i < index->tags.size(); ++i) {
+      TagTree& t = index->tags[i];
+      t.foreign = (*decoded)[i];
+      if (t.usable && !t.foreign.character) {
+        t.usable = false;
+        t.why = "chiave non di caratteri";
+        all_usable = false;
+      }
+    }
+    std::vector<std::vector<cdx::Entry>> lists;
+    if (auto st = build_lists(usable_keys(), lists); !st.ok()) return st;
+    bool same = true;
+    size_t u = 0;
+    for (size_t i = 0; i < index->tags.size(); ++i) {
+      TagTree& t = index->tags[i];
+      if (!t.usable) continue;
+      if (t.stale_length || t.foreign.entries != lists[u]) same = false;
+      t.key_length = static_cast<uint16_t>(t.key.length);
+      t.stale_length = false;
+      ++u;
+    }
+    for (auto& t : index->tags)
+      if (t.usable) t.foreign.entries.clear();
+    if (!all_usable || !index->writable()) {
+      // An index we must not write: its usable tags are followed in memory.
+      index = detail::TagIndex::in_memory_like(*index);
+      return index->rebuild(lists, {});
+    }
+    if (same) return index->mark_current(stamp_now());
+    if (auto st = index->rebuild(lists, stamp_now()); !st.ok()) return st;
+    return index->mark_current(stamp_now());
   }
 
   int tag_index(std::string_view tag) const {
     std::string u = detail::upper_ascii(tag);
-    for (size_t i = 0; i < tags.size(); ++i)
-      if (tags[i].name == u) return static_cast<int>(i);
+    const auto& ts = tags();
+    for (size_t i = 0; i < ts.size(); ++i)
+      if (ts[i].name == u) return static_cast<int>(i);
     return -1;
   }
 
   platform::Status close() {
     if (!open) return {};
     platform::Status st;
-    if (index_dirty && check_writable().ok()) st = save_index();
+    if (op_open) st = op_finish({});
     if (store) {
       auto c = store->close();
       if (st.ok()) st = c;
     }
+    if (index_on_disk()) {
+      auto m = index->mark_closed();
+      if (st.ok()) st = m;
+    }
+    index.reset();
     open = false;
     rec = blank;
     return st;
@@ -576,6 +745,7 @@ Result<Table> Table::create(const fs::path& dir, std::string_view name_in, const
   d->label = "file " + name + ".dbf";
   d->cdx_label = name + ".cdx";
   d->dbf_path = files->dbf_path;
+  d->cdx_path = files->cdx_path;
   d->set_fields(*layout, rlen);
   d->store = std::move(files->storage);
   d->set_eof();
@@ -590,53 +760,18 @@ Result<Table> Table::open(const fs::path& dir, std::string_view name_in, Share s
   if (!files.ok()) return files.error();
   auto d = std::make_unique<Impl>();
   d->name = name;
+  d->shared = share == Share::Shared;
   d->dbf_path = files->dbf_path;
+  d->cdx_path = files->cdx_path;
   d->label = "file " + files->dbf_path.filename().string();
-  auto cdx = Table::find_file(dir, name + ".cdx");
-  d->cdx_label = cdx ? cdx->filename().string() : name + ".cdx";
+  d->cdx_label = files->cdx_path.filename().string();
   d->set_fields(files->header.fields, files->header.record_length);
   d->store = std::move(files->storage);
-
-  // The index file is never trusted: keys are rebuilt from the rows and compared.
-  std::vector<TagState*> usable;
-  if (files->tags) {
-    for (auto& ft : *files->tags) {
-      TagState t;
-      t.name = detail::upper_ascii(trim_right(ft.name));
-      t.expression = ft.expression;
-      std::string filter = trim_right(ft.filter);
-      filter.erase(0, std::min(filter.size(), filter.find_first_not_of(' ')));
-      if (!ft.character) t.why = "chiave non di caratteri";
-      else if (ft.descending) t.why = "ordine discendente";
-      else if (ft.unique) t.why = "chiave univoca";
-      else if (!filter.empty()) t.why = "filtro " + filter;
-      if (t.why.empty()) {
-        auto k = detail::compile_key(ft.expression, d->all);
-        if (k.ok()) t.key = *k;
-        else t.why = k.message();
-      }
-      if (!t.why.empty()) {
-        t.usable = false;
-        t.foreign = ft;
-      }
-      d->tags.push_back(std::move(t));
-    }
-    for (auto& t : d->tags)
-      if (t.usable) usable.push_back(&t);
-  }
-  d->deleted.resize(d->count());
-  auto st = d->each_record([&](uint32_t r, const char* record) { d->deleted[r - 1] = record[0] == '*'; });
-  if (!st.ok()) return st.error();
-  if (!usable.empty()) {
-    std::vector<std::vector<cdx::Entry>> built;
-    if (auto b = d->build_tags(usable, &built); !b.ok()) return b.error();
-    size_t u = 0;
-    for (size_t i = 0; i < d->tags.size(); ++i) {
-      if (!d->tags[i].usable) continue;
-      const cdx::Tag& ft = (*files->tags)[i];
-      if (ft.key_length != d->tags[i].key.length || ft.entries != built[u]) d->index_dirty = true;
-      ++u;
-    }
+  if (files->cdx_fd >= 0) {
+    auto x = detail::TagIndex::open(files->cdx_path, files->cdx_fd, files->cdx_writable);
+    if (!x.ok()) return x.error();
+    d->index = std::move(*x);
+    if (auto st = d->adopt_index(); !st.ok()) return st.error();
   }
   d->go_top();
   return Table(std::move(d));
@@ -726,12 +861,7 @@ void Table::set_lock_timeout_ms(int ms) { detail::set_lock_timeout(ms); }
 int Table::lock_timeout_ms() { return detail::lock_timeout(); }
 
 Status Table::close() { return d_ ? d_->close() : Status(); }
-Status Table::flush() {
-  if (!d_ || !d_->open) return {};
-  if (!d_->index_dirty) return {};
-  if (auto st = d_->check_writable(); !st.ok()) return st;
-  return d_->save_index();
-}
+Status Table::flush() { return commit(); }
 bool Table::is_open() const { return d_ && d_->open; }
 const std::string& Table::name() const { return d_ ? d_->name : kNoName; }
 bool Table::in_memory() const { return d_ && d_->memory; }
@@ -755,6 +885,46 @@ Status Table::go_to(uint32_t r) {
   d_->bof = false;
   d_->load(r);
   return {};
+}
+
+// ---- Any row ------------------------------------------------------------------------
+
+Result<Table::Row> Table::read_row(uint32_t r) const {
+  if (!is_open()) return fail("Tabella chiusa");
+  if (r < 1 || r > d_->count())
+    return fail("Il " + d_->label + " non ha la riga " + std::to_string(r) + " (righe: " + std::to_string(d_->count()) + ")");
+  std::string record(d_->rlen, ' ');
+  if (auto st = d_->store->read(r, 1, record.data()); !st.ok()) return st.error();
+  Row row;
+  row.recno = r;
+  row.deleted = record[0] == '*';
+  for (int vi : d_->visible) {
+    const FieldSlot& f = d_->all[vi];
+    if (f.type == 'M') {
+      auto m = d_->memo_bytes(f, record.data());
+      if (!m.ok()) return fail(m.message() + " (riga " + std::to_string(r) + " del " + d_->label + ")");
+      row.values.push_back(cp1252_to_utf8(*m));
+    } else {
+      row.values.push_back(d_->decode(f, record.data()));
+    }
+  }
+  return row;
+}
+
+Result<Value> Table::value_at(uint32_t r, std::string_view field) const {
+  if (!is_open()) return fail("Tabella chiusa");
+  const FieldSlot* f = d_->slot(field);
+  if (!f) return fail("Il " + d_->label + " non ha il campo " + detail::upper_ascii(field));
+  if (r < 1 || r > d_->count())
+    return fail("Il " + d_->label + " non ha la riga " + std::to_string(r) + " (righe: " + std::to_string(d_->count()) + ")");
+  std::string record(d_->rlen, ' ');
+  if (auto st = d_->store->read(r, 1, record.data()); !st.ok()) return st.error();
+  if (f->type == 'M') {
+    auto m = d_->memo_bytes(*f, record.data());
+    if (!m.ok()) return fail(m.message() + " (riga " + std::to_string(r) + " del " + d_->label + ")");
+    return Value(cp1252_to_utf8(*m));
+  }
+  return d_->decode(*f, record.data());
 }
 
 // ---- Current row --------------------------------------------------------------------
@@ -793,6 +963,19 @@ Date Table::date(std::string_view field) const { return as_date(value(field)); }
 bool Table::logical(std::string_view field) const { return as_bool(value(field)); }
 bool Table::deleted() const { return is_open() && !d_->at_eof() && d_->rec[0] == '*'; }
 
+// ---- Operations ---------------------------------------------------------------------
+
+void Table::begin() {
+  if (!is_open() || d_->memory || d_->batch) return;
+  d_->op_begin();
+  d_->batch = true;
+}
+
+Status Table::commit() {
+  if (!is_open() || !d_->op_open) return {};
+  return d_->op_finish({});
+}
+
 // ---- Writing ------------------------------------------------------------------------
 
 Status Table::append_blank() { return append({}); }
@@ -800,17 +983,21 @@ Status Table::append_blank() { return append({}); }
 Status Table::append(const Assignments& values) {
   if (!d_) return fail("Tabella chiusa");
   if (auto st = d_->check_writable(); !st.ok()) return st;
-  std::string record = d_->blank;
+  std::string& record = d_->scratch;
+  record = d_->blank;
   std::vector<PendingMemo> memos;
-  for (const auto& [name, v] : values) {
-    const FieldSlot* f = d_->slot(name);
-    if (!f) return fail("Il " + d_->label + " non ha il campo " + detail::upper_ascii(name));
-    if (auto st = d_->put(*f, v, record.data(), memos); !st.ok()) return st;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const FieldSlot* f = d_->slot_at(i, values[i].first);
+    if (!f) return fail("Il " + d_->label + " non ha il campo " + detail::upper_ascii(values[i].first));
+    if (auto st = d_->put(*f, values[i].second, record.data(), memos); !st.ok()) return st;
   }
-  if (auto st = d_->append_record(record, memos); !st.ok()) return st;
+  std::string row = record;
+  d_->op_begin();
+  auto st = d_->op_end(d_->append_record(row, memos));
+  if (!st.ok()) return st;
   d_->bof = false;
   d_->recno = d_->count();
-  d_->rec = std::move(record);
+  d_->rec = std::move(row);
   return {};
 }
 
@@ -824,12 +1011,13 @@ Status Table::replace(const Assignments& values) {
   if (d_->at_eof()) return fail("Nessuna riga corrente nel " + d_->label);
   std::string record = d_->rec;
   std::vector<PendingMemo> memos;
-  for (const auto& [name, v] : values) {
-    const FieldSlot* f = d_->slot(name);
-    if (!f) return fail("Il " + d_->label + " non ha il campo " + detail::upper_ascii(name));
-    if (auto st = d_->put(*f, v, record.data(), memos); !st.ok()) return st;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const FieldSlot* f = d_->slot_at(i, values[i].first);
+    if (!f) return fail("Il " + d_->label + " non ha il campo " + detail::upper_ascii(values[i].first));
+    if (auto st = d_->put(*f, values[i].second, record.data(), memos); !st.ok()) return st;
   }
-  return d_->write_current(record, memos);
+  d_->op_begin();
+  return d_->op_end(d_->write_current(record, memos));
 }
 
 Status Table::mark_deleted(bool del) {
@@ -839,29 +1027,53 @@ Status Table::mark_deleted(bool del) {
   std::string record = d_->rec;
   record[0] = del ? '*' : ' ';
   std::vector<PendingMemo> none;
-  return d_->write_current(record, none);
+  d_->op_begin();
+  return d_->op_end(d_->write_current(record, none));
 }
 
 Status Table::pack() {
   if (!d_) return fail("Tabella chiusa");
   if (auto st = d_->check_writable(); !st.ok()) return st;
+  if (auto st = commit(); !st.ok()) return st;
+  d_->refresh_shared();
   std::string out;
   uint32_t n = 0;
-  auto st = d_->each_record([&](uint32_t r, const char* record) {
-    if (d_->deleted[r - 1]) return;
+  auto st = d_->each_record([&](uint32_t, const char* record) {
+    if (record[0] == '*') return;
     out.append(record, d_->rlen);
     ++n;
   });
   if (!st.ok()) return st;
   if (n != d_->count()) {
-    if (auto w = d_->store->rewrite(std::move(out), n); !w.ok()) return w;
-  }
-  d_->deleted.assign(n, 0);
-  std::vector<TagState*> all;
-  for (auto& t : d_->tags) all.push_back(&t);
-  if (!all.empty()) {
-    if (auto b = d_->build_tags(all); !b.ok()) return b;
-    if (auto s = d_->save_index(); !s.ok()) return s;
+    // The index of the packed rows goes first, marked as being changed; the table file
+    // follows. Should the table not be replaced, the index is made again for the rows
+    // that stay.
+    std::vector<std::vector<cdx::Entry>> lists;
+    auto keys = d_->usable_keys();
+    lists.assign(keys.size(), {});
+    std::string k;
+    for (uint32_t r = 1; r <= n; ++r)
+      for (size_t i = 0; i < keys.size(); ++i) {
+        keys[i]->build(out.data() + static_cast<size_t>(r - 1) * d_->rlen, k);
+        lists[i].push_back(cdx::Entry{k, r});
+      }
+    for (auto& l : lists) Impl::sort_entries(l);
+    if (d_->index) {
+      if (auto m = d_->index->mark_changing(); !m.ok()) return m;
+      if (auto b = d_->index->rebuild(lists, d_->stamp_now()); !b.ok()) {
+        (void)d_->rebuild_index();
+        d_->go_top();
+        return b;
+      }
+    }
+    if (auto w = d_->store->rewrite(std::move(out), n); !w.ok()) {
+      (void)d_->rebuild_index();
+      d_->go_top();
+      return w;
+    }
+    // Packed from here on: an index left marked as being changed is rebuilt at the next
+    // open.
+    if (d_->index_on_disk()) (void)d_->index->mark_current(d_->stamp_now());
   }
   d_->go_top();
   return {};
@@ -870,14 +1082,17 @@ Status Table::pack() {
 Status Table::zap() {
   if (!d_) return fail("Tabella chiusa");
   if (auto st = d_->check_writable(); !st.ok()) return st;
-  if (auto st = d_->store->zap(); !st.ok()) return st;
-  d_->deleted.clear();
-  for (auto& t : d_->tags) t.entries.clear();
-  if (!d_->tags.empty())
-    if (auto s = d_->save_index(); !s.ok()) return s;
+  if (auto st = commit(); !st.ok()) return st;
+  if (d_->index)
+    if (auto m = d_->index->mark_changing(); !m.ok()) return m;
+  auto st = d_->store->zap();
+  if (d_->index) {
+    auto b = d_->rebuild_index();
+    if (st.ok()) st = b;
+  }
   d_->set_eof();
   d_->bof = true;
-  return {};
+  return st;
 }
 
 // ---- Index tags -----------------------------------------------------------------------
@@ -885,6 +1100,7 @@ Status Table::zap() {
 Status Table::create_tag(std::string_view tag, std::string_view expression) {
   if (!d_) return fail("Tabella chiusa");
   if (auto st = d_->check_writable(); !st.ok()) return st;
+  if (auto st = commit(); !st.ok()) return st;
   std::string name = detail::upper_ascii(tag);
   bool ok = !name.empty() && name.size() <= 10 && name[0] >= 'A' && name[0] <= 'Z';
   for (char c : name)
@@ -892,28 +1108,78 @@ Status Table::create_tag(std::string_view tag, std::string_view expression) {
   if (!ok) return fail("Nome di tag non valido per il " + d_->label + ": \"" + std::string(tag) + "\"");
   auto key = detail::compile_key(expression, d_->all);
   if (!key.ok()) return fail("Espressione non valida per il tag " + name + " del " + d_->label + ": " + key.message());
-  TagState t;
+  d_->refresh_shared();
+  TagTree t;
   t.name = name;
   t.expression = std::string(expression);
   t.key = *key;
-  if (auto b = d_->build_tags({&t}); !b.ok()) return b;
+  t.key_length = static_cast<uint16_t>(key->length);
+
+  // The tags kept give their entries from their trees; the new one is made from the rows.
+  std::vector<std::vector<cdx::Entry>> fresh;
+  if (auto b = d_->build_lists({&t.key}, fresh); !b.ok()) return b;
+  const bool had_index = d_->index != nullptr;
+  if (!had_index)
+    d_->index = d_->memory ? std::make_unique<detail::TagIndex>() : detail::TagIndex::create(d_->cdx_path);
+  std::vector<TagTree> before = d_->index->tags;
+  std::vector<std::vector<cdx::Entry>> lists;
   int at = d_->tag_index(name);
-  if (at >= 0) d_->tags[at] = std::move(t);
-  else d_->tags.push_back(std::move(t));
-  return d_->save_index();
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (static_cast<int>(i) == at) {
+      lists.push_back(std::move(fresh[0]));
+      continue;
+    }
+    lists.emplace_back();
+    if (auto st = d_->index->entries(before[i], lists.back()); !st.ok()) return st;
+  }
+  if (at < 0) lists.push_back(std::move(fresh[0]));
+  std::vector<TagTree> after = before;
+  if (at >= 0) {
+    t.header = after[at].header;
+    after[at] = std::move(t);
+  } else {
+    after.push_back(std::move(t));
+  }
+  d_->index->tags = std::move(after);
+  Status st = d_->index->rebuild(lists, d_->stamp_now());
+  if (!st.ok()) {
+    if (!had_index) {
+      d_->index.reset();
+    } else {
+      d_->index->tags = std::move(before);
+      (void)d_->index->reload();
+    }
+    return st;
+  }
+  // The new index file is in place: should what follows not be written, the flag is
+  // only advice and an index left marked as being changed is rebuilt at the next open.
+  if (d_->index_on_disk()) {
+    (void)d_->store->set_index_flag(true);
+    (void)d_->index->mark_current(d_->stamp_now());
+  }
+  d_->load(d_->recno);
+  return {};
 }
 
 Status Table::delete_tags() {
   if (!d_ || !d_->open) return fail("Tabella chiusa");
-  d_->tags.clear();
+  if (auto st = commit(); !st.ok()) return st;
   d_->order = -1;
-  return d_->save_index();
+  if (!d_->index) return {};
+  if (d_->index_on_disk()) {
+    std::error_code ec;
+    fs::remove(d_->index->path(), ec);
+    if (ec) return fail("Impossibile cancellare il file " + d_->index->file_name() + ": " + ec.message());
+  }
+  d_->index.reset();
+  if (!d_->memory) return d_->store->set_index_flag(false);
+  return {};
 }
 
 std::vector<TagInfo> Table::tags() const {
   std::vector<TagInfo> out;
   if (!d_) return out;
-  for (const auto& t : d_->tags) out.push_back(TagInfo{t.name, t.expression});
+  for (const auto& t : d_->tags()) out.push_back(TagInfo{t.name, t.expression});
   return out;
 }
 
@@ -925,25 +1191,27 @@ Status Table::set_order(std::string_view tag) {
   }
   int i = d_->tag_index(trim_right(tag));
   if (i < 0) return fail("Il tag " + detail::upper_ascii(tag) + " non esiste nel file " + d_->cdx_label);
-  if (!d_->tags[i].usable)
-    return fail("Il tag " + d_->tags[i].name + " del file " + d_->cdx_label + " non si può usare: " + d_->tags[i].why);
+  if (!d_->tags()[i].usable)
+    return fail("Il tag " + d_->tags()[i].name + " del file " + d_->cdx_label + " non si può usare: " + d_->tags()[i].why);
   d_->order = i;
   return {};
 }
 
-std::string Table::order() const { return d_ && d_->order >= 0 ? d_->tags[d_->order].name : std::string(); }
+std::string Table::order() const { return d_ && d_->order >= 0 ? d_->tags()[d_->order].name : std::string(); }
 
 bool Table::seek(std::string_view key, bool exact) {
   if (!is_open()) return false;
-  TagState* t = d_->current_tag();
+  TagTree* t = d_->current_tag();
   if (!t) return false;
   d_->bof = false;
   std::string k = utf8_to_cp1252(key);
   if (exact && static_cast<int>(k.size()) < t->key.length) k.resize(t->key.length, ' ');
-  for (auto it = t->entries.lower_bound(cdx::Entry{k, 0}); it != t->entries.end(); ++it) {
-    if (exact ? it->key != k : it->key.compare(0, k.size(), k) != 0) break;
-    if (d_->live(it->recno)) {
-      d_->load(it->recno);
+  auto& x = *d_->index;
+  for (auto c = x.lower_bound(*t, cdx::Entry{k, 0}); c.valid(); x.next(*t, c)) {
+    const cdx::Entry* e = x.entry(*t, c);
+    if (!e || (exact ? e->key != k : e->key.compare(0, k.size(), k) != 0)) break;
+    if (d_->live(e->recno)) {
+      d_->load(e->recno);
       return true;
     }
   }
@@ -953,7 +1221,7 @@ bool Table::seek(std::string_view key, bool exact) {
 
 std::string Table::key() const {
   if (!d_ || d_->order < 0) return {};
-  d_->tags[d_->order].key.build(d_->rec.data(), d_->key_buf);
+  d_->tags()[d_->order].key.build(d_->rec.data(), d_->key_buf);
   return cp1252_to_utf8(d_->key_buf);
 }
 
@@ -970,13 +1238,15 @@ Status Table::copy_to(const fs::path& dir, std::string_view name) const {
   }
   auto dest = create(dir, target, d_->structure);
   if (!dest.ok()) return dest.error();
+  dest->begin();
   if (auto st = dest->append_from(*this); !st.ok()) return st;
   return dest->close();
 }
 
-Table Table::copy_to_memory(std::string_view name) const {
+Result<Table> Table::copy_to_memory(std::string_view name) const {
   Table out = in_memory(name, structure());
-  if (d_ && d_->open) (void)out.append_from(*this);
+  if (d_ && d_->open)
+    if (auto st = out.append_from(*this); !st.ok()) return st.error();
   return out;
 }
 
@@ -1002,14 +1272,20 @@ Status Table::append_from(const Table& source) {
   const uint32_t n = s.count();
   std::string buf;
   std::vector<PendingMemo> memos;
-  for (uint32_t first = 1; first <= n; first += kChunk) {
+  // One operation per run of rows: a failing row ends the copy with the rows before it.
+  d_->op_begin();
+  Status result, stored;
+  for (uint32_t first = 1; first <= n && result.ok() && stored.ok(); first += kChunk) {
     uint32_t m = std::min(kChunk, n - first + 1);
     buf.resize(static_cast<size_t>(m) * s.rlen);
-    if (auto st = s.store->read(first, m, buf.data()); !st.ok()) return st;
-    for (uint32_t i = 0; i < m; ++i) {
+    if (auto st = s.store->read(first, m, buf.data()); !st.ok()) {
+      result = st;
+      break;
+    }
+    for (uint32_t i = 0; i < m && result.ok() && stored.ok(); ++i) {
       uint32_t r = first + i;
-      if (s.deleted[r - 1]) continue;
       const char* src = buf.data() + static_cast<size_t>(i) * s.rlen;
+      if (src[0] == '*') continue;
       std::string record = d_->blank;
       for (const Map& mp : maps) {
         if (mp.raw) {
@@ -1019,20 +1295,32 @@ Status Table::append_from(const Table& source) {
         Value v;
         if (mp.src->type == 'M') {
           auto text = s.memo_bytes(*mp.src, src);
-          if (!text.ok()) return fail(text.message() + " (riga " + std::to_string(r) + " del " + s.label + ")");
+          if (!text.ok()) {
+            result = fail(text.message() + " (riga " + std::to_string(r) + " del " + s.label + ")");
+            break;
+          }
           v = cp1252_to_utf8(*text);
         } else {
           v = s.decode(*mp.src, src);
         }
-        if (auto st = d_->put(*mp.dst, v, record.data(), memos); !st.ok())
-          return fail(st.message() + " (riga " + std::to_string(r) + " del " + s.label + ")");
+        if (auto st = d_->put(*mp.dst, v, record.data(), memos); !st.ok()) {
+          result = fail(st.message() + " (riga " + std::to_string(r) + " del " + s.label + ")");
+          break;
+        }
       }
-      if (auto st = d_->append_record(record, memos); !st.ok()) return st;
+      if (!result.ok()) break;
+      if (auto st = d_->append_record(record, memos); !st.ok()) {
+        stored = st;
+        break;
+      }
     }
   }
+  memos.clear();
+  Status written = d_->op_end(stored);
+  if (!written.ok()) result = written;
   d_->bof = false;
   d_->load(d_->count());
-  return {};
+  return result;
 }
 
 }  // namespace xbase

@@ -11,11 +11,26 @@
 // - Text crosses this interface as UTF-8 and is stored as Windows-1252; a character that
 //   has no Windows-1252 form is stored as '?'. Character values keep the blank padding
 //   that the file holds (a C 10 field always reads back as 10 characters).
-// - Every write (append, replace, delete mark) reaches the table file before the call
-//   returns, with a header whose record count covers the row. A process that dies at any
-//   moment therefore keeps every row written before; the index file is rewritten on
-//   close and, because it may be stale after a crash, it is never trusted on open: the
-//   keys are rebuilt from the rows and the file is rewritten when it differs.
+// - Every write (append, replace, delete mark, recall, pack, zap, a tag made) is one
+//   operation, or several are grouped into one with begin() ... commit(). When an
+//   operation returns success the table, memo and index files hold it and are synced
+//   (fdatasync): it survives a killed process and a power cut. Its records reach the
+//   table file with the header count written after them, so a process killed at any
+//   moment leaves a readable table holding every row of every completed operation (an
+//   operation that changes several stored rows and is cut by a kill may leave some of
+//   them changed; its new rows are all there or none).
+// - An operation that fails to write (a full disk, an I/O error) leaves the three files
+//   and the handle as they were before it, and says which file and why ("Impossibile
+//   scrivere il file docma.dbf: disco pieno").
+// - The index file is kept up to date on disk, page by page, by every operation, so that
+//   other programs read current tags while the table is open here. It carries a stamp in
+//   header bytes that other programs skip: "being changed" from before the first page of
+//   an operation until after the last, then "current" with the record count, size and
+//   modification time of the table file. open() trusts an index whose stamp says current
+//   and matches the table file, and reads its pages only as they are needed; any other
+//   index file (left mid-change by a crash, written by another program, ours from before
+//   the stamp) has its keys rebuilt from the rows and compared, and is rewritten when
+//   they differ.
 // - Rows marked deleted are skipped by navigation, seeks and copies until pack();
 //   record_count() still counts them.
 // - Damaged files (truncated, impossible header, bad memo or index pointers) give an
@@ -33,14 +48,15 @@
 //   file, so that index never goes stale. delete_tags() drops them with the others.
 // - Locks: the .dbf is locked with flock(), shared or exclusive, for as long as the table
 //   is open; the .fpt and .cdx follow the .dbf. A table opened shared by two programs
-//   that both write is not coordinated any further: each keeps its own index in memory.
-// - Writes are not flushed to the disk (no fsync) except by pack(): a killed process loses
-//   nothing, a power cut may.
+//   that both write is not coordinated any further; each write of a shared table first
+//   checks whether another program moved the record count or the index since, and then
+//   reads the files afresh.
 // - A Table is a move-only handle that owns its open files; the destructor closes it
 //   (and writes the index when it changed). Not thread-safe: the program has one thread.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,10 +141,10 @@ class Table {
   Table(Table&&) noexcept;
   Table& operator=(Table&&) noexcept;
   ~Table();
-  // Writes the index when it changed and releases the files. Afterwards the handle is
-  // closed; closing twice is harmless.
+  // Ends an operation begun with begin() (commits it) and releases the files. Afterwards
+  // the handle is closed; closing twice is harmless.
   Status close();
-  // Writes the index file now when it changed (close() does it too).
+  // Commits an operation begun with begin(), if any.
   Status flush();
   bool is_open() const;
 
@@ -149,6 +165,18 @@ class Table {
   void skip(long n = 1);          // in the current order, over rows not deleted
   Status go_to(uint32_t recno);   // any row, deleted included; 1..record_count()
 
+  // ---- Any row, the cursor staying where it is -------------------------------------
+  struct Row {
+    uint32_t recno = 0;
+    bool deleted = false;
+    std::vector<Value> values;  // in structure() order, memo texts read
+  };
+  // Record `recno` (deleted or not); an Error when there is no such record or one of its
+  // memo texts cannot be read.
+  Result<Row> read_row(uint32_t recno) const;
+  // One field of record `recno`; an Error for an unknown field or record.
+  Result<Value> value_at(uint32_t recno, std::string_view field) const;
+
   // ---- Current row ---------------------------------------------------------------
   // Unknown fields and reads at end of file give the field type's empty value
   // (blank text, 0, empty date, false); use has_field() to tell.
@@ -161,6 +189,15 @@ class Table {
   // The text of a memo field of the current row; an Error naming the .fpt when the memo
   // pointer or its block is damaged (value() and text() give empty text then).
   Result<std::string> read_memo(std::string_view field) const;
+
+  // ---- Operations -------------------------------------------------------------------
+  // The writes from begin() to commit() are one operation: nothing of them reaches the
+  // files before commit(), which writes them in few system calls and syncs once (a lot,
+  // a download). Reads see them at once. A write inside that fails for its values leaves
+  // the others in; a commit() that cannot write stores none of them. Operations do not
+  // nest: begin() inside one does nothing. In-memory tables have nothing to commit.
+  void begin();
+  Status commit();
 
   // ---- Writing --------------------------------------------------------------------
   // A new row, blank, becomes the current row.
@@ -201,8 +238,9 @@ class Table {
   // Writes the rows that are not deleted, memo texts included, in record order, to a
   // new table file `name` in `dir` with the same structure (overwritten; no tags).
   Status copy_to(const std::filesystem::path& dir, std::string_view name) const;
-  // The same rows into a table in memory (a memo that cannot be read stops the copy there).
-  Table copy_to_memory(std::string_view name) const;
+  // The same rows into a table in memory. A memo that cannot be read fails the copy with
+  // a message naming the table and the row.
+  Result<Table> copy_to_memory(std::string_view name) const;
   // Appends every row of `source` that is not deleted, each value going into the field of
   // the same name (rules of replace()); fields the source lacks stay blank. A value that
   // does not fit stops the append with an error naming the field and the source row;
@@ -214,6 +252,13 @@ class Table {
   explicit Table(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> d_;
 };
+
+namespace testing {
+// Called before every write of the engine to its files (writes, truncations, syncs,
+// renames) with the file's name. A non-zero return is taken as the errno of that write,
+// which then fails; a test can also end the process there. Empty by default.
+void set_write_hook(std::function<int(const std::string& file)> hook);
+}  // namespace testing
 
 // Windows-1252 <-> UTF-8 (exposed for the index and for tests).
 std::string utf8_to_cp1252(std::string_view utf8);

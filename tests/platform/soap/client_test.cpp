@@ -7,10 +7,13 @@
 #include <httplib.h>
 
 #include <QTcpServer>
+#include <atomic>
 
 #include "../../support/loopback_server.h"
 #include "../../support/qt_core_app.h"
+#include "docvarn-sim/envelope.h"
 #include "docvarn-sim/simulator.h"
+#include "platform/soap/table_xml.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -115,10 +118,13 @@ struct FailureCase {
   const char* name;
   docvarn::Failure failure;
   const char* operation;
+  soap::Effect effect;  // as the caller declares the call
   int number;
   QString user_text;  // %1 stands for the port
   bool outcome_unknown;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ClientFailureTest : public ::testing::TestWithParam<std::tuple<docvarn::Style, FailureCase>> {};
 
@@ -128,10 +134,15 @@ TEST_P(ClientFailureTest, EachKindHasItsNumberAndExactText) {
   ASSERT_TRUE(sim.start(0));
   soap::Settings s;
   s.wsdl_url = sim.wsdl_url();
-  s.timeout_ms = 300;
-  sim.set_slow_ms(3000);
-  auto client = soap::Client::bind(s);
-  ASSERT_TRUE(client.ok());
+  // A slow answer comes only when the simulator stops; every other exchange has all the
+  // time it needs, however busy the machine.
+  s.timeout_ms = c.failure == docvarn::Failure::Slow ? 2000 : 0;
+  sim.set_slow_ms(600'000);
+  soap::Settings patient = s;
+  patient.timeout_ms = 0;
+  auto bound = soap::Client::bind(patient);  // the description, read without a clock
+  ASSERT_TRUE(bound.ok());
+  auto client = std::make_unique<soap::Client>(s, bound.value()->description());
   sim.fail_next(c.failure);
   const QString op = QString::fromLatin1(c.operation);
   std::vector<soap::Argument> args;
@@ -141,7 +152,7 @@ TEST_P(ClientFailureTest, EachKindHasItsNumberAndExactText) {
     args = {QStringLiteral("1"), QStringLiteral("42"), QStringLiteral("MS"), QStringLiteral("PDF")};
   else
     args = {QStringLiteral("3")};
-  auto r = client.value()->call_table(op, args);
+  auto r = client->call_table(op, args, c.effect);
   ASSERT_FALSE(r.ok());
   const soap::Failure& f = r.failure();
   EXPECT_EQ(f.number, c.number);
@@ -152,31 +163,41 @@ TEST_P(ClientFailureTest, EachKindHasItsNumberAndExactText) {
     EXPECT_EQ(f.fault_code, QStringLiteral("soap:Server"));
   }
   // The client goes on working after a failure.
-  auto again = client.value()->call_table(QStringLiteral("Ritorna_Ristoranti"), {QStringLiteral("3")});
+  auto again = client->call_table(QStringLiteral("Ritorna_Ristoranti"), {QStringLiteral("3")});
   EXPECT_TRUE(again.ok()) << again.failure().user_text().toStdString();
 }
 
+using soap::Effect;
+
 const FailureCase kFailures[] = {
-    {"SoapFault", docvarn::Failure::SoapFault, "Autenticazione", 4,
+    {"SoapFault", docvarn::Failure::SoapFault, "Autenticazione", Effect::Reads, 4,
      "Error: 4 - Errore interno del servizio\nServizio momentaneamente non disponibile "
      "(Autenticazione)",
      false},
-    {"Http500", docvarn::Failure::Http500, "Autenticazione", 3,
+    {"SoapFaultOfAStoringCall", docvarn::Failure::SoapFault, "Registra", Effect::Stores, 4,
+     "Error: 4 - Errore interno del servizio\nServizio momentaneamente non disponibile "
+     "(Registra)",
+     false},
+    {"Http500", docvarn::Failure::Http500, "Autenticazione", Effect::Reads, 3,
      "Error: 3 - il servizio ha risposto con lo stato HTTP 500 Internal Server Error", false},
-    {"Malformed", docvarn::Failure::MalformedXml, "Ritorna_Macellerie_b", 5,
+    {"Http500OfAStoringCall", docvarn::Failure::Http500, "Registra", Effect::Stores, 3,
+     "Error: 3 - il servizio ha risposto con lo stato HTTP 500 Internal Server Error; non si sa "
+     "se Registra sia stata eseguita",
+     true},
+    {"Malformed", docvarn::Failure::MalformedXml, "Ritorna_Macellerie_b", Effect::Reads, 5,
      "Error: 5 - risposta del servizio non leggibile (Ritorna_Macellerie_b): il documento della "
      "tabella non è XML valido: Premature end of document. (riga 1, colonna 83)",
      false},
-    {"MalformedAnswerOfAStoringCall", docvarn::Failure::MalformedXml, "Registra", 5,
+    {"MalformedAnswerOfAStoringCall", docvarn::Failure::MalformedXml, "Registra", Effect::Stores, 5,
      "Error: 5 - risposta del servizio non leggibile (Registra): il documento della tabella non "
      "è XML valido: Premature end of document. (riga 1, colonna 83); non si sa se Registra sia "
      "stata eseguita",
      true},
-    {"TimeOut", docvarn::Failure::Slow, "Autenticazione", 2,
-     "Error: 2 - nessuna risposta da 127.0.0.1:%1 entro 300 ms", false},
-    {"TimeOutOfAStoringCall", docvarn::Failure::Slow, "Registra", 2,
-     "Error: 2 - nessuna risposta da 127.0.0.1:%1 entro 300 ms: non si sa se Registra sia stata "
-     "eseguita; verificare prima di ripetere l'operazione",
+    {"TimeOut", docvarn::Failure::Slow, "Autenticazione", Effect::Reads, 2,
+     "Error: 2 - nessuna risposta da 127.0.0.1:%1 entro 2 secondi", false},
+    {"TimeOutOfAStoringCall", docvarn::Failure::Slow, "Registra", Effect::Stores, 2,
+     "Error: 2 - nessuna risposta da 127.0.0.1:%1 entro 2 secondi: non si sa se Registra sia "
+     "stata eseguita; verificare prima di ripetere l'operazione",
      true},
 };
 
@@ -287,7 +308,8 @@ TEST(ClientDescription, UnreadableDescriptionsAreFailureSix) {
     s.wsdl_url = fake.url(c.path);
     auto r = soap::Client::bind(s);
     ASSERT_FALSE(r.ok()) << c.path;
-    EXPECT_EQ(r.failure().user_text(), c.text.arg(QUrl(s.wsdl_url).port())) << c.path;
+    const QString expected = c.text.contains(u"%1") ? c.text.arg(QUrl(s.wsdl_url).port()) : c.text;
+    EXPECT_EQ(r.failure().user_text(), expected) << c.path;
   }
 }
 
@@ -325,6 +347,61 @@ TEST(ClientDescription, FaultWithStatus500AndEnvelopeWithDtd) {
   auto r2 = client2.call(QStringLiteral("Ritorna_Ristoranti"), {QStringLiteral("3")});
   ASSERT_FALSE(r2.ok());
   EXPECT_EQ(r2.failure().number, soap::kUnreadableAnswer);
+}
+
+// Calls are never redirected: a 3xx status is failure 3 with that status, whatever its
+// body holds (here a good answer), and the request is not sent again elsewhere; it says
+// nothing of a storing call's outcome: the service did not take the request.
+TEST(ClientDescription, RedirectIsFailureThreeNeverItsBody) {
+  FakeService fake;
+  docvarn::Simulator sim;
+  ASSERT_TRUE(sim.start(0));
+  soap::Settings s;
+  s.wsdl_url = sim.wsdl_url();
+  auto bound = soap::Client::bind(s);
+  ASSERT_TRUE(bound.ok());
+  xbase::Table answer = xbase::Table::in_memory("messaggio", {{"messaggio", 'C', 20, 0}});
+  ASSERT_TRUE(answer.append({{"messaggio", std::string("OK")}}).ok());
+  const std::string good =
+      docvarn::answer_envelope(docvarn::Style::Rpc, QStringLiteral("Registra"),
+                               soap::write_table(answer).value())
+          .toStdString();
+  std::atomic<int> elsewhere = 0;
+  const std::string target = fake.url("/elsewhere").toStdString();
+  for (int status : {300, 301, 302, 303, 307, 308}) {
+    fake.server().Post("/" + std::to_string(status),
+                       [status, good, target](const httplib::Request&, httplib::Response& res) {
+                         res.status = status;
+                         if (status != 300) res.set_header("Location", target);
+                         res.set_content(good, "text/xml; charset=utf-8");
+                       });
+  }
+  auto count = [&elsewhere, good](const httplib::Request&, httplib::Response& res) {
+    ++elsewhere;
+    res.set_content(good, "text/xml; charset=utf-8");
+  };
+  fake.server().Post("/elsewhere", count);
+  fake.server().Get("/elsewhere", count);
+  const std::vector<std::pair<int, QString>> cases = {
+      {300, "Multiple Choice"}, {301, "Moved Permanently"},  {302, "Found"},
+      {303, "See Other"},        {307, "Temporary Redirect"}, {308, "Permanent Redirect"},
+  };
+  for (const auto& [status, reason] : cases) {
+    soap::ServiceDescription d = bound.value()->description();
+    d.endpoint = QUrl(fake.url(("/" + std::to_string(status)).c_str()));
+    soap::Client client(s, d);
+    auto r = client.call_table(QStringLiteral("Registra"),
+                               {QStringLiteral("1"), QStringLiteral("42"), QStringLiteral("MS"),
+                                QStringLiteral("PDF")},
+                               soap::Effect::Stores);
+    ASSERT_FALSE(r.ok()) << status;
+    EXPECT_EQ(r.failure().user_text(),
+              QStringLiteral("Error: 3 - il servizio ha risposto con lo stato HTTP %1 %2")
+                  .arg(status)
+                  .arg(reason));
+    EXPECT_FALSE(r.failure().outcome_unknown) << status;
+  }
+  EXPECT_EQ(elsewhere.load(), 0) << "a redirect was followed";
 }
 
 }  // namespace

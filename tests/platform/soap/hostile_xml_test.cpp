@@ -130,7 +130,7 @@ QString table_document() {
                         {"doc_note", std::string("riga 1\r\nriga 2\t€ 𝄞")}})
                   .ok());
   EXPECT_TRUE(t.append_blank().ok());
-  return soap::write_table(t);
+  return soap::write_table(t).value();
 }
 
 // Deep enough that following it by recursion exhausts an 8 MB stack.

@@ -38,7 +38,7 @@ Table sample() {
 
 TEST(TableXml, RoundTripKeepsEveryTypeAndTheRowOrder) {
   Table t = sample();
-  const QString xml = soap::write_table(t);
+  const QString xml = soap::write_table(t).value();
   auto back = soap::read_first_table(xml);
   ASSERT_TRUE(back.ok()) << back.message();
   Table& r = back.value();
@@ -61,7 +61,8 @@ TEST(TableXml, RoundTripKeepsEveryTypeAndTheRowOrder) {
   EXPECT_EQ(r.text("doc_note"), "riga 1\r\nriga 2 <&> \"ok\"");
   r.skip();
   EXPECT_EQ(rtrim(r.text("messaggio")), "");
-  EXPECT_DOUBLE_EQ(r.number("doc_peso"), 0);
+  EXPECT_EQ(rtrim(r.text("doc_peso")), "") << "a blank number stays blank, never 0";
+  EXPECT_EQ(rtrim(r.text("doc_nume")), "");
   EXPECT_TRUE(r.date("doc_data").empty());
   EXPECT_FALSE(r.logical("validi"));
   EXPECT_EQ(r.text("doc_note"), "");
@@ -75,7 +76,7 @@ TEST(TableXml, WriterDeclaresUtf8LeavesOutDeletedRowsAndEmptyDates) {
   t.go_top();
   t.skip();
   ASSERT_TRUE(t.mark_deleted().ok());
-  const QString xml = soap::write_table(t, QStringLiteral("lavor"));
+  const QString xml = soap::write_table(t, QStringLiteral("lavor")).value();
   EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
   const QByteArray wire = xml.toUtf8();
   EXPECT_TRUE(wire.contains("Perch\xC3\xA9")) << "UTF-8 on the wire";
@@ -143,7 +144,7 @@ TEST(TableXml, ReaderToleratesOrderMissingAndUnknownElements) {
     <mac_prov>MI</mac_prov>
     <n_int> 7 </n_int>
   </Macel_Lista>
-  <Macel_Lista><mac_prov>TO</mac_prov><dim_d820></dim_d820><n_dbl>1.5</n_dbl><n_dec>2.25</n_dec></Macel_Lista>
+  <Macel_Lista><mac_prov>TO</mac_prov><dim_d820></dim_d820><n_int/><n_dbl>1.5</n_dbl><n_dec>2.25</n_dec></Macel_Lista>
 </Risposta>)");
   auto t = soap::read_first_table(xml);
   ASSERT_TRUE(t.ok()) << t.message();
@@ -167,13 +168,67 @@ TEST(TableXml, ReaderToleratesOrderMissingAndUnknownElements) {
   t->skip();
   EXPECT_EQ(t->text("mac_prov"), "TO");
   EXPECT_EQ(t->text("mac_codi"), "     ");
+  EXPECT_EQ(rtrim(t->text("n_int")), "") << "an empty number element is the blank number";
   EXPECT_DOUBLE_EQ(t->number("n_dbl"), 1.5);
   EXPECT_DOUBLE_EQ(t->number("n_dec"), 2.25);
 }
 
+// A document declaring table `table` with the one text field `field`, without rows.
+QString one_field_document(const QString& table, const QString& field) {
+  return QStringLiteral(
+             "<NewDataSet><xs:schema id=\"NewDataSet\" xmlns=\"\" "
+             "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+             "xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\">"
+             "<xs:element name=\"NewDataSet\" msdata:IsDataSet=\"true\"><xs:complexType>"
+             "<xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\"><xs:element name=\"%1\">"
+             "<xs:complexType><xs:sequence><xs:element name=\"%2\" type=\"xs:string\" "
+             "minOccurs=\"0\"/></xs:sequence></xs:complexType></xs:element></xs:choice>"
+             "</xs:complexType></xs:element></xs:schema></NewDataSet>")
+      .arg(table.toHtmlEscaped(), field.toHtmlEscaped());
+}
+
+// Table and field names become element names: a name that is not an XML name is refused,
+// naming it, by the writer (never written as broken markup) and by the reader.
+TEST(TableXml, NamesThatAreNotXmlNamesAreRefusedNamingThem) {
+  for (const char* bad : {"a b", "a<b", "a:b", "a&b", "1ab", "-ab", ".ab", "a/b"}) {
+    const std::string name = bad;
+    Table field_named = Table::in_memory("risp", {{name, 'C', 5, 0}});
+    auto w = soap::write_table(field_named);
+    ASSERT_FALSE(w.ok()) << bad;
+    EXPECT_EQ(w.message(), "la tabella risp non può essere scritta in XML: il nome del campo \"" +
+                               name + "\" non è valido");
+    Table plain = Table::in_memory("risp", {{"messaggio", 'C', 5, 0}});
+    auto renamed = soap::write_table(plain, QString::fromStdString(name));
+    ASSERT_FALSE(renamed.ok()) << bad;
+    EXPECT_EQ(renamed.message(),
+              "la tabella \"" + name + "\" non può essere scritta in XML: il nome non è valido");
+    Table other = Table::in_memory("altro", {{"campo", 'C', 5, 0}});
+    const Table* both[] = {&other, &field_named};
+    EXPECT_FALSE(soap::write_tables({both[0], both[1]}).ok()) << bad;
+
+    auto f = soap::read_first_table(one_field_document("risp", QString::fromStdString(name)));
+    ASSERT_FALSE(f.ok()) << bad;
+    EXPECT_EQ(f.message(),
+              "la tabella risp del documento dichiara un campo dal nome non valido: \"" + name + "\"");
+    auto t = soap::read_first_table(one_field_document(QString::fromStdString(name), "campo"));
+    ASSERT_FALSE(t.ok()) << bad;
+    EXPECT_EQ(t.message(),
+              "lo schema del documento dichiara una tabella dal nome non valido: \"" + name + "\"");
+  }
+  // Letters of any alphabet, and digits, '_', '-' and '.' after the first, are XML names.
+  Table t = Table::in_memory("città_2", {{"p.netto-1", 'N', 6, 2}, {"_nota", 'C', 5, 0}});
+  ASSERT_TRUE(t.append({{"p.netto-1", 1.5}, {"_nota", std::string("x")}}).ok());
+  auto w = soap::write_table(t);
+  ASSERT_TRUE(w.ok()) << w.message();
+  auto back = soap::read_first_table(w.value());
+  ASSERT_TRUE(back.ok()) << back.message();
+  back->go_top();
+  EXPECT_DOUBLE_EQ(back->number("p.netto-1"), 1.5);
+}
+
 TEST(TableXml, SchemaOnlyDocumentIsATableWithoutRows) {
   Table empty = Table::in_memory("risp", {{"messaggio", 'C', 60, 0}, {"doc_nume", 'N', 10, 0}});
-  const QString xml = soap::write_table(empty);
+  const QString xml = soap::write_table(empty).value();
   auto t = soap::read_first_table(xml);
   ASSERT_TRUE(t.ok()) << t.message();
   EXPECT_EQ(t->name(), "risp");
@@ -188,7 +243,7 @@ TEST(TableXml, TwoTablesFirstReadOnlyBothReadByReadTables) {
   Table b = Table::in_memory("altro", {{"campo", 'N', 5, 1}});
   ASSERT_TRUE(b.append({{"campo", 1.5}}).ok());
   ASSERT_TRUE(b.append({{"campo", 2.5}}).ok());
-  const QString xml = soap::write_tables({&a, &b});
+  const QString xml = soap::write_tables({&a, &b}).value();
 
   auto first = soap::read_first_table(xml);
   ASSERT_TRUE(first.ok()) << first.message();
@@ -280,13 +335,13 @@ TEST(TableXml, RefusesDtdsEntitiesAndDocumentsThatAreNotTables) {
 // line ends, prefixes and quotes of either kind, and cut short at every kind of place.
 TEST(TableXml, EverySpellingOfADocumentReadsAlike) {
   Table t = sample();
-  const QString plain = soap::write_table(t);
+  const QString plain = soap::write_table(t).value();
   auto canonical = [](const QString& xml) -> std::string {
     auto r = soap::read_tables(xml);
     if (!r.ok()) return "error: " + r.message();
     std::vector<const Table*> v;
     for (const Table& x : r.value()) v.push_back(&x);
-    return soap::write_tables(v).toStdString();
+    return soap::write_tables(v).value().toStdString();
   };
   const std::string expected = canonical(plain);
   ASSERT_EQ(expected.rfind("error", 0), std::string::npos) << expected;
@@ -315,7 +370,7 @@ TEST(TableXml, EverySpellingOfADocumentReadsAlike) {
   // Line ends in text and in attribute values; a comment makes the full reader read it.
   for (const QString& x : {with("riga 1&#13;\n", QStringLiteral("riga 1\r\r\n\n\r")),
                            with("name=\"docma_web\"", QStringLiteral("name=\"docma_web\" extra=\"a\r\nb\tc\"")),
-                           with("<doc_nume>0</doc_nume>", QStringLiteral("<doc_nume>\r\n 7\t</doc_nume>"))}) {
+                           with("<doc_nume>42</doc_nume>", QStringLiteral("<doc_nume>\r\n 7\t</doc_nume>"))}) {
     QString full = x;
     full.insert(full.indexOf(QLatin1String("<NewDataSet>")) + 12, QLatin1String("<!---->"));
     EXPECT_EQ(canonical(x), canonical(full)) << x.toStdString();

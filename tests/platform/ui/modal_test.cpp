@@ -138,7 +138,7 @@ TEST_F(ModalTest, UnscriptedDialogIsRejectedAndRecorded) {
 
 TEST_F(ModalTest, QuestionWithNoAsDefaultAnswersNoUnlessYesIsPressed) {
   const ui::Prompt question{"Azzerare?", ui::Icon::Question, "Attenzione", ui::Buttons::YesNo,
-                            ui::DefaultButton::Second};
+                            ui::Answer::No};
   {
     ui::ScriptedModals modals;
     QString default_text;

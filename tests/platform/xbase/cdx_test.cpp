@@ -402,7 +402,7 @@ TEST(CdxRoundTrip, EightByteKeysOfNumbersAreNotCharacter) {
   EXPECT_EQ(lines(dump), (std::vector<std::string>{"-3 3", "1.5 1", "100 2"}));
 }
 
-TEST(CdxRoundTrip, WritesFourLargeTagsQuickly) {
+TEST(CdxRoundTrip, FourLargeTagsReadBackAsWritten) {
   std::vector<Tag> tags;
   std::mt19937 rng(7);
   const int widths[] = {11, 14, 19, 24};
@@ -419,13 +419,8 @@ TEST(CdxRoundTrip, WritesFourLargeTagsQuickly) {
     tags.push_back(std::move(tag));
   }
   TempDir dir;
-  const auto start = std::chrono::steady_clock::now();
+  // How fast this is written is measured in bench/, not here.
   ASSERT_TRUE(write(dir / "big.cdx", tags).ok());
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "[ timing   ] 4 x 100000 entries written in " << seconds * 1000 << " ms, "
-            << fs::file_size(dir / "big.cdx") / 1024 << " KiB\n";
-  EXPECT_LT(seconds, 1.0);  // loose: the target is well under 0.2 s
   Result<std::vector<Tag>> back = read(dir / "big.cdx");
   ASSERT_TRUE(back.ok()) << back.message();
   expect_same_tags(*back, tags);
@@ -470,7 +465,7 @@ TEST(CdxInterop, PerlReadsAManyTagDirectory) {
 
 TEST(CdxInterop, NativeRoomsDecodesAsPerlReportsIt) {
   const fs::path fixture = kFixtures / "xbase-native" / "rooms.cdx";
-  if (kFixtures.empty() || !fs::exists(fixture)) GTEST_SKIP() << "fixture not found";
+  ASSERT_TRUE(fs::exists(fixture)) << "missing fixture " << fixture;
   TempDir dir;
   const fs::path cdx = dir / "rooms.cdx";
   fs::copy_file(fixture, cdx);

@@ -230,6 +230,13 @@ TEST(XbaseDamage, BadMemoPointerAndBadIndexFile) {
     EXPECT_NE(st.message().find("small.fpt"), std::string::npos);
     ASSERT_TRUE(t.go_to(3).ok());
     EXPECT_EQ(*t.read_memo("m"), "memo 2");
+    // a copy in memory does not stop short at the bad memo: it fails, naming the row
+    auto mem = t.copy_to_memory("copia");
+    ASSERT_FALSE(mem.ok());
+    EXPECT_NE(mem.message().find("riga 2 del file small.dbf"), std::string::npos) << mem.message();
+    auto row = t.read_row(2);
+    ASSERT_FALSE(row.ok());
+    EXPECT_NE(row.message().find("riga 2 del file small.dbf"), std::string::npos) << row.message();
   }
   std::string garbage(2048, '\0');
   std::mt19937 rng(7);

@@ -14,7 +14,9 @@ using namespace xbase;
 using xbase_test::fixtures;
 using xbase_test::must;
 using xbase_test::read_bytes;
+using xbase_test::rtrim;
 using xbase_test::TempDir;
+using xbase_test::upper1252;
 namespace fs = std::filesystem;
 
 void copy_fixtures(const fs::path& to, std::initializer_list<const char*> names) {
@@ -116,20 +118,6 @@ MatRow mat_row(int i) {
   return r;
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string upper1252(const std::string& utf8) {
-  std::string b = utf8_to_cp1252(utf8);
-  for (auto& c : b) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
-  }
-  return b;
-}
-
 std::string pad(std::string s, size_t n) {
   s.resize(n, ' ');
   return s;
@@ -145,6 +133,7 @@ TEST(XbaseInterop, PerlReadsOurTableMemosAndIndex) {
                                                        {"mat_peso", 'N', 10, 2}, {"mat_flag", 'L', 1, 0},
                                                        {"mat_note", 'M', 4, 0}}));
     ASSERT_TRUE(t.create_tag("ragi", "mat_prov+upper(mat_ragi)").ok());
+    t.begin();  // one operation, as a download makes it
     for (int i = 1; i <= n; ++i) {
       MatRow r = mat_row(i);
       ASSERT_TRUE(t.append({{"mat_prov", r.prov}, {"mat_codi", r.codi}, {"mat_ragi", r.ragi}, {"mat_data", r.data},
@@ -153,6 +142,7 @@ TEST(XbaseInterop, PerlReadsOurTableMemosAndIndex) {
         ASSERT_TRUE(t.mark_deleted().ok());
       }
     }
+    ASSERT_TRUE(t.commit().ok());
     ASSERT_TRUE(t.create_tag("codi", "mat_prov+mat_codi+dtos(mat_data)").ok());
   }
   // rows, deleted ones included, as Perl sees them

@@ -34,6 +34,7 @@ const Row kRows[] = {
     {"        12", "1", "peña", "20231231", false},   // 4: same upper key as 1
     {"       125", "1", "ábaco", "20240101", true},   // 5: deleted
     {"      1230", "1", "Straße", "20240115", false}, // 6
+    {"       126", "2", "àbc", "", false},           // 7
 };
 
 void fill(Table& t) {
@@ -71,13 +72,14 @@ void check_seeks(Table& t, const std::string& what) {
       {"docs_n", "1       12", true, {}},            // exact: padded, no such key
       {"docs_n", "1       125", false, {}},          // only a deleted row has it
       {"docs_n", "3", false, {}},
-      {"docs_n", "", false, {4, 1, 2, 6, 3}},        // empty text: first row, all rows
+      {"docs_n", "", false, {4, 1, 2, 6, 3, 7}},     // empty text: first row, all rows
       {"docs_n", "2       123 ", false, {}},         // longer than the key
       {"docs_r", "PEÑA", false, {1, 4}},             // equal keys in record order
       {"docs_r", "ÉLAN", false, {2}},
       {"docs_r", "élan", false, {}},                 // search text is not upper-cased
       {"docs_r", "STRAßE", false, {6}},              // ß has no one-letter upper form
       {"docs_r", "ÁBACO", false, {}},
+      {"docs_r", "ÀBC", false, {7}},                 // à upper-cased in the key
       {"docs_d", "1" + std::string(8, ' '), true, {2}},  // DTOS of the empty date
       {"docs_d", "120240305", false, {1}},
       {"docs_d", "12024", false, {6, 1}},
@@ -143,7 +145,7 @@ TEST(XbaseKeys, ReplaceMovesTheKeyAndBadExpressionsAreRefused) {
   ASSERT_TRUE(t.set_order("docs_n").ok());
   ASSERT_TRUE(t.seek("2       123"));
   ASSERT_TRUE(t.replace("doc_tipo", std::string("1")).ok());
-  EXPECT_FALSE(t.seek("2"));
+  EXPECT_FALSE(t.seek("2       123"));
   ASSERT_TRUE(t.seek("1       123"));
   EXPECT_EQ(t.recno(), 1u);
   t.skip();
@@ -308,6 +310,63 @@ TEST(XbaseTable, NavigationSkipsDeletedRows) {
   EXPECT_EQ(t.recno(), 6u);
 }
 
+TEST(XbaseTable, BottomInTagOrderIsTheLastRowNotDeleted) {
+  TempDir dir;
+  Table file = must(Table::create(dir.path(), "nav", {{"c", 'C', 3, 0}}));
+  Table mem = Table::in_memory("nav", {{"c", 'C', 3, 0}});
+  for (Table* t : {&file, &mem}) {
+    SCOPED_TRACE(t->in_memory() ? "memory" : "file");
+    ASSERT_TRUE(t->create_tag("nav_c", "c").ok());
+    // rows in record order 1..5 hold keys e d c b a: the greatest keys are the first rows
+    for (const char* k : {"e", "d", "c", "b", "a"}) ASSERT_TRUE(t->append({{"c", std::string(k)}}).ok());
+    for (uint32_t r : {1u, 2u}) {
+      ASSERT_TRUE(t->go_to(r).ok());
+      ASSERT_TRUE(t->mark_deleted().ok());
+    }
+    ASSERT_TRUE(t->set_order("nav_c").ok());
+    t->go_bottom();
+    EXPECT_EQ(t->recno(), 3u);
+    EXPECT_FALSE(t->deleted());
+    t->skip(-1);
+    EXPECT_EQ(t->recno(), 4u);
+    t->skip();
+    t->skip();
+    EXPECT_TRUE(t->eof());
+    for (uint32_t r : {3u, 4u, 5u}) {
+      ASSERT_TRUE(t->go_to(r).ok());
+      ASSERT_TRUE(t->mark_deleted().ok());
+    }
+    t->go_bottom();
+    EXPECT_TRUE(t->eof());
+  }
+}
+
+TEST(XbaseTable, ReadRowLeavesTheCursorWhereItIs) {
+  TempDir dir;
+  Table t = must(Table::create(dir.path(), "rr", {{"c", 'C', 4, 0}, {"n", 'N', 5, 1}, {"m", 'M', 4, 0}, {"d", 'D', 8, 0}}));
+  ASSERT_TRUE(t.append({{"c", std::string("uno")}, {"n", 1.5}, {"m", std::string("primo")}, {"d", Date{2024, 2, 29}}}).ok());
+  ASSERT_TRUE(t.append({{"c", std::string("due")}}).ok());
+  ASSERT_TRUE(t.mark_deleted().ok());
+  ASSERT_TRUE(t.append({{"c", std::string("tre")}}).ok());
+  ASSERT_TRUE(t.go_to(2).ok());
+  auto row = t.read_row(1);
+  ASSERT_TRUE(row.ok()) << row.message();
+  EXPECT_EQ(row->recno, 1u);
+  EXPECT_FALSE(row->deleted);
+  ASSERT_EQ(row->values.size(), 4u);
+  EXPECT_EQ(std::get<std::string>(row->values[0]), "uno ");
+  EXPECT_EQ(std::get<double>(row->values[1]), 1.5);
+  EXPECT_EQ(std::get<std::string>(row->values[2]), "primo");
+  EXPECT_EQ(std::get<Date>(row->values[3]), (Date{2024, 2, 29}));
+  EXPECT_TRUE(t.read_row(2)->deleted);
+  EXPECT_EQ(std::get<std::string>(*t.value_at(3, "C")), "tre ");
+  EXPECT_EQ(t.recno(), 2u);  // still on row 2
+  EXPECT_EQ(t.text("c"), "due ");
+  EXPECT_FALSE(t.read_row(0).ok());
+  EXPECT_FALSE(t.read_row(4).ok());
+  EXPECT_FALSE(t.value_at(1, "nessuno").ok());
+}
+
 TEST(XbaseTable, PackAndZapKeepTagsAndMemos) {
   TempDir dir;
   {
@@ -403,7 +462,7 @@ TEST(XbaseTable, CopyToAndAppendFromByFieldName) {
   EXPECT_EQ(got, (std::vector<std::string>{"ABCD|  1.23|nota ABCDEFGHIJ|  |20200102",
                                            "x   |  1.24|nota x|  |20200102",
                                            "neg | -1.24|nota neg|  |20200102"}));
-  Table mem = src.copy_to_memory("mem");
+  Table mem = must(src.copy_to_memory("mem"));
   EXPECT_TRUE(mem.in_memory());
   EXPECT_EQ(mem.record_count(), 4u);
   mem.go_bottom();

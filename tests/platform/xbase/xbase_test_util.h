@@ -59,6 +59,21 @@ inline std::string run(const std::vector<std::string>& argv, int& status) {
   return text;
 }
 
+inline std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// UPPER() of a UTF-8 text, as Windows-1252 bytes the way the index keeps them.
+inline std::string upper1252(const std::string& utf8) {
+  std::string b = xbase::utf8_to_cp1252(utf8);
+  for (auto& c : b) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
+  }
+  return b;
+}
+
 inline xbase::Table must(platform::Result<xbase::Table> r) {
   EXPECT_TRUE(r.ok()) << r.message();
   if (!r.ok()) throw std::runtime_error(r.message());

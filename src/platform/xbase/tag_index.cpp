@@ -1,0 +1,737 @@
+// B+-trees of compact index pages, kept up to date in place (see tag_index.h).
+
+#include "platform/xbase/tag_index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace xbase::detail {
+
+namespace fs = std::filesystem;
+using cdx::Entry;
+using cdx::kNoPage;
+using cdx::kPageSize;
+using platform::fail;
+using platform::Status;
+
+namespace {
+
+constexpr uint32_t kFirstPage = 1024;  // after the directory header
+constexpr int kMaxDepth = 64;
+constexpr size_t kCacheLimit = 16384;  // pages kept between operations
+constexpr char kMagic[8] = {'z', 'l', 'v', 'c', 'd', 'x', '0', '1'};
+constexpr uint32_t kStateCurrent = 1, kStateChanging = 2;
+
+void put64(char* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+uint64_t get64(const char* p, int n = 8) {
+  uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+int lower_index(const std::vector<Entry>& v, const Entry& probe) {
+  return static_cast<int>(std::lower_bound(v.begin(), v.end(), probe) - v.begin());
+}
+
+}  // namespace
+
+// ---- Stamp: bytes 16..63 of the directory header ---------------------------------
+//   0 magic "zlvcdx01", 8 state (1 current, 2 being changed), 12 record count,
+//   16 .dbf size, 24 .dbf modification time (ns), 32 .cdx size, 40 serial, 44 closed
+//   (1: synced at close), 48 boot of the machine, 56 zero.
+std::string Stamp::encode() const {
+  std::string b(cdx::kStampSize, '\0');
+  std::memcpy(b.data(), kMagic, 8);
+  put64(b.data() + 8, (current ? kStateCurrent : kStateChanging) | (uint64_t(count) << 32));
+  put64(b.data() + 16, dbf_size);
+  put64(b.data() + 24, static_cast<uint64_t>(dbf_mtime_ns));
+  put64(b.data() + 32, cdx_size);
+  put64(b.data() + 40, serial | (uint64_t(closed ? 1 : 0) << 32));
+  put64(b.data() + 48, boot);
+  return b;
+}
+
+Stamp Stamp::decode(std::string_view b) {
+  Stamp s;
+  if (b.size() < cdx::kStampSize || std::memcmp(b.data(), kMagic, 8) != 0) return s;
+  s.current = get64(b.data() + 8, 4) == kStateCurrent;
+  s.count = static_cast<uint32_t>(get64(b.data() + 12, 4));
+  s.dbf_size = get64(b.data() + 16);
+  s.dbf_mtime_ns = static_cast<int64_t>(get64(b.data() + 24));
+  s.cdx_size = get64(b.data() + 32);
+  s.serial = static_cast<uint32_t>(get64(b.data() + 40, 4));
+  s.closed = get64(b.data() + 44, 4) == 1;
+  s.boot = get64(b.data() + 48);
+  return s;
+}
+
+// ---- Set-up ------------------------------------------------------------------------
+
+TagIndex::TagIndex() : size_(kFirstPage) {}
+
+TagIndex::~TagIndex() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+platform::Result<std::unique_ptr<TagIndex>> TagIndex::open(const fs::path& path, int fd, bool writable) {
+  std::unique_ptr<TagIndex> x(new TagIndex());
+  x->path_ = path;
+  x->file_ = path.filename().string();
+  x->fd_ = fd;
+  x->on_disk_ = true;
+  x->writable_ = writable;
+  if (auto st = x->read_heads(); !st.ok()) return st.error();
+  return x;
+}
+
+std::unique_ptr<TagIndex> TagIndex::create(const fs::path& path) {
+  std::unique_ptr<TagIndex> x(new TagIndex());
+  x->path_ = path;
+  x->file_ = path.filename().string();
+  x->on_disk_ = true;
+  x->writable_ = true;
+  return x;
+}
+
+std::unique_ptr<TagIndex> TagIndex::in_memory_like(const TagIndex& other) {
+  std::unique_ptr<TagIndex> x(new TagIndex());
+  x->path_ = other.path_;
+  x->file_ = other.file_;
+  x->tags = other.tags;
+  return x;
+}
+
+Status TagIndex::read_heads() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return fail(io_error("leggere", file_));
+  size_ = static_cast<uint64_t>(st.st_size);
+  auto dir = cdx::read_directory(fd_, size_, file_);
+  if (!dir.ok()) return dir.error();
+  stamp_ = Stamp::decode(dir->stamp);
+  if (tags.empty()) {
+    for (const auto& h : dir->tags) {
+      TagTree t;
+      t.name = h.name;
+      t.expression = h.expression;
+      t.key_length = h.key_length;
+      t.header = h.header;
+      t.root = h.root;
+      t.foreign.name = h.name;
+      t.foreign.expression = h.expression;
+      t.foreign.filter = h.filter;
+      t.foreign.key_length = h.key_length;
+      t.foreign.descending = h.descending;
+      t.foreign.unique = h.unique;
+      tags.push_back(std::move(t));
+    }
+    return {};
+  }
+  if (dir->tags.size() != tags.size()) return fail_damaged("l'elenco dei tag non è quello scritto");
+  for (size_t i = 0; i < tags.size(); ++i) {
+    tags[i].header = dir->tags[i].header;
+    tags[i].root = dir->tags[i].root;
+    tags[i].key_length = dir->tags[i].key_length;
+    tags[i].header_dirty = false;
+  }
+  return {};
+}
+
+Status TagIndex::fail_damaged(const std::string& why) {
+  if (error_.empty()) error_ = "Il file indice " + file_ + " è danneggiato: " + why + ".";
+  return fail(error_);
+}
+
+// ---- Pages ------------------------------------------------------------------------
+
+TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
+  auto it = cache_.find(page);
+  if (it != cache_.end()) return &it->second;
+  if (!error_.empty()) return nullptr;
+  if (!on_disk_ || fd_ < 0 || page % kPageSize != 0 || page < kFirstPage || uint64_t(page) + kPageSize > size_) {
+    (void)fail_damaged("un puntatore del tag " + t.name + " (" + std::to_string(page) + ") è fuori dal file");
+    return nullptr;
+  }
+  uint8_t buf[kPageSize];
+  if (io_pread(fd_, buf, kPageSize, page) != static_cast<ssize_t>(kPageSize)) {
+    error_ = io_error("leggere", file_);
+    return nullptr;
+  }
+  Node n;
+  std::string why;
+  if (!cdx::decode_page(buf, t.key_length, ' ', n, why)) {
+    (void)fail_damaged(why + " nel nodo del tag " + t.name + " alla posizione " + std::to_string(page));
+    return nullptr;
+  }
+  n.key_length = t.key_length;
+  if (n.leaf) recount(t, n);
+  return &cache_.emplace(page, std::move(n)).first->second;
+}
+
+std::pair<uint32_t, TagIndex::Node*> TagIndex::fresh(const TagTree& t, bool leaf) {
+  uint32_t page;
+  if (!free_.empty()) {
+    page = free_.back();
+    free_.pop_back();
+  } else {
+    page = static_cast<uint32_t>(size_);
+    size_ += kPageSize;
+  }
+  Node& n = cache_[page];
+  bool was_dirty = n.dirty;
+  n = Node();
+  n.leaf = leaf;
+  n.key_length = t.key_length;
+  n.dirty = was_dirty;
+  touch(page, n);
+  return {page, &n};
+}
+
+void TagIndex::touch(uint32_t page, Node& n) {
+  if (n.dirty) return;
+  n.dirty = true;
+  dirty_.push_back(page);
+}
+
+void TagIndex::free_page(uint32_t page, Node& n) {
+  n.entries.clear();
+  n.children.clear();
+  n.freed = true;
+  free_.push_back(page);
+}
+
+int TagIndex::leaf_size(const TagTree& t, const Node& n) const {
+  uint32_t max_recno = 0;
+  for (const Entry& e : n.entries) max_recno = std::max(max_recno, e.recno);
+  return static_cast<int>(n.entries.size()) * cdx::leaf_entry_bytes(t.key_length, max_recno) + n.key_bytes;
+}
+
+void TagIndex::recount(const TagTree& t, Node& n) const {
+  n.key_bytes = 0;
+  for (size_t i = 0; i < n.entries.size(); ++i)
+    n.key_bytes += cdx::stored_bytes(i == 0 ? nullptr : &n.entries[i - 1], n.entries[i], t.key_length, ' ');
+}
+
+// ---- Walks ------------------------------------------------------------------------
+
+Cursor TagIndex::descend(const TagTree& t, const Entry& probe) {
+  Cursor c;
+  uint32_t page = t.root;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Node* n = fetch(t, page);
+    if (!n) return {};
+    int i = lower_index(n->entries, probe);
+    if (n->leaf) {
+      c.path.push_back({page, i});
+      return c;
+    }
+    if (i == static_cast<int>(n->entries.size())) --i;
+    c.path.push_back({page, i});
+    page = n->children[static_cast<size_t>(i)];
+  }
+  (void)fail_damaged("l'albero del tag " + t.name + " è troppo profondo");
+  return {};
+}
+
+void TagIndex::leftmost(const TagTree& t, Cursor& c, uint32_t page) {
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Node* n = fetch(t, page);
+    if (!n) break;
+    c.path.push_back({page, 0});
+    if (n->leaf) return;
+    page = n->children[0];
+  }
+  c.path.clear();
+}
+
+void TagIndex::rightmost(const TagTree& t, Cursor& c, uint32_t page) {
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Node* n = fetch(t, page);
+    if (!n) break;
+    c.path.push_back({page, static_cast<int>(n->entries.size()) - 1});
+    if (n->leaf) return;
+    page = n->children.back();
+  }
+  c.path.clear();
+}
+
+void TagIndex::settle(const TagTree& t, Cursor& c) {
+  for (int guard = 0; c.valid() && guard < 1 << 20; ++guard) {
+    Node* leaf = fetch(t, c.path.back().page);
+    if (!leaf) return c.path.clear();
+    if (c.path.back().index < static_cast<int>(leaf->entries.size())) return;
+    c.path.pop_back();
+    while (c.valid()) {
+      Node* p = fetch(t, c.path.back().page);
+      if (!p) return c.path.clear();
+      if (++c.path.back().index < static_cast<int>(p->entries.size())) {
+        size_t depth = c.path.size();
+        leftmost(t, c, p->children[static_cast<size_t>(c.path.back().index)]);
+        if (c.path.size() <= depth) return c.path.clear();
+        break;
+      }
+      c.path.pop_back();
+    }
+  }
+}
+
+void TagIndex::settle_back(const TagTree& t, Cursor& c) {
+  for (int guard = 0; c.valid() && guard < 1 << 20; ++guard) {
+    if (c.path.back().index >= 0) return;
+    c.path.pop_back();
+    while (c.valid()) {
+      Node* p = fetch(t, c.path.back().page);
+      if (!p) return c.path.clear();
+      if (--c.path.back().index >= 0) {
+        size_t depth = c.path.size();
+        rightmost(t, c, p->children[static_cast<size_t>(c.path.back().index)]);
+        if (c.path.size() <= depth) return c.path.clear();
+        break;
+      }
+      c.path.pop_back();
+    }
+  }
+}
+
+Cursor TagIndex::lower_bound(const TagTree& t, const Entry& probe) {
+  Cursor c = descend(t, probe);
+  settle(t, c);
+  return c;
+}
+
+Cursor TagIndex::first(const TagTree& t) {
+  Cursor c;
+  leftmost(t, c, t.root);
+  settle(t, c);
+  return c;
+}
+
+Cursor TagIndex::last(const TagTree& t) {
+  Cursor c;
+  rightmost(t, c, t.root);
+  settle_back(t, c);
+  return c;
+}
+
+void TagIndex::next(const TagTree& t, Cursor& c) {
+  if (!c.valid()) return;
+  ++c.path.back().index;
+  settle(t, c);
+}
+
+void TagIndex::prev(const TagTree& t, Cursor& c) {
+  if (!c.valid()) return;
+  --c.path.back().index;
+  settle_back(t, c);
+}
+
+const Entry* TagIndex::entry(const TagTree& t, const Cursor& c) {
+  if (!c.valid()) return nullptr;
+  Node* n = fetch(t, c.path.back().page);
+  if (!n || !n->leaf || c.path.back().index < 0 || c.path.back().index >= static_cast<int>(n->entries.size()))
+    return nullptr;
+  return &n->entries[static_cast<size_t>(c.path.back().index)];
+}
+
+Status TagIndex::entries(const TagTree& t, std::vector<Entry>& out) {
+  out.clear();
+  for (Cursor c = first(t); c.valid(); next(t, c)) {
+    const Entry* e = entry(t, c);
+    if (!e) break;
+    out.push_back(*e);
+  }
+  if (!error_.empty()) return fail(error_);
+  return {};
+}
+
+// ---- Changes ------------------------------------------------------------------------
+
+void TagIndex::fix_greatest(const TagTree& t, const Cursor& c, size_t level) {
+  for (size_t l = level; l > 0; --l) {
+    Node* child = fetch(t, c.path[l].page);
+    Node* parent = fetch(t, c.path[l - 1].page);
+    if (!child || !parent || child->entries.empty()) return;
+    size_t idx = static_cast<size_t>(c.path[l - 1].index);
+    if (parent->entries[idx] != child->entries.back()) {
+      parent->entries[idx] = child->entries.back();
+      touch(c.path[l - 1].page, *parent);
+    }
+    if (idx + 1 != parent->entries.size()) return;
+  }
+}
+
+Status TagIndex::split(TagTree& t, Cursor& c, size_t level, bool at_end) {
+  const uint32_t page = c.path[level].page;
+  Node* n = fetch(t, page);
+  if (!n) return fail(error_);
+  // A page filled by entries that keep coming at the end of the tree keeps all but the
+  // last one, so a table filled in key order gets full pages; otherwise halves.
+  const size_t size = n->entries.size();
+  const size_t keep = at_end && n->right == kNoPage ? size - 1 : size / 2;
+  auto [mpage, m] = fresh(t, n->leaf);
+  m->entries.assign(n->entries.begin() + static_cast<long>(keep), n->entries.end());
+  n->entries.resize(keep);
+  if (!n->leaf) {
+    m->children.assign(n->children.begin() + static_cast<long>(keep), n->children.end());
+    n->children.resize(keep);
+  } else {
+    recount(t, *n);
+    recount(t, *m);
+  }
+  m->left = page;
+  m->right = n->right;
+  if (n->right != kNoPage) {
+    Node* r = fetch(t, n->right);
+    if (!r) return fail(error_);
+    r->left = mpage;
+    touch(n->right, *r);
+  }
+  n->right = mpage;
+  touch(page, *n);
+  if (level == 0) {
+    auto [rpage, root] = fresh(t, false);
+    root->root = true;
+    n->root = false;
+    root->entries = {n->entries.back(), m->entries.back()};
+    root->children = {page, mpage};
+    t.root = rpage;
+    t.header_dirty = true;
+    header_changes_ = true;
+    return {};
+  }
+  Node* p = fetch(t, c.path[level - 1].page);
+  if (!p) return fail(error_);
+  const size_t idx = static_cast<size_t>(c.path[level - 1].index);
+  p->entries[idx] = n->entries.back();
+  p->entries.insert(p->entries.begin() + static_cast<long>(idx) + 1, m->entries.back());
+  p->children.insert(p->children.begin() + static_cast<long>(idx) + 1, mpage);
+  touch(c.path[level - 1].page, *p);
+  if (static_cast<int>(p->entries.size()) > cdx::interior_capacity(t.key_length))
+    return split(t, c, level - 1, at_end && idx + 2 == p->entries.size());
+  return {};
+}
+
+Status TagIndex::insert(TagTree& t, const Entry& e) {
+  if (!error_.empty()) return fail(error_);
+  Cursor c = descend(t, e);
+  if (!c.valid()) return fail(error_);
+  const size_t level = c.path.size() - 1;
+  const uint32_t page = c.path.back().page;
+  Node* leaf = fetch(t, page);
+  const size_t i = static_cast<size_t>(c.path.back().index);
+  auto& v = leaf->entries;
+  const int before = i < v.size() ? cdx::stored_bytes(i == 0 ? nullptr : &v[i - 1], v[i], t.key_length, ' ') : 0;
+  v.insert(v.begin() + static_cast<long>(i), e);
+  int after = cdx::stored_bytes(i == 0 ? nullptr : &v[i - 1], v[i], t.key_length, ' ');
+  if (i + 1 < v.size()) after += cdx::stored_bytes(&v[i], v[i + 1], t.key_length, ' ');
+  leaf->key_bytes += after - before;
+  touch(page, *leaf);
+  const bool at_end = i + 1 == v.size();
+  if (at_end) fix_greatest(t, c, level);
+  if (leaf_size(t, *leaf) > cdx::kLeafSpace) return split(t, c, level, at_end);
+  return {};
+}
+
+void TagIndex::unlink(const TagTree& t, uint32_t page, Node& n) {
+  if (n.left != kNoPage)
+    if (Node* l = fetch(t, n.left)) {
+      l->right = n.right;
+      touch(n.left, *l);
+    }
+  if (n.right != kNoPage)
+    if (Node* r = fetch(t, n.right)) {
+      r->left = n.left;
+      touch(n.right, *r);
+    }
+  free_page(page, n);
+}
+
+Status TagIndex::erase(TagTree& t, const Entry& e) {
+  if (!error_.empty()) return fail(error_);
+  Cursor c = descend(t, e);
+  if (!c.valid()) return fail(error_);
+  size_t level = c.path.size() - 1;
+  Node* leaf = fetch(t, c.path.back().page);
+  const size_t i = static_cast<size_t>(c.path.back().index);
+  auto& v = leaf->entries;
+  if (i >= v.size() || v[i] != e)
+    return fail_damaged("il tag " + t.name + " non contiene la chiave della riga " + std::to_string(e.recno));
+  int before = cdx::stored_bytes(i == 0 ? nullptr : &v[i - 1], v[i], t.key_length, ' ');
+  if (i + 1 < v.size()) before += cdx::stored_bytes(&v[i], v[i + 1], t.key_length, ' ');
+  v.erase(v.begin() + static_cast<long>(i));
+  const int after = i < v.size() ? cdx::stored_bytes(i == 0 ? nullptr : &v[i - 1], v[i], t.key_length, ' ') : 0;
+  leaf->key_bytes += after - before;
+  touch(c.path.back().page, *leaf);
+  bool removed_last = i == v.size();
+  // Empty pages leave the tree, up to the root.
+  while (level > 0) {
+    Node* n = fetch(t, c.path[level].page);
+    if (!n) return fail(error_);
+    if (!n->entries.empty()) break;
+    unlink(t, c.path[level].page, *n);
+    Node* p = fetch(t, c.path[level - 1].page);
+    if (!p) return fail(error_);
+    const size_t idx = static_cast<size_t>(c.path[level - 1].index);
+    p->entries.erase(p->entries.begin() + static_cast<long>(idx));
+    p->children.erase(p->children.begin() + static_cast<long>(idx));
+    touch(c.path[level - 1].page, *p);
+    removed_last = idx == p->entries.size();
+    --level;
+  }
+  Node* top = fetch(t, c.path[level].page);
+  if (!top) return fail(error_);
+  if (top->entries.empty() && level == 0 && !top->leaf) {  // the root lost its last child
+    top->leaf = true;
+    top->key_bytes = 0;
+  }
+  if (removed_last && !top->entries.empty()) fix_greatest(t, c, level);
+  // A root with one child hands the root over to it.
+  for (int guard = 0; guard < kMaxDepth; ++guard) {
+    Node* root = fetch(t, t.root);
+    if (!root || root->leaf || root->children.size() != 1) break;
+    const uint32_t child = root->children[0];
+    Node* ch = fetch(t, child);
+    if (!ch) break;
+    ch->root = true;
+    ch->left = ch->right = kNoPage;
+    touch(child, *ch);
+    free_page(t.root, *root);
+    t.root = child;
+    t.header_dirty = true;
+    header_changes_ = true;
+  }
+  return {};
+}
+
+// ---- Whole rewrites ---------------------------------------------------------------------
+
+Status TagIndex::rebuild(const std::vector<std::vector<Entry>>& lists, const Stamp& stamp) {
+  if (!on_disk_) {
+    cache_.clear();
+    dirty_.clear();
+    free_.clear();
+    size_ = kFirstPage;
+    error_.clear();
+    size_t u = 0;
+    for (auto& t : tags) {
+      if (!t.usable) continue;
+      auto [page, root] = fresh(t, true);
+      root->root = true;
+      t.root = page;
+      for (const Entry& e : lists[u])
+        if (auto st = insert(t, e); !st.ok()) return st;
+      ++u;
+    }
+    for (uint32_t p : dirty_) cache_[p].dirty = false;
+    dirty_.clear();
+    header_changes_ = false;
+    return {};
+  }
+  std::vector<cdx::Tag> out;
+  size_t u = 0;
+  for (const auto& t : tags) {
+    if (!t.usable) {
+      out.push_back(t.foreign);
+      continue;
+    }
+    cdx::Tag c;
+    c.name = t.name;
+    c.expression = t.expression;
+    c.key_length = t.key_length;
+    c.entries = lists[u++];
+    out.push_back(std::move(c));
+  }
+  Stamp changing = stamp;
+  changing.current = false;
+  if (auto st = cdx::write(path_, out, changing.encode()); !st.ok()) return st;
+  int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return fail(io_error("aprire", file_));
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  cache_.clear();
+  dirty_.clear();
+  free_.clear();
+  error_.clear();
+  header_changes_ = false;
+  return read_heads();
+}
+
+// ---- Operations ------------------------------------------------------------------------
+
+bool TagIndex::stamp_moved() const {
+  if (!on_disk_ || fd_ < 0) return false;
+  char b[cdx::kStampSize];
+  if (io_pread(fd_, b, sizeof b, cdx::kStampOffset) != static_cast<ssize_t>(sizeof b)) return true;
+  Stamp s = Stamp::decode(std::string_view(b, sizeof b));
+  return s.serial != stamp_.serial || s.current != stamp_.current || s.count != stamp_.count;
+}
+
+Status TagIndex::reload() {
+  if (!on_disk_ || fd_ < 0) return {};
+  cache_.clear();
+  dirty_.clear();
+  free_.clear();
+  error_.clear();
+  return read_heads();
+}
+
+void TagIndex::begin() {
+  saved_.size = size_;
+  saved_.roots.clear();
+  for (const auto& t : tags) saved_.roots.push_back(t.root);
+  saved_.free = free_;
+  saved_.images.clear();
+}
+
+Status TagIndex::write_raw(uint32_t offset, const void* data, size_t n) {
+  if (offset < saved_.size) {
+    bool have = false;
+    for (const auto& im : saved_.images)
+      if (im.first == offset - offset % kPageSize) { have = true; break; }
+    if (!have) {
+      std::string old(kPageSize, '\0');
+      uint32_t base = offset - offset % kPageSize;
+      if (io_pread(fd_, old.data(), kPageSize, base) < 0) return fail(io_error("leggere", file_));
+      saved_.images.emplace_back(base, std::move(old));
+    }
+  }
+  if (!io_pwrite(fd_, data, n, offset, file_)) return fail(io_error("scrivere", file_));
+  return {};
+}
+
+Status TagIndex::mark_changing() {
+  if (!on_disk_ || fd_ < 0 || !writable_) return {};
+  Stamp s = stamp_;
+  s.current = false;
+  s.closed = false;
+  std::string b = s.encode();
+  if (auto st = write_raw(cdx::kStampOffset, b.data(), b.size()); !st.ok()) return st;
+  stamp_ = s;
+  wrote_ = true;
+  return {};
+}
+
+Status TagIndex::write_pages() {
+  if (!on_disk_) {
+    for (uint32_t p : dirty_) cache_[p].dirty = false;
+    dirty_.clear();
+    header_changes_ = false;
+    for (auto& t : tags) t.header_dirty = false;
+    return {};
+  }
+  std::sort(dirty_.begin(), dirty_.end());
+  // Pages next to each other in the file go out in one write. Only the images of pages
+  // that existed before the operation are kept for a rollback.
+  std::string run;
+  uint32_t run_start = 0;
+  auto flush = [&]() -> Status {
+    if (run.empty()) return {};
+    Status st;
+    if (run_start >= saved_.size) {
+      if (!io_pwrite(fd_, run.data(), run.size(), run_start, file_)) st = fail(io_error("scrivere", file_));
+    } else {
+      for (size_t k = 0; k < run.size() && st.ok(); k += kPageSize)
+        st = write_raw(run_start + static_cast<uint32_t>(k), run.data() + k, kPageSize);
+    }
+    run.clear();
+    return st;
+  };
+  for (uint32_t p : dirty_) {
+    Node& n = cache_[p];
+    n.dirty = false;
+    if (n.freed) continue;
+    if (!run.empty() && (p != run_start + run.size() || (run_start < saved_.size) != (p < saved_.size)))
+      if (auto st = flush(); !st.ok()) return st;
+    if (run.empty()) run_start = p;
+    size_t at = run.size();
+    run.resize(at + kPageSize);
+    cdx::encode_page(n, n.key_length, ' ', reinterpret_cast<uint8_t*>(run.data() + at));
+  }
+  if (auto st = flush(); !st.ok()) return st;
+  dirty_.clear();
+  for (auto& t : tags) {
+    if (!t.header_dirty) continue;
+    char root[4];
+    for (int i = 0; i < 4; ++i) root[i] = static_cast<char>((t.root >> (8 * i)) & 0xFF);
+    if (auto st = write_raw(t.header, root, 4); !st.ok()) return st;
+    t.header_dirty = false;
+  }
+  header_changes_ = false;
+  wrote_ = true;
+  return {};
+}
+
+void TagIndex::written(std::vector<std::pair<int, std::string>>& out) const {
+  if (on_disk_ && fd_ >= 0 && wrote_) out.emplace_back(fd_, file_);
+}
+
+Status TagIndex::mark_closed() {
+  if (!on_disk_ || fd_ < 0 || !writable_ || !wrote_ || !stamp_.current) return {};
+  Stamp s = stamp_;
+  s.closed = true;
+  std::string b = s.encode();
+  if (!io_pwrite(fd_, b.data(), b.size(), cdx::kStampOffset, file_) || !io_sync(fd_, file_))
+    return fail(io_error("scrivere", file_));
+  stamp_ = s;
+  wrote_ = false;
+  return {};
+}
+
+Status TagIndex::mark_current(Stamp s) {
+  if (!on_disk_ || fd_ < 0 || !writable_) return {};
+  s.current = true;
+  s.closed = false;
+  s.boot = boot_id();
+  s.cdx_size = size_;
+  s.serial = stamp_.serial + 1;
+  wrote_ = true;
+  std::string b = s.encode();
+  if (auto st = write_raw(cdx::kStampOffset, b.data(), b.size()); !st.ok()) return st;
+  stamp_ = s;
+  return {};
+}
+
+bool TagIndex::rollback() {
+  bool restored = true;
+  if (on_disk_ && fd_ >= 0) {
+    for (auto it = saved_.images.rbegin(); it != saved_.images.rend(); ++it)
+      restored = io_pwrite(fd_, it->second.data(), it->second.size(), it->first, file_) && restored;
+    restored = io_truncate(fd_, static_cast<off_t>(saved_.size), file_) && restored;
+    if (!restored) {
+      // What is on disk is not the old index: it says so, and the next open rebuilds it.
+      Stamp s = stamp_;
+      s.current = false;
+      std::string b = s.encode();
+      (void)io_pwrite(fd_, b.data(), b.size(), cdx::kStampOffset, file_);
+    } else {
+      char b[cdx::kStampSize];
+      if (io_pread(fd_, b, sizeof b, cdx::kStampOffset) == static_cast<ssize_t>(sizeof b))
+        stamp_ = Stamp::decode(std::string_view(b, sizeof b));
+    }
+    cache_.clear();
+  }
+  dirty_.clear();
+  size_ = saved_.size;
+  free_ = saved_.free;
+  for (size_t i = 0; i < tags.size() && i < saved_.roots.size(); ++i) {
+    tags[i].root = saved_.roots[i];
+    tags[i].header_dirty = false;
+  }
+  header_changes_ = false;
+  saved_.images.clear();
+  return restored;
+}
+
+void TagIndex::trim() {
+  if (on_disk_ && dirty_.empty() && cache_.size() > kCacheLimit) {
+    cache_.clear();
+  }
+}
+
+}  // namespace xbase::detail

@@ -1,0 +1,179 @@
+#pragma once
+// The tags of one table as B+-trees of compact index pages, kept up to date in place.
+// Internal to the engine.
+//
+// Contract
+// - A file-backed index reads its pages on demand through a cache and writes the pages an
+//   operation changed, each once, at write_pages(); an index in memory (tables in memory,
+//   index files we may not write) keeps its pages in the cache only.
+// - Every tree holds one entry (key, recno) per record, ordered by (key bytes unsigned,
+//   recno); interior entries carry their child's greatest entry; a leaf's entries fit
+//   its 488 bytes. Leaves and interior pages of a level are linked left to right.
+// - A page that does not decode (a damaged file) sets error() and reads as absent: the
+//   walk ends there, and every later change fails, never crashes or loops.
+// - Operation: begin(), changes, then write_pages() (+ stamps) or rollback(), which puts
+//   back the pages written since begin() and forgets the cache.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/result.h"
+#include "platform/xbase/cdx.h"
+#include "platform/xbase/detail.h"
+
+namespace xbase::detail {
+
+struct TagTree {
+  std::string name;        // upper case
+  std::string expression;  // as given or as stored
+  bool usable = true;
+  std::string why;         // when not usable: what we cannot evaluate
+  cdx::Tag foreign;        // as read, when not usable
+  KeyExpr key;
+  uint16_t key_length = 0;
+  bool stale_length = false;  // the file's key length is not the expression's
+  uint32_t header = 0;     // file offset of the tag header
+  uint32_t root = cdx::kNoPage;
+  bool header_dirty = false;
+};
+
+struct Cursor {
+  struct Step {
+    uint32_t page;
+    int index;
+  };
+  std::vector<Step> path;  // root first; empty: past either end
+  bool valid() const { return !path.empty(); }
+};
+
+// The stamp an index file carries in its reserved header bytes: what the table files
+// looked like when the index was last made to match them.
+struct Stamp {
+  bool current = false;
+  uint32_t count = 0;       // records in the .dbf header
+  uint64_t dbf_size = 0;
+  int64_t dbf_mtime_ns = 0;
+  uint64_t cdx_size = 0;
+  uint32_t serial = 0;      // operations written since the file was made
+  bool closed = false;      // the writer closed the table, the file synced
+  uint64_t boot = 0;        // boot_id() of the machine when it was written
+  std::string encode() const;
+  static Stamp decode(std::string_view bytes);  // not ours: current == false
+};
+
+class TagIndex {
+ public:
+  TagIndex();  // in memory
+  ~TagIndex();
+  TagIndex(const TagIndex&) = delete;
+  TagIndex& operator=(const TagIndex&) = delete;
+
+  // Opens an index file through `fd` (owned from here on) and reads its directory.
+  static platform::Result<std::unique_ptr<TagIndex>> open(const std::filesystem::path& path, int fd, bool writable);
+  // An index file still to be made at `path` by rebuild().
+  static std::unique_ptr<TagIndex> create(const std::filesystem::path& path);
+  // An index in memory with the tags (not the trees) of `other`.
+  static std::unique_ptr<TagIndex> in_memory_like(const TagIndex& other);
+
+  bool file_backed() const { return on_disk_; }
+  bool writable() const { return writable_; }
+  uint64_t size() const { return size_; }
+  const std::filesystem::path& path() const { return path_; }
+  const std::string& file_name() const { return file_; }
+  const Stamp& stamp() const { return stamp_; }
+  const std::string& error() const { return error_; }
+
+  std::vector<TagTree> tags;
+
+  // Gives every usable tag the tree of `entries[i]` (sorted), i over the usable tags in
+  // order. File-backed: the file is written anew, atomically, carrying `stamp`.
+  platform::Status rebuild(const std::vector<std::vector<cdx::Entry>>& entries, const Stamp& stamp);
+
+  platform::Status insert(TagTree& t, const cdx::Entry& e);
+  platform::Status erase(TagTree& t, const cdx::Entry& e);
+
+  Cursor lower_bound(const TagTree& t, const cdx::Entry& probe);
+  Cursor first(const TagTree& t);
+  Cursor last(const TagTree& t);
+  void next(const TagTree& t, Cursor& c);
+  void prev(const TagTree& t, Cursor& c);
+  const cdx::Entry* entry(const TagTree& t, const Cursor& c);
+  // Every entry of `t` in order (for rewrites and comparisons).
+  platform::Status entries(const TagTree& t, std::vector<cdx::Entry>& out);
+
+  // True when another program wrote the file since we last did.
+  bool stamp_moved() const;
+  // Forgets every page and reads the directory again.
+  platform::Status reload();
+
+  // ---- operation ----
+  void begin();
+  bool changed() const { return !dirty_.empty() || header_changes_; }
+  // Writes the stamp with `current` false: the file is being changed.
+  platform::Status mark_changing();
+  // Writes the changed pages (not synced: see written()).
+  platform::Status write_pages();
+  // The file to sync once the pages are written.
+  void written(std::vector<std::pair<int, std::string>>& out) const;
+  platform::Status mark_current(Stamp stamp);
+  // At close: the stamp says the writer closed the file, synced, so it stays trusted
+  // after the machine starts again.
+  platform::Status mark_closed();
+  // True when the file holds again what it held at begin().
+  bool rollback();
+  // Forgets clean pages when the cache has grown large (between operations only).
+  void trim();
+
+ private:
+  struct Node : cdx::Page {
+    bool dirty = false;
+    bool freed = false;
+    uint16_t key_length = 0;
+    int key_bytes = 0;  // leaves: stored key bytes
+  };
+  Node* fetch(const TagTree& t, uint32_t page);
+  std::pair<uint32_t, Node*> fresh(const TagTree& t, bool leaf);
+  void touch(uint32_t page, Node& n);
+  void free_page(uint32_t page, Node& n);
+  int leaf_size(const TagTree& t, const Node& n) const;
+  void recount(const TagTree& t, Node& n) const;
+  Cursor descend(const TagTree& t, const cdx::Entry& probe);
+  void settle(const TagTree& t, Cursor& c);       // past a leaf's end: the next entry
+  void settle_back(const TagTree& t, Cursor& c);  // before a leaf's start: the previous one
+  void leftmost(const TagTree& t, Cursor& c, uint32_t page);
+  void rightmost(const TagTree& t, Cursor& c, uint32_t page);
+  void fix_greatest(const TagTree& t, const Cursor& c, size_t level);
+  platform::Status split(TagTree& t, Cursor& c, size_t level, bool at_end);
+  void unlink(const TagTree& t, uint32_t page, Node& n);
+  platform::Status write_raw(uint32_t offset, const void* data, size_t n);
+  platform::Status read_heads();
+  platform::Status fail_damaged(const std::string& why);
+
+  std::filesystem::path path_;
+  std::string file_;
+  int fd_ = -1;
+  bool on_disk_ = false;
+  bool writable_ = false;
+  uint64_t size_ = 0;           // file bytes (file-backed) or the next page (memory)
+  std::unordered_map<uint32_t, Node> cache_;
+  std::vector<uint32_t> dirty_;
+  std::vector<uint32_t> free_;
+  Stamp stamp_;
+  std::string error_;
+  bool header_changes_ = false;
+  bool wrote_ = false;  // pages or stamps written since open
+
+  // what begin() saw, for rollback()
+  struct Saved {
+    uint64_t size = 0;
+    std::vector<uint32_t> roots;
+    std::vector<uint32_t> free;
+    std::vector<std::pair<uint32_t, std::string>> images;  // bytes overwritten since begin()
+  } saved_;
+};
+
+}  // namespace xbase::detail
