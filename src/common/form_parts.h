@@ -25,6 +25,9 @@ inline QLineEdit* read_only_box(QWidget* parent, QFormLayout* form, const QStrin
   box->setObjectName(object_name);
   box->setReadOnly(true);
   box->setCursorPosition(0);  // a long name shows from its start
+  // Wide enough for what it holds (a card's box holds up to a name of 50 characters).
+  const QFontMetrics fm(box->font());
+  box->setMinimumWidth(std::min(fm.horizontalAdvance(value), fm.horizontalAdvance(QString(50, QLatin1Char('M')))) + 16);
   form->addRow(caption, box);
   return box;
 }

@@ -194,8 +194,11 @@ TEST_F(ServiceLookUpTest, FarmListAndCardShowWhatTheyHold) {
     d.findChild<QPushButton*>("esci")->click();
   });
   int cursor = -1;
+  bool card_whole = false;
   modals.expect("allev_d", [&](QDialog& d) {
-    cursor = d.findChild<QLineEdit*>("cpro_ragi")->cursorPosition();
+    auto* ragi = d.findChild<QLineEdit*>("cpro_ragi");
+    cursor = ragi->cursorPosition();
+    card_whole = ragi->width() >= QFontMetrics(ragi->font()).horizontalAdvance(long_name);
     d.findChild<QPushButton*>("esci")->click();
   });
   common::allev_r(settings_);
@@ -204,6 +207,7 @@ TEST_F(ServiceLookUpTest, FarmListAndCardShowWhatTheyHold) {
   EXPECT_TRUE(name_whole);
   EXPECT_TRUE(code_whole);
   EXPECT_EQ(cursor, 0);  // the name shows from its start
+  EXPECT_TRUE(card_whole);
   EXPECT_EQ(modals.pending(), 0);
 }
 
