@@ -23,7 +23,9 @@ constexpr int kRows = 100000;
 const Structure& docma_structure() { return store::layout("docma").fields; }
 
 void make_tags(Table& t) {
-  for (const auto& tag : store::layout("docma").tags) (void)t.create_tag(tag.tag, tag.expression);
+  std::vector<TagInfo> tags;
+  for (const auto& tag : store::layout("docma").tags) tags.push_back({tag.tag, tag.expression});
+  (void)t.create_tags(tags);
 }
 
 struct Fixture {
