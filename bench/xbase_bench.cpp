@@ -47,16 +47,7 @@ Fixture& fixture() {
 void fill(const fs::path& dir, int rows) {
   auto t = Table::create(dir, "docma", docma_structure());
   make_tags(*t);
-  std::mt19937 rng(1);
-  const Structure& s = docma_structure();
-  t->begin();
-  for (int i = 1; i <= rows; ++i) {
-    (void)t->append(bench_rows::docma_row(i, rng, s));
-    if (i % 10000 == 0) {
-      (void)t->commit();
-      t->begin();
-    }
-  }
+  bench_rows::fill_docma(*t, rows, docma_structure(), 1);
   (void)t->close();
 }
 
