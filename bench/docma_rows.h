@@ -76,6 +76,20 @@ inline xbase::Assignments docma_row(int i, std::mt19937& rng, const xbase::Struc
   return a;
 }
 
+// Appends documents 1..rows to `t` the way a download does: one operation per 10,000.
+inline void fill_docma(xbase::Table& t, int rows, const xbase::Structure& fields, unsigned seed) {
+  std::mt19937 rng(seed);
+  t.begin();
+  for (int i = 1; i <= rows; ++i) {
+    (void)t.append(docma_row(i, rng, fields));
+    if (i % 10000 == 0) {
+      (void)t.commit();
+      t.begin();
+    }
+  }
+  (void)t.commit();
+}
+
 inline std::string docma_n_key(int i) { return std::string(1, static_cast<char>('1' + i % 2)) + right(i, 10); }
 
 }  // namespace bench_rows

@@ -14,7 +14,6 @@
 #include "platform/xbase/table.h"
 #include "store/check.h"
 #include "store/data_folder.h"
-#include "store/keys.h"
 #include "store/layouts.h"
 #include "store/reindex.h"
 
@@ -48,15 +47,7 @@ void fill(const fs::path& dir, const xbase::Structure& structure, int documents 
   auto t = xbase::Table::create(dir, "docma", structure);
   if (!t.ok()) return;
   for (const auto& tag : store::layout("docma").tags) (void)t->create_tag(tag.tag, tag.expression);
-  std::mt19937 rng(7);
-  t->begin();
-  for (int i = 1; i <= documents; ++i) {
-    (void)t->append(bench_rows::docma_row(i, rng, structure));
-    if (i % 10000 == 0) {
-      (void)t->commit();
-      t->begin();
-    }
-  }
+  bench_rows::fill_docma(*t, documents, structure, 7);
   (void)t->close();
 }
 

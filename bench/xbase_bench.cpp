@@ -23,7 +23,9 @@ constexpr int kRows = 100000;
 const Structure& docma_structure() { return store::layout("docma").fields; }
 
 void make_tags(Table& t) {
-  for (const auto& tag : store::layout("docma").tags) (void)t.create_tag(tag.tag, tag.expression);
+  std::vector<TagInfo> tags;
+  for (const auto& tag : store::layout("docma").tags) tags.push_back({tag.tag, tag.expression});
+  (void)t.create_tags(tags);
 }
 
 struct Fixture {
@@ -45,16 +47,7 @@ Fixture& fixture() {
 void fill(const fs::path& dir, int rows) {
   auto t = Table::create(dir, "docma", docma_structure());
   make_tags(*t);
-  std::mt19937 rng(1);
-  const Structure& s = docma_structure();
-  t->begin();
-  for (int i = 1; i <= rows; ++i) {
-    (void)t->append(bench_rows::docma_row(i, rng, s));
-    if (i % 10000 == 0) {
-      (void)t->commit();
-      t->begin();
-    }
-  }
+  bench_rows::fill_docma(*t, rows, docma_structure(), 1);
   (void)t->close();
 }
 

@@ -502,6 +502,17 @@ void write_node_header(uint8_t* node, uint16_t attributes, uint32_t count, uint3
   put_u32(node + 8, right);
 }
 
+// The masks and widths of a leaf's entries (bytes 14..23).
+void write_leaf_bits(uint8_t* node, const LeafBits& bits) {
+  put_u32(node + 14, low_mask(bits.record_bits));
+  node[18] = uint8_t(low_mask(bits.duplicate_bits));
+  node[19] = uint8_t(low_mask(bits.trailing_bits));
+  node[20] = uint8_t(bits.record_bits);
+  node[21] = uint8_t(bits.duplicate_bits);
+  node[22] = uint8_t(bits.trailing_bits);
+  node[23] = uint8_t(bits.bytes);
+}
+
 // Writes the planned tree at `base` (`out` points at that offset of the file image,
 // zero-filled) and returns the root's offset. Nodes on one level are contiguous, so a
 // node's siblings are its neighbours in the file.
@@ -520,13 +531,7 @@ uint32_t write_tree(const TreePlan& plan, const std::vector<Entry>& entries, uin
     const uint16_t attributes = leaf_count == 1 ? (kAttrRoot | kAttrLeaf) : kAttrLeaf;
     write_node_header(node, attributes, leaf.count, j == 0 ? kNoNode : offset - kNodeSize,
                       j + 1 == leaf_count ? kNoNode : offset + kNodeSize);
-    put_u32(node + 14, low_mask(bits.record_bits));
-    node[18] = uint8_t(low_mask(bits.duplicate_bits));
-    node[19] = uint8_t(low_mask(bits.trailing_bits));
-    node[20] = uint8_t(bits.record_bits);
-    node[21] = uint8_t(bits.duplicate_bits);
-    node[22] = uint8_t(bits.trailing_bits);
-    node[23] = uint8_t(bits.bytes);
+    write_leaf_bits(node, bits);
 
     int key_end = kNodeSize;
     for (uint32_t k = 0; k < leaf.count; ++k) {
@@ -784,13 +789,7 @@ void encode_page(const Page& page, uint16_t kl, char pad, uint8_t* node) {
   uint32_t max_recno = 0;
   for (const Entry& en : page.entries) max_recno = std::max(max_recno, en.recno);
   const LeafBits bits = leaf_bits(kl, max_recno);
-  put_u32(node + 14, low_mask(bits.record_bits));
-  node[18] = uint8_t(low_mask(bits.duplicate_bits));
-  node[19] = uint8_t(low_mask(bits.trailing_bits));
-  node[20] = uint8_t(bits.record_bits);
-  node[21] = uint8_t(bits.duplicate_bits);
-  node[22] = uint8_t(bits.trailing_bits);
-  node[23] = uint8_t(bits.bytes);
+  write_leaf_bits(node, bits);
   int key_end = kNodeSize;
   for (size_t k = 0; k < page.entries.size(); ++k) {
     const Entry& en = page.entries[k];

@@ -67,20 +67,7 @@ std::string sys_error(const std::string& what, const std::string& file) {
   return "Impossibile " + what + " il file " + file + ": " + std::strerror(errno);
 }
 
-// Bytes read; fewer than n only at the end of the file; -1 on error.
-ssize_t pread_all(int fd, char* data, size_t n, off_t off) {
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::pread(fd, data + got, n - got, off + static_cast<off_t>(got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return static_cast<ssize_t>(got);
-}
+ssize_t pread_all(int fd, char* data, size_t n, off_t off) { return io_pread(fd, data, n, off); }
 
 // The header's update date (bytes 1..3) and record count (bytes 4..7).
 void put_date_count(char* p, uint32_t count) {

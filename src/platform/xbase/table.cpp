@@ -1098,47 +1098,61 @@ Status Table::zap() {
 // ---- Index tags -----------------------------------------------------------------------
 
 Status Table::create_tag(std::string_view tag, std::string_view expression) {
+  return create_tags({TagInfo{std::string(tag), std::string(expression)}});
+}
+
+Status Table::create_tags(const std::vector<TagInfo>& defs) {
   if (!d_) return fail("Tabella chiusa");
   if (auto st = d_->check_writable(); !st.ok()) return st;
   if (auto st = commit(); !st.ok()) return st;
-  std::string name = detail::upper_ascii(tag);
-  bool ok = !name.empty() && name.size() <= 10 && name[0] >= 'A' && name[0] <= 'Z';
-  for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) ok = false;
-  if (!ok) return fail("Nome di tag non valido per il " + d_->label + ": \"" + std::string(tag) + "\"");
-  auto key = detail::compile_key(expression, d_->all);
-  if (!key.ok()) return fail("Espressione non valida per il tag " + name + " del " + d_->label + ": " + key.message());
+  std::vector<TagTree> made;
+  for (const TagInfo& def : defs) {
+    std::string name = detail::upper_ascii(def.name);
+    bool ok = !name.empty() && name.size() <= 10 && name[0] >= 'A' && name[0] <= 'Z';
+    for (char c : name)
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) ok = false;
+    if (!ok) return fail("Nome di tag non valido per il " + d_->label + ": \"" + def.name + "\"");
+    auto key = detail::compile_key(def.expression, d_->all);
+    if (!key.ok()) return fail("Espressione non valida per il tag " + name + " del " + d_->label + ": " + key.message());
+    TagTree t;
+    t.name = name;
+    t.expression = def.expression;
+    t.key = *key;
+    t.key_length = static_cast<uint16_t>(key->length);
+    made.push_back(std::move(t));
+  }
+  if (made.empty()) return {};
   d_->refresh_shared();
-  TagTree t;
-  t.name = name;
-  t.expression = std::string(expression);
-  t.key = *key;
-  t.key_length = static_cast<uint16_t>(key->length);
 
-  // The tags kept give their entries from their trees; the new one is made from the rows.
+  // The new tags are made from the rows in one pass; the tags kept give their entries
+  // from their trees.
+  std::vector<const KeyExpr*> keys;
+  for (const auto& t : made) keys.push_back(&t.key);
   std::vector<std::vector<cdx::Entry>> fresh;
-  if (auto b = d_->build_lists({&t.key}, fresh); !b.ok()) return b;
+  if (auto b = d_->build_lists(keys, fresh); !b.ok()) return b;
   const bool had_index = d_->index != nullptr;
   if (!had_index)
     d_->index = d_->memory ? std::make_unique<detail::TagIndex>() : detail::TagIndex::create(d_->cdx_path);
   std::vector<TagTree> before = d_->index->tags;
-  std::vector<std::vector<cdx::Entry>> lists;
-  int at = d_->tag_index(name);
-  for (size_t i = 0; i < before.size(); ++i) {
-    if (static_cast<int>(i) == at) {
-      lists.push_back(std::move(fresh[0]));
-      continue;
-    }
-    lists.emplace_back();
-    if (auto st = d_->index->entries(before[i], lists.back()); !st.ok()) return st;
-  }
-  if (at < 0) lists.push_back(std::move(fresh[0]));
   std::vector<TagTree> after = before;
-  if (at >= 0) {
-    t.header = after[at].header;
-    after[at] = std::move(t);
-  } else {
-    after.push_back(std::move(t));
+  std::vector<int> source(after.size(), -1);  // the made tag replacing each kept one
+  for (size_t j = 0; j < made.size(); ++j) {
+    int at = -1;
+    for (size_t i = 0; i < after.size(); ++i)
+      if (after[i].name == made[j].name) at = static_cast<int>(i);
+    if (at >= 0) {
+      made[j].header = after[static_cast<size_t>(at)].header;
+      after[static_cast<size_t>(at)] = made[j];
+      source[static_cast<size_t>(at)] = static_cast<int>(j);
+    } else {
+      after.push_back(made[j]);
+      source.push_back(static_cast<int>(j));
+    }
+  }
+  std::vector<std::vector<cdx::Entry>> lists(after.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (source[i] >= 0) lists[i] = fresh[static_cast<size_t>(source[i])];
+    else if (auto st = d_->index->entries(before[i], lists[i]); !st.ok()) return st;
   }
   d_->index->tags = std::move(after);
   Status st = d_->index->rebuild(lists, d_->stamp_now());

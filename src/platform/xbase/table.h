@@ -223,6 +223,8 @@ class Table {
   // ÿ stay); DTOS() of the empty date is 8 blanks. Tags are ascending, not unique, without
   // filter. create_tag, delete_tags, pack and zap write the index file at once.
   Status create_tag(std::string_view tag, std::string_view expression);  // replaces
+  // Several tags at once, from one pass over the rows and one write of the index file.
+  Status create_tags(const std::vector<TagInfo>& tags);
   Status delete_tags();
   std::vector<TagInfo> tags() const;
   Status set_order(std::string_view tag);  // "" is record order

@@ -36,8 +36,35 @@ uint64_t get64(const char* p, int n = 8) {
   return v;
 }
 
+// The order of Entry (key bytes unsigned, a shorter key first, then recno), eight bytes
+// at a time: keys are compared far more often than anything else is done.
+int compare_keys(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* q = reinterpret_cast<const unsigned char*>(b.data());
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, p + i, 8);
+    std::memcpy(&y, q + i, 8);
+    if (x != y) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < n; ++i)
+    if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool less(const Entry& a, const Entry& b) {
+  const int c = compare_keys(a.key, b.key);
+  return c < 0 || (c == 0 && a.recno < b.recno);
+}
+
 int lower_index(const std::vector<Entry>& v, const Entry& probe) {
-  return static_cast<int>(std::lower_bound(v.begin(), v.end(), probe) - v.begin());
+  return static_cast<int>(std::lower_bound(v.begin(), v.end(), probe, less) - v.begin());
 }
 
 }  // namespace
@@ -151,8 +178,7 @@ Status TagIndex::fail_damaged(const std::string& why) {
 // ---- Pages ------------------------------------------------------------------------
 
 TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
-  auto it = cache_.find(page);
-  if (it != cache_.end()) return &it->second;
+  if (Node* hit = cache_.find(page)) return hit;
   if (!error_.empty()) return nullptr;
   if (!on_disk_ || fd_ < 0 || page % kPageSize != 0 || page < kFirstPage || uint64_t(page) + kPageSize > size_) {
     (void)fail_damaged("un puntatore del tag " + t.name + " (" + std::to_string(page) + ") è fuori dal file");
@@ -171,7 +197,9 @@ TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
   }
   n.key_length = t.key_length;
   if (n.leaf) recount(t, n);
-  return &cache_.emplace(page, std::move(n)).first->second;
+  Node& slot = cache_[page];
+  slot = std::move(n);
+  return &slot;
 }
 
 std::pair<uint32_t, TagIndex::Node*> TagIndex::fresh(const TagTree& t, bool leaf) {
@@ -207,15 +235,16 @@ void TagIndex::free_page(uint32_t page, Node& n) {
 }
 
 int TagIndex::leaf_size(const TagTree& t, const Node& n) const {
-  uint32_t max_recno = 0;
-  for (const Entry& e : n.entries) max_recno = std::max(max_recno, e.recno);
-  return static_cast<int>(n.entries.size()) * cdx::leaf_entry_bytes(t.key_length, max_recno) + n.key_bytes;
+  return static_cast<int>(n.entries.size()) * cdx::leaf_entry_bytes(t.key_length, n.max_recno) + n.key_bytes;
 }
 
 void TagIndex::recount(const TagTree& t, Node& n) const {
   n.key_bytes = 0;
-  for (size_t i = 0; i < n.entries.size(); ++i)
+  n.max_recno = 0;
+  for (size_t i = 0; i < n.entries.size(); ++i) {
     n.key_bytes += cdx::stored_bytes(i == 0 ? nullptr : &n.entries[i - 1], n.entries[i], t.key_length, ' ');
+    n.max_recno = std::max(n.max_recno, n.entries[i].recno);
+  }
 }
 
 // ---- Walks ------------------------------------------------------------------------
@@ -367,6 +396,7 @@ void TagIndex::fix_greatest(const TagTree& t, const Cursor& c, size_t level) {
 }
 
 Status TagIndex::split(TagTree& t, Cursor& c, size_t level, bool at_end) {
+  ++shape_;
   const uint32_t page = c.path[level].page;
   Node* n = fetch(t, page);
   if (!n) return fail(error_);
@@ -419,7 +449,17 @@ Status TagIndex::split(TagTree& t, Cursor& c, size_t level, bool at_end) {
 
 Status TagIndex::insert(TagTree& t, const Entry& e) {
   if (!error_.empty()) return fail(error_);
-  Cursor c = descend(t, e);
+  // Rows often come in key order: the leaf of the last insert may take this one too.
+  Cursor c;
+  if (t.hint_shape == shape_ && t.hint.valid()) {
+    Node* n = cache_.find(t.hint.path.back().page);
+    if (n && n->leaf && !n->entries.empty() && !less(e, n->entries.front()) &&
+        (n->right == kNoPage || !less(n->entries.back(), e))) {
+      c = t.hint;
+      c.path.back().index = lower_index(n->entries, e);
+    }
+  }
+  if (!c.valid()) c = descend(t, e);
   if (!c.valid()) return fail(error_);
   const size_t level = c.path.size() - 1;
   const uint32_t page = c.path.back().page;
@@ -431,10 +471,13 @@ Status TagIndex::insert(TagTree& t, const Entry& e) {
   int after = cdx::stored_bytes(i == 0 ? nullptr : &v[i - 1], v[i], t.key_length, ' ');
   if (i + 1 < v.size()) after += cdx::stored_bytes(&v[i], v[i + 1], t.key_length, ' ');
   leaf->key_bytes += after - before;
+  leaf->max_recno = std::max(leaf->max_recno, e.recno);
   touch(page, *leaf);
   const bool at_end = i + 1 == v.size();
   if (at_end) fix_greatest(t, c, level);
   if (leaf_size(t, *leaf) > cdx::kLeafSpace) return split(t, c, level, at_end);
+  t.hint = std::move(c);
+  t.hint_shape = shape_;
   return {};
 }
 
@@ -454,6 +497,7 @@ void TagIndex::unlink(const TagTree& t, uint32_t page, Node& n) {
 
 Status TagIndex::erase(TagTree& t, const Entry& e) {
   if (!error_.empty()) return fail(error_);
+  ++shape_;
   Cursor c = descend(t, e);
   if (!c.valid()) return fail(error_);
   size_t level = c.path.size() - 1;
@@ -467,6 +511,7 @@ Status TagIndex::erase(TagTree& t, const Entry& e) {
   v.erase(v.begin() + static_cast<long>(i));
   const int after = i < v.size() ? cdx::stored_bytes(i == 0 ? nullptr : &v[i - 1], v[i], t.key_length, ' ') : 0;
   leaf->key_bytes += after - before;
+  if (e.recno == leaf->max_recno) recount(t, *leaf);
   touch(c.path.back().page, *leaf);
   bool removed_last = i == v.size();
   // Empty pages leave the tree, up to the root.
@@ -512,8 +557,10 @@ Status TagIndex::erase(TagTree& t, const Entry& e) {
 // ---- Whole rewrites ---------------------------------------------------------------------
 
 Status TagIndex::rebuild(const std::vector<std::vector<Entry>>& lists, const Stamp& stamp) {
+  for (auto& t : tags) t.hint_shape = ~0ull;
   if (!on_disk_) {
     cache_.clear();
+  ++shape_;
     dirty_.clear();
     free_.clear();
     size_ = kFirstPage;
@@ -529,6 +576,7 @@ Status TagIndex::rebuild(const std::vector<std::vector<Entry>>& lists, const Sta
       ++u;
     }
     for (uint32_t p : dirty_) cache_[p].dirty = false;
+    ++shape_;
     dirty_.clear();
     header_changes_ = false;
     return {};
@@ -555,6 +603,7 @@ Status TagIndex::rebuild(const std::vector<std::vector<Entry>>& lists, const Sta
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   cache_.clear();
+  ++shape_;
   dirty_.clear();
   free_.clear();
   error_.clear();
@@ -575,6 +624,7 @@ bool TagIndex::stamp_moved() const {
 Status TagIndex::reload() {
   if (!on_disk_ || fd_ < 0) return {};
   cache_.clear();
+  ++shape_;
   dirty_.clear();
   free_.clear();
   error_.clear();
@@ -715,6 +765,7 @@ bool TagIndex::rollback() {
         stamp_ = Stamp::decode(std::string_view(b, sizeof b));
     }
     cache_.clear();
+  ++shape_;
   }
   dirty_.clear();
   size_ = saved_.size;
@@ -731,6 +782,7 @@ bool TagIndex::rollback() {
 void TagIndex::trim() {
   if (on_disk_ && dirty_.empty() && cache_.size() > kCacheLimit) {
     cache_.clear();
+  ++shape_;
   }
 }
 

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/result.h"
@@ -26,6 +25,15 @@
 #include "platform/xbase/detail.h"
 
 namespace xbase::detail {
+
+struct Cursor {
+  struct Step {
+    uint32_t page;
+    int index;
+  };
+  std::vector<Step> path;  // root first; empty: past either end
+  bool valid() const { return !path.empty(); }
+};
 
 struct TagTree {
   std::string name;        // upper case
@@ -39,15 +47,9 @@ struct TagTree {
   uint32_t header = 0;     // file offset of the tag header
   uint32_t root = cdx::kNoPage;
   bool header_dirty = false;
-};
-
-struct Cursor {
-  struct Step {
-    uint32_t page;
-    int index;
-  };
-  std::vector<Step> path;  // root first; empty: past either end
-  bool valid() const { return !path.empty(); }
+  // Where the last insert went, while no page has split or gone since.
+  Cursor hint;
+  uint64_t hint_shape = ~0ull;
 };
 
 // The stamp an index file carries in its reserved header bytes: what the table files
@@ -133,7 +135,34 @@ class TagIndex {
     bool dirty = false;
     bool freed = false;
     uint16_t key_length = 0;
-    int key_bytes = 0;  // leaves: stored key bytes
+    int key_bytes = 0;       // leaves: stored key bytes
+    uint32_t max_recno = 0;  // leaves: the greatest record number (sizes the entries)
+  };
+  // Pages by offset: a slot per 512 bytes of the file.
+  class Cache {
+   public:
+    Node* find(uint32_t page) const {
+      size_t i = page / cdx::kPageSize;
+      return i < slots_.size() ? slots_[i].get() : nullptr;
+    }
+    Node& operator[](uint32_t page) {
+      size_t i = page / cdx::kPageSize;
+      if (i >= slots_.size()) slots_.resize(i + 1 + i / 4);
+      if (!slots_[i]) {
+        slots_[i] = std::make_unique<Node>();
+        ++count_;
+      }
+      return *slots_[i];
+    }
+    void clear() {
+      slots_.clear();
+      count_ = 0;
+    }
+    size_t size() const { return count_; }
+
+   private:
+    std::vector<std::unique_ptr<Node>> slots_;
+    size_t count_ = 0;
   };
   Node* fetch(const TagTree& t, uint32_t page);
   std::pair<uint32_t, Node*> fresh(const TagTree& t, bool leaf);
@@ -159,7 +188,8 @@ class TagIndex {
   bool on_disk_ = false;
   bool writable_ = false;
   uint64_t size_ = 0;           // file bytes (file-backed) or the next page (memory)
-  std::unordered_map<uint32_t, Node> cache_;
+  Cache cache_;
+  uint64_t shape_ = 0;  // moves whenever pages split, go or are read afresh
   std::vector<uint32_t> dirty_;
   std::vector<uint32_t> free_;
   Stamp stamp_;

@@ -390,3 +390,35 @@ TEST(XbaseIndexFile, AWriteThatFailsLeavesTheTableAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XbaseIndexFile, TwoHandlesOfASharedTableSeeEachOthersWrites) {
+  TempDir dir;
+  make_base(dir.path());
+  Table a = must(Table::open(dir.path(), "docs", Share::Shared));
+  Table b = must(Table::open(dir.path(), "docs", Share::Shared));
+  ASSERT_TRUE(a.append({{"nome", std::string("scritta da a")}, {"nota", std::string("memo di a")}}).ok());
+  ASSERT_TRUE(b.append({{"nome", std::string("scritta da b")}, {"nota", std::string("memo di b")}}).ok());
+  EXPECT_EQ(b.record_count(), 14u);
+  ASSERT_TRUE(a.go_to(3).ok());
+  ASSERT_TRUE(a.replace("nome", std::string("cambiata da a")).ok());
+  ASSERT_TRUE(b.go_to(13).ok());
+  ASSERT_TRUE(b.mark_deleted().ok());
+  ASSERT_TRUE(a.close().ok());
+  ASSERT_TRUE(b.close().ok());
+  Table t = must(Table::open(dir.path(), "docs", Share::Exclusive));
+  ASSERT_EQ(t.record_count(), 14u);
+  EXPECT_EQ(*t.read_memo("nota"), "");  // on row 1
+  EXPECT_EQ(std::get<std::string>(*t.value_at(13, "nota")), "memo di a");
+  EXPECT_EQ(std::get<std::string>(*t.value_at(14, "nota")), "memo di b");
+  EXPECT_TRUE(t.read_row(13)->deleted);
+  ASSERT_TRUE(t.set_order("t_nome").ok());
+  EXPECT_TRUE(t.seek("SCRITTA DA B"));
+  EXPECT_TRUE(t.seek("CAMBIATA DA A"));
+  EXPECT_FALSE(t.seek("SCRITTA DA A"));  // deleted
+  expect_order_walks(t);
+  if (have_perl()) expect_perl_reads(t, dir / "docs.cdx", "two writers");
+}
+
+}  // namespace
