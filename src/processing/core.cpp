@@ -189,6 +189,13 @@ QString destination_name(const common::Registers& r, const RowDestination& d,
   return common::trim_right(name);
 }
 
+QString w10(double n) { return QString::number(qRound64(n)).rightJustified(10, QLatin1Char(' ')); }
+
+ListLine list_line(const common::Registers& r, const xbase::Table& row, bool declassed_caption) {
+  return {field(row, "lotto_out"), w10(row.number("peso_cer")), field(row, "taglio"),
+          destination_name(r, read_destination(row), declassed_caption), w10(row.recno())};
+}
+
 bool is_certificate_text(const QString& text) {
   const QString t = common::trim_right(text);
   return t == QLatin1String("RISTORANTE") || t == QLatin1String("MENSA");
@@ -274,6 +281,8 @@ Verdict check_entry(Entry entry, const EntryInput& in, const LotUsed& used) {
   const std::optional<int> peso = parse_weight(in.peso);
   if (!peso) return refuse(stop("Il peso può contenere solo cifre"));
   if (*peso == 0) return refuse(stop("Inserire il peso certificato"));
+  // The documents of a processing carry its weight in three digits.
+  if (*peso > 999) return refuse(stop("Il peso certificato non può superare 999 kg"));
   if (!set(d.name) && !d.declassato) return refuse(stop("Destinazione non trovata o non inserita"));
 
   const bool no_lab = !set(in.lab_ragi);

@@ -92,6 +92,16 @@ QString des_tipo(const RowDestination& d);
 // "RISTORANTE" or "MENSA", exactly and case-sensitive, trailing blanks aside.
 bool is_certificate_text(const QString& text);
 
+// A line of a processing list (page 3, the entry form, the processing search): outgoing
+// lot, weight rounded to whole kg and right-aligned in 10, cut, destination name, and
+// the row's record number right-aligned in 10.
+struct ListLine {
+  QString lotto_out, peso, parte, destinatario, recno;
+};
+ListLine list_line(const common::Registers& r, const xbase::Table& row, bool declassed_caption);
+// A number rounded to a whole and right-aligned in 10 characters.
+QString w10(double n);
+
 // ---- The lavor row ------------------------------------------------------------------
 // The fields of one new processing, as the forms fill them.
 struct Processing {
