@@ -20,10 +20,20 @@ RunSettings load_run_settings(const QString& ini_path) {
   return s;
 }
 
-QString updater_path(const RunSettings& settings, const QString& workdir) {
+namespace {
+QString program_path(const QString& configured, const char* fallback, const QString& workdir) {
   const QDir dir(workdir);
-  if (settings.updater.isEmpty()) return dir.absoluteFilePath(QStringLiteral("agg.exe"));
-  return QDir::cleanPath(dir.absoluteFilePath(settings.updater));
+  if (configured.isEmpty()) return dir.absoluteFilePath(QString::fromLatin1(fallback));
+  return QDir::cleanPath(dir.absoluteFilePath(configured));
+}
+}  // namespace
+
+QString updater_path(const RunSettings& settings, const QString& workdir) {
+  return program_path(settings.updater, "agg.exe", workdir);
+}
+
+QString chip_writer_path(const RunSettings& settings, const QString& workdir) {
+  return program_path(settings.chip_writer, "writchip.exe", workdir);
 }
 
 }  // namespace app

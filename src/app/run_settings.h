@@ -33,5 +33,7 @@ RunSettings load_run_settings(const QString& ini_path);
 // The updater's absolute path: the configured one (made absolute against `workdir` when
 // relative) or <workdir>/agg.exe.
 QString updater_path(const RunSettings& settings, const QString& workdir);
+// The chip-card writer's absolute path, made the same way (<workdir>/writchip.exe).
+QString chip_writer_path(const RunSettings& settings, const QString& workdir);
 
 }  // namespace app

@@ -5,10 +5,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <optional>
 
 #include "app/gest_utenti.h"
+#include "app/register_subsystems.h"
 #include "app/start.h"
 #include "app/utenti.h"
+#include "common/allev_r.h"
+#include "common/animale_r.h"
+#include "common/configura_form.h"
+#include "common/dest.h"
+#include "common/macel_r_form.h"
 #include "platform/clock.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
@@ -18,16 +25,6 @@
 #include "store/reindex.h"
 #include "store/reset.h"
 
-#ifdef ZELVORA_HAVE_COMMON
-#include "common/allev_r.h"
-#include "common/animale_r.h"
-#include "common/configura_form.h"
-#include "common/dest.h"
-#include "common/macel_r_form.h"
-#endif
-#ifdef ZELVORA_HAVE_DOCUMENTS
-#include "documents/principale.h"
-#endif
 
 namespace app {
 
@@ -42,6 +39,20 @@ QDate to_qdate(const xbase::Date& d) {
   return d.empty() ? QDate() : QDate(d.year, d.month, d.day);
 }
 
+// The registry's entry behind a menu action, if the action is one a subsystem brings.
+std::optional<common::Entry> entry_of(MenuAction action) {
+  switch (action) {
+    case MenuAction::DocumentSearch: return common::Entry::DocumentSearch;
+    case MenuAction::ProcessingSearch: return common::Entry::ProcessingSearch;
+    case MenuAction::LotLoading: return common::Entry::LotLoading;
+    case MenuAction::PrintSlaughters: return common::Entry::PrintSlaughters;
+    case MenuAction::PrintIncomingLots: return common::Entry::PrintIncomingLots;
+    case MenuAction::PrintProcessings: return common::Entry::PrintProcessings;
+    case MenuAction::BarcodeSheets: return common::Entry::BarcodeSheets;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 Z8::Z8(Environment env) : env_(std::move(env)) {
@@ -53,10 +64,11 @@ Z8::Z8(Environment env) : env_(std::move(env)) {
   session_.scelta = env_.scelta.isEmpty() ? built_scelta() : env_.scelta;
   folder_ = std::make_unique<store::DataFolder>(env_.workdir.toStdString());
   frame_ = std::make_unique<FrameWindow>();
+  register_subsystems(registry_, extensions_);
 }
 
 Z8::~Z8() {
-  principale_.reset();
+  main_window_.reset();
   folder_->close_all();
 }
 
@@ -174,16 +186,17 @@ void Z8::download_registers() {
 
 StartResult Z8::open_main_window() {
   frame_->hide();
-  principale_ = std::make_unique<Principale>(session_, this);
-  if (!principale_->has_header()) {
+  main_window_ = std::make_unique<MainWindow>(session_, this);
+  if (!main_window_->has_header()) {
     // A role without header lines (role 5 in lot-loading mode) ends the run at once.
-    principale_.reset();
+    main_window_.reset();
     ended_ = ended_at_once_ = true;
     return StartResult::Ended;
   }
-  QObject::connect(principale_.get(), &Principale::closed, principale_.get(),
+  QObject::connect(main_window_.get(), &MainWindow::closed, main_window_.get(),
                    [this] { on_main_window_closed(); });
-  principale_->showMaximized();
+  fill_run_context();
+  main_window_->showMaximized();
   return StartResult::EventWait;
 }
 
@@ -201,7 +214,7 @@ void Z8::on_main_window_closed() {
 }
 
 void Z8::end_event_wait() {
-  if (principale_) principale_->close();  // emits closed(): frame back, wait ended
+  if (main_window_) main_window_->close();  // emits closed(): frame back, wait ended
   else on_main_window_closed();
 }
 
@@ -221,21 +234,14 @@ bool Z8::available(MenuAction action) const {
     case MenuAction::ResetFromMainMenu:
     case MenuAction::ResetAndEnd:
       return true;
-#ifdef ZELVORA_HAVE_COMMON
     case MenuAction::AnimalLookup:
     case MenuAction::FarmLookup:
     case MenuAction::ButcherLookup:
     case MenuAction::Configure:
     case MenuAction::ExportDestinations:
       return true;
-#endif
-#ifdef ZELVORA_HAVE_DOCUMENTS
-    case MenuAction::DocumentSearch:
-      return true;
-#endif
     default:
-      // The launchers, period prints and code sheets come with later parts of the
-      // program; the look-up forms, configuration lines and export with the common forms.
+      if (const auto entry = entry_of(action)) return registry_.has(*entry);
       return false;
   }
 }
@@ -253,15 +259,14 @@ void Z8::run(MenuAction action) {
     case MenuAction::RebuildIndexes: rebuild_indexes(); return;
     case MenuAction::ResetFromMainMenu: reset_archives(2); return;
     case MenuAction::ResetAndEnd: reset_archives(0); return;
-#ifdef ZELVORA_HAVE_COMMON
-    case MenuAction::AnimalLookup: common::animale_r(session_.settings.service, principale_.get()); return;
-    case MenuAction::FarmLookup: common::allev_r(session_.settings.service, principale_.get()); return;
+    case MenuAction::AnimalLookup: common::animale_r(session_.settings.service, main_window_.get()); return;
+    case MenuAction::FarmLookup: common::allev_r(session_.settings.service, main_window_.get()); return;
     case MenuAction::ButcherLookup: butcher_lookup(); return;
-    case MenuAction::Configure: common::configura(*folder_, principale_.get()); return;
+    case MenuAction::Configure: common::configura(*folder_, main_window_.get()); return;
     case MenuAction::ExportDestinations: common::dest(*folder_); return;
-#endif
-    case MenuAction::DocumentSearch: document_search(); return;
-    default: return;
+    default:
+      if (const auto entry = entry_of(action)) (void)registry_.run(*entry, run_);
+      return;
   }
 }
 
@@ -287,18 +292,18 @@ void Z8::version_box() {
 }
 
 void Z8::password_change() {
-  GestUtenti form(session_, accounts(), principale_.get());
+  GestUtenti form(session_, accounts(), main_window_.get());
   ui::run_modal(form);
 }
 
 void Z8::rebuild_indexes() {
   store::Progress in_labels;
   in_labels.lines = [this](const QString& a, const QString& b, const QString& c) {
-    if (principale_) principale_->show_progress(a, b, c);
+    if (main_window_) main_window_->show_progress(a, b, c);
   };
   // Tables that fail are named in messages of their own; the window goes on.
   (void)store::util_1_b(*folder_, 2, in_labels);
-  if (principale_) principale_->show_progress({}, {}, {});
+  if (main_window_) main_window_->show_progress({}, {}, {});
   // The rebuild's reopening names no table that failed; a second opening does, so that the
   // entries that follow do not work on a table nobody said was missing.
   if (!folder_->all_open()) {
@@ -316,24 +321,29 @@ void Z8::reset_archives(int quando) {
   else end_program_now();
 }
 
-void Z8::document_search() {
-#ifdef ZELVORA_HAVE_DOCUMENTS
-  documents::LauncherSetup setup;
-  setup.dir = folder_->dir();
-  setup.tables = documents::tables_of(*folder_);
+void Z8::fill_run_context() {
   const Session& s = session_;
-  setup.login = {s.chi_pro,  s.chi_codi,  s.chi_nome,  s.dove_pro, s.dove_codi,
-                 s.dove_ragi, s.dove_bcee, s.isc_varn};
-  setup.settings = s.settings.service;
-  setup.telefono = s.settings.telephone;
-  documents::principale(principale_.get(), setup);
-#endif
+  run_.dir = folder_->dir();
+  run_.folder = folder_.get();
+  common::LoginValues& l = run_.login;
+  l.tipo_utente = s.tipo_utente;
+  l.chi_pro = s.chi_pro, l.chi_codi = s.chi_codi, l.chi_nome = s.chi_nome;
+  l.dove_pro = s.dove_pro, l.dove_codi = s.dove_codi;
+  l.dove_ragi = s.dove_ragi, l.dove_bcee = s.dove_bcee;
+  l.dove_ragic = s.dove_ragic, l.dove_indic = s.dove_indic;
+  l.doc_varn = s.doc_varn;
+  l.isc_varn = s.isc_varn;
+  l.scelta = s.scelta;
+  run_.service = s.settings.service;
+  run_.telefono = s.settings.telephone;
+  run_.pass_phrase = s.passwd;
+  run_.chip_writer = chip_writer_path(s.settings, env_.workdir);
+  run_.window = main_window_.get();
 }
 
 void Z8::butcher_lookup() {
-#ifdef ZELVORA_HAVE_COMMON
   if (xbase::Table* macel = folder_->table("macel")) {
-    common::macel_r(macel, principale_.get());
+    common::macel_r(macel, main_window_.get());
     return;
   }
   // Lot-loading mode opens no table for the run: the register is opened for the form.
@@ -342,8 +352,7 @@ void Z8::butcher_lookup() {
     ui::message(QString::fromStdString(macel.message()), ui::Icon::Stop, QStringLiteral("Attenzione"));
     return;
   }
-  common::macel_r(&macel.value(), principale_.get());
-#endif
+  common::macel_r(&macel.value(), main_window_.get());
 }
 
 }  // namespace app

@@ -6,7 +6,11 @@
 // then the event wait. Start mode "4" opens the main window at once after the login; a
 // login form closed without a complete login ends the run.
 //
-// It is also the main window's MenuHandler: every menu entry comes back here.
+// It is also the main window's MenuHandler: every menu entry comes back here. The
+// entries of the subsystems (document search, processing search, lot loading, period
+// prints, code sheets) are the ones the subsystems registered at construction
+// (register_subsystems); an entry nobody registered is shown disabled. They run with the
+// run's RunContext, made from the Session after the login.
 //
 // Ending: "the event wait ends" (Esci, the close box, the update pad, the reset from
 // the slaughterhouse menu) closes the main window, shows the frame window again and
@@ -22,8 +26,10 @@
 
 #include "app/account_service.h"
 #include "app/frame_window.h"
-#include "app/principale.h"
+#include "app/main_window.h"
 #include "app/session.h"
+#include "common/run_context.h"
+#include "documents/extensions.h"
 #include "platform/result.h"
 #include "store/data_folder.h"
 
@@ -67,7 +73,7 @@ class Z8 : public MenuHandler {
   Session& session() { return session_; }
   store::DataFolder& folder() { return *folder_; }
   FrameWindow& frame() { return *frame_; }
-  Principale* principale() { return principale_.get(); }  // null until it opens
+  MainWindow* main_window() { return main_window_.get(); }  // null until it opens
   AccountService& accounts();
   // The run has ended (any of the ways above).
   bool ended() const { return ended_; }
@@ -75,6 +81,11 @@ class Z8 : public MenuHandler {
   bool ended_at_once() const { return ended_at_once_; }
   // The register download ran at this start.
   bool downloaded() const { return downloaded_; }
+  // The subsystems' entries and hand-over points (tests add fakes before start()).
+  common::EntryRegistry& registry() { return registry_; }
+  documents::Extensions& extensions() { return extensions_; }
+  // What the entries get of the run; filled when the main window opens.
+  common::RunContext& run_context() { return run_; }
 
   // MenuHandler
   bool available(MenuAction action) const override;
@@ -97,14 +108,17 @@ class Z8 : public MenuHandler {
   void version_box();
   void password_change();
   void butcher_lookup();
-  void document_search();  // the role-1 launcher of the slaughter documents
+  void fill_run_context();
 
   Environment env_;
   Session session_;
   std::unique_ptr<store::DataFolder> folder_;
   std::unique_ptr<FrameWindow> frame_;
-  std::unique_ptr<Principale> principale_;
+  std::unique_ptr<MainWindow> main_window_;
   std::unique_ptr<AccountService> own_accounts_;
+  common::EntryRegistry registry_;
+  documents::Extensions extensions_;  // borrowed by the registry's entries
+  common::RunContext run_;
   QEventLoop event_wait_;
   bool waiting_ = false;
   bool ended_ = false;

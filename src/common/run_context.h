@@ -17,6 +17,7 @@
 
 #include "platform/soap/client.h"
 
+class QWidget;
 namespace store {
 class DataFolder;
 }
@@ -43,6 +44,7 @@ struct RunContext {
   QString telefono;                     // consortium's telephone number
   QString pass_phrase;                  // string-cipher key (secret)
   QString chip_writer;                  // absolute path of the chip-card writer
+  QWidget* window = nullptr;            // the main window: parent of the entries' forms
 };
 
 // The menu entries subsystems bring. Each entry is known by the action of the menus

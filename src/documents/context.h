@@ -1,8 +1,9 @@
 #pragma once
 // What the slaughter-document code works with: the login values, the open local tables,
-// the shared service client and the hand-over points to the emission and processing
-// subsystems. The launcher `principale` builds one Context per run of the menu entry;
-// every form opened under it borrows it (nothing here is owned by the forms).
+// the shared service client, the run's context and the hand-over points to the emission
+// and processing subsystems (extensions.h). The launcher `principale` builds one Context
+// per run of the menu entry; every form opened under it borrows it (nothing here is owned
+// by the forms).
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "common/registers.h"
+#include "documents/extensions.h"
 #include "platform/result.h"
 #include "platform/xbase/table.h"
 #include "service/operations.h"
@@ -19,6 +21,9 @@
 class QWidget;
 namespace store {
 class DataFolder;
+}
+namespace common {
+struct RunContext;
 }
 
 namespace documents {
@@ -28,6 +33,7 @@ struct Login {
   QString chi_pro, chi_codi, chi_nome;                       // controller
   QString dove_pro, dove_codi, dove_ragi, dove_bcee;         // slaughterhouse
   QString isc_varn;                                          // "N..." : not enrolled
+  QString dove_ragic, dove_indic;  // slaughterhouse's short name and address (outputs)
 };
 
 // The eight local tables, opened for the run by the data folder (not owned).
@@ -72,18 +78,9 @@ struct ReportJob {
   QStringList header;           // certificate header lines 1-6 of the document type
 };
 
-// Hand-over points filled by other subsystems; an empty function means "not there yet",
-// and the question that leads to it is not asked.
+// Seams of the forms to widgets of other modules; the launcher fills the empty ones with
+// the program's own (fill_default_hooks), tests put theirs.
 struct Hooks {
-  // Certification form docmca1 opened with 1 on the current row of docma.
-  std::function<void(QWidget* parent)> certify;
-  // Page 3: sets the form up for the processings of the lot just made.
-  std::function<void(QWidget* form)> lavorazioni;
-  // "Stampa" of a lot document whose lot has processings: prints the processing chosen
-  // in page 3's list.
-  std::function<void(QWidget* form)> print_processing;
-  // Builds the content of page 3 "Dettagli Commerciali" into the given page widget.
-  std::function<void(QWidget* page)> page3;
   // The code picker on one register ("macel", "labse", "interm", "ris"): returns the
   // chosen code (prov, codi) or nothing when it was left without a choice.
   std::function<std::optional<std::pair<QString, QString>>(QWidget* parent,
@@ -99,6 +96,10 @@ struct Context {
   Login login;
   DocService* service = nullptr;
   QString telefono;  // consortium's telephone number shown in one animal note
+  // The run the launcher works under (settings, login values, data folder); null in tests
+  // that need none. Borrowed.
+  common::RunContext* run = nullptr;
+  Extensions extensions;  // empty slots: the subsystem is not there
   Hooks hooks;
 };
 

@@ -10,7 +10,6 @@
 #include "store/config.h"
 #include "store/keys.h"
 #include "store/layouts.h"
-#include "platform/ui/prompt.h"
 
 namespace documents {
 
@@ -30,8 +29,8 @@ bool seek_docma(xbase::Table& docma, const QString& key) {
   return false;
 }
 
-DocumentLogic::DocumentLogic(Context& ctx, xbase::Table* documenti)
-    : ctx_(ctx), documenti_(documenti) {}
+DocumentLogic::DocumentLogic(Context& ctx, xbase::Table* documenti, xbase::Table* lotti_r)
+    : ctx_(ctx), documenti_(documenti), lotti_r_(lotti_r) {}
 
 DocumentLogic::~DocumentLogic() {
   drop_anima_dati();
@@ -244,7 +243,7 @@ void DocumentLogic::holder_lookup() {
                            : find_name(t.labse, common::Register::Labse, s_.int_prov, s_.int_codi);
     if (found) {
       s_.int_ragi = *found;
-      s_.lotto_n = s_.doc_nume.trimmed() + QStringLiteral("VARN");
+      if (!s_.lot_name_locked) s_.lotto_n = s_.doc_nume.trimmed() + QStringLiteral("VARN");
       s_.page2_enabled = false;
       s_.page3_enabled = false;
     } else {

@@ -3,10 +3,12 @@
 // modes and loading (agg_docma, carica_cert), the animal and holder look-ups, the entry
 // guards, the save with its checks, the lot of the carcass rest (lotti, accompagna) and
 // the reprint of certificates. Every modal message goes through the prompt seam; reports
-// and nested forms go through the Context's hooks.
+// and nested forms go through the Context's hooks, the certification and page 3 through
+// the Context's extensions.
 //
 // Ownership: the logic owns the work tables it creates (anima_dati, docma_web, accomp) and
-// drops them when it ends; it borrows the Context and the search's `documenti` table.
+// drops them when it ends; it borrows the Context, the search's `documenti` and `lotti_r`
+// tables and the form's page 3.
 
 #include <QString>
 #include <QStringList>
@@ -33,8 +35,9 @@ enum class LotResult { Made, MadeProcessingsFollow, NameUsed, Failed };
 
 class DocumentLogic {
  public:
-  // `documenti` is the search's answer table (modes 2 and 3; may be null in mode 1).
-  DocumentLogic(Context& ctx, xbase::Table* documenti);
+  // `documenti` is the search's answer table (modes 2 and 3; may be null in mode 1);
+  // `lotti_r` the search's lot of the chosen document (null when none).
+  DocumentLogic(Context& ctx, xbase::Table* documenti, xbase::Table* lotti_r = nullptr);
   ~DocumentLogic();
   DocumentLogic(const DocumentLogic&) = delete;
   DocumentLogic& operator=(const DocumentLogic&) = delete;
@@ -42,6 +45,8 @@ class DocumentLogic {
   FormState& state() { return s_; }
   const FormState& state() const { return s_; }
   Context& context() { return ctx_; }
+  // The form's page 3 (null when processing is not there). Borrowed.
+  void set_page3(Page3* page3) { page3_ = page3; }
 
   // Init: mode 1 new, 2 "Scheda", 3 "Stampa"; `row` the record number in documenti.
   // Close: the form must not open (no next number in config); Abandoned: service failure.
@@ -84,6 +89,7 @@ class DocumentLogic {
   // docma_web when it is kept open for the processings that follow a lot.
   xbase::Table* docma_web() { return web_ ? &*web_ : nullptr; }
   xbase::Table* documenti() { return documenti_; }
+  xbase::Table* lotti_r() { return lotti_r_; }
 
   // Copies the documenti row into docma (agg_docma) and fills the form from it
   // (carica_cert); both are run by init() in modes 2 and 3.
@@ -108,13 +114,17 @@ class DocumentLogic {
   QStringList header_lines() const;
   platform::Status print_rows(QWidget* parent, const QString& layout, xbase::Table& rows);
   End after_print_offer(QWidget* parent, const QString& new_tipo, const QString& new_nume);
-  End ask_certify(QWidget* parent, const QString& key);
+  End ask_certify(const QString& key);
+  // Certification of the docma row `key` (after its question was answered yes).
+  void certify(const QString& key);
   bool service_failed(const platform::Error& e);
   // The name of the part's butcher in macel (trailing blanks removed), or "".
   QString butcher_name(const PartBox& p) const;
 
   Context& ctx_;
   xbase::Table* documenti_ = nullptr;
+  xbase::Table* lotti_r_ = nullptr;
+  Page3* page3_ = nullptr;
   FormState s_;
   std::optional<xbase::Table> anima_;
   std::optional<xbase::Table> web_;

@@ -154,16 +154,20 @@ platform::Status DocumentLogic::certifica(const QString& new_tipo, const QString
   return docma->replace(head);
 }
 
-End DocumentLogic::ask_certify(QWidget* parent, const QString& key) {
-  if (!ctx_.hooks.certify) return End::Close;
-  if (!ui::yes_no(QStringLiteral("Effettuare la certificazione ora?"),
-                  QStringLiteral("Certificazine:"), ui::Icon::None))
-    return End::Close;
+void DocumentLogic::certify(const QString& key) {
   if (ctx_.tables.docma && seek_docma(*ctx_.tables.docma, key))
-    ctx_.hooks.certify(parent);
+    ctx_.extensions.certifier->certify(ctx_, key, anima_dati());
   else
     ui::message(QStringLiteral("Documento non trovato!"), ui::Icon::Stop,
                 QStringLiteral("Attenzione!!!"));
+}
+
+End DocumentLogic::ask_certify(const QString& key) {
+  if (!ctx_.extensions.certifier) return End::Close;
+  if (!ui::yes_no(QStringLiteral("Effettuare la certificazione ora?"),
+                  QStringLiteral("Certificazine:"), ui::Icon::None))
+    return End::Close;
+  certify(key);
   return End::Close;
 }
 
@@ -301,15 +305,9 @@ End DocumentLogic::salva(QWidget* parent) {
     const QString title = QStringLiteral("Documenti di certificazione");
     ui::message(QStringLiteral("Nessuna modifica è stata effettuata!"), ui::Icon::Exclamation,
                 title);
-    if (ctx_.hooks.certify &&
-        ui::yes_no(QStringLiteral("Certificare ora le parti rimaste?"), title, ui::Icon::None)) {
-      if (ctx_.tables.docma &&
-          seek_docma(*ctx_.tables.docma, store::docma_n(s_.tipo_documento, s_.doc_nume)))
-        ctx_.hooks.certify(parent);
-      else
-        ui::message(QStringLiteral("Documento non trovato!"), ui::Icon::Stop,
-                    QStringLiteral("Attenzione!!!"));
-    }
+    if (ctx_.extensions.certifier &&
+        ui::yes_no(QStringLiteral("Certificare ora le parti rimaste?"), title, ui::Icon::None))
+      certify(store::docma_n(s_.tipo_documento, s_.doc_nume));
     drop_docma_web();
     return End::Close;
   }
@@ -440,7 +438,7 @@ End DocumentLogic::after_print_offer(QWidget* parent, const QString& new_tipo,
   if (!esito) return End::Abandoned;
   if (esito->trimmed().isEmpty()) {
     drop_as_printed(web);
-    return ask_certify(parent, key);
+    return ask_certify(key);
   }
   if (!announce_printable(web, esito->trimmed())) return End::Close;
   web.go_top();
@@ -450,7 +448,7 @@ End DocumentLogic::after_print_offer(QWidget* parent, const QString& new_tipo,
                     QStringLiteral("\nIl certificato si può ristampare con \"Stampa\"."),
                 ui::Icon::Exclamation, kTitleDoc);
   // 21.
-  return ask_certify(parent, key);
+  return ask_certify(key);
 }
 
 // ---------------------------------------------------------------- lot
@@ -503,10 +501,9 @@ LotResult DocumentLogic::lotti(int weight, const QString& doc_tipo, const QStrin
                   ui::Icon::Exclamation, kTitleDoc);
     return LotResult::Made;
   }
-  if (ctx_.hooks.lavorazioni &&
-      ui::yes_no(QStringLiteral("Aggiungere lavorazioni al lotto?"), kTitleDoc)) {
-    ctx_.hooks.lavorazioni(parent);
+  if (page3_ && ui::yes_no(QStringLiteral("Aggiungere lavorazioni al lotto?"), kTitleDoc)) {
     s_.page3_enabled = true;
+    page3_->start_processings();
     return LotResult::MadeProcessingsFollow;
   }
   return LotResult::Made;
@@ -612,7 +609,9 @@ End DocumentLogic::stampa_lot(QWidget* parent) {
         ctx_.tables.lavor->go_top();
         return !ctx_.tables.lavor->eof();
       }();
-  if (!has_processings) {
+  // The print of one processing belongs to page 3; with an empty list the lot is made.
+  if (has_processings && (!page3_ || page3_->print_selected())) return End::StayOpen;
+  {
     // The lot weighs the carcass less the parts given to butchers, as in the save.
     const LotResult r = lotti(s_.lot_weight(), s_.tipo_documento, s_.doc_nume, parent);
     if (r == LotResult::Failed)
@@ -622,9 +621,6 @@ End DocumentLogic::stampa_lot(QWidget* parent) {
                   ui::Icon::Exclamation, kTitleDoc);
     return r == LotResult::MadeProcessingsFollow ? End::ProcessingsFollow : End::StayOpen;
   }
-  // The print of one processing belongs to page 3.
-  if (ctx_.hooks.print_processing) ctx_.hooks.print_processing(parent);
-  return End::StayOpen;
 }
 
 }  // namespace documents

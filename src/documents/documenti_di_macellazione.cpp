@@ -81,8 +81,9 @@ void set_text(QLineEdit* e, const QString& t) {
 }  // namespace
 
 DocumentiDiMacellazione::DocumentiDiMacellazione(Context& ctx, int mode, xbase::Table* documenti,
-                                                 const QString& row, QWidget* parent)
-    : QDialog(parent), logic_(std::make_unique<DocumentLogic>(ctx, documenti)) {
+                                                 xbase::Table* lotti_r, const QString& row,
+                                                 QWidget* parent)
+    : QDialog(parent), logic_(std::make_unique<DocumentLogic>(ctx, documenti, lotti_r)) {
   setObjectName(QStringLiteral("documenti_di_macellazione"));
   setWindowTitle(QStringLiteral("Gestione Documenti di Macellazione"));
   setModal(true);
@@ -92,7 +93,27 @@ DocumentiDiMacellazione::DocumentiDiMacellazione(Context& ctx, int mode, xbase::
   frame_->setCurrentIndex(0);
 }
 
-DocumentiDiMacellazione::~DocumentiDiMacellazione() = default;
+DocumentiDiMacellazione::~DocumentiDiMacellazione() {
+  // Page 3 borrows the logic through this host: its widget goes first, then the page.
+  logic_->set_page3(nullptr);
+  if (page3_) delete page3_widget_;
+  page3_.reset();
+}
+
+void DocumentiDiMacellazione::lock_holder(bool locked) {
+  logic_->state().holder_locked = locked;
+  push();
+}
+
+void DocumentiDiMacellazione::lock_slaughter_date(bool locked) {
+  logic_->state().date_locked = locked;
+  push();
+}
+
+void DocumentiDiMacellazione::lock_lot_name(bool locked) {
+  logic_->state().lot_name_locked = locked;
+  push();
+}
 
 void DocumentiDiMacellazione::done(int r) {
   // Every way out drops the animal; the document work table goes unless processings keep it.
@@ -106,12 +127,17 @@ void DocumentiDiMacellazione::build() {
   frame_->setObjectName(QStringLiteral("frame"));
   page1_ = build_page1();
   page2_ = build_page2();
-  page3_ = new QWidget(frame_);
-  page3_->setObjectName(QStringLiteral("Page3"));
+  if (const auto& make_page3 = logic_->context().extensions.page3) {
+    page3_ = make_page3(*this);
+    if (page3_) page3_widget_ = page3_->widget();
+    logic_->set_page3(page3_.get());
+  }
+  if (!page3_widget_) page3_widget_ = new QWidget(frame_);
+  if (page3_widget_->objectName().isEmpty())
+    page3_widget_->setObjectName(QStringLiteral("Page3"));
   frame_->addTab(page1_, QStringLiteral("Dati Documento"));
   frame_->addTab(page2_, QStringLiteral("Macellerie"));
-  frame_->addTab(page3_, QStringLiteral("Dettagli Commerciali"));
-  if (logic_->context().hooks.page3) logic_->context().hooks.page3(page3_);
+  frame_->addTab(page3_widget_, QStringLiteral("Dettagli Commerciali"));
   top->addWidget(frame_);
 
   auto* buttons = new QHBoxLayout;
@@ -481,7 +507,8 @@ void DocumentiDiMacellazione::push() {
   command3_->setVisible(s.show_int_pick);
   // Locks of the mode.
   cdoc_matr_->setEnabled(!s.ear_locked);
-  cmat_data_->setEnabled(!s.ear_locked);
+  cmat_data_->setEnabled(!s.ear_locked && !s.date_locked);
+  optiongroup_->setEnabled(!s.holder_locked);
   for (QWidget* w : {static_cast<QWidget*>(cmat_nume_), static_cast<QWidget*>(cdoc_tani_),
                      static_cast<QWidget*>(cdoc_seur_), static_cast<QWidget*>(cdoc_ingr_),
                      static_cast<QWidget*>(cdoc_peso_), static_cast<QWidget*>(cint_prov_),
@@ -499,7 +526,7 @@ void DocumentiDiMacellazione::push() {
   frame_->setTabEnabled(1, s.page2_enabled);
   page2_->setEnabled(s.page2_enabled);
   frame_->setTabEnabled(2, s.page3_enabled);
-  page3_->setEnabled(s.page3_enabled);
+  page3_widget_->setEnabled(s.page3_enabled);
   salva_->setVisible(s.show_salva);
   stampa1_->setVisible(s.show_stampa_parts);
   stampa2_->setVisible(s.show_stampa_lot);
@@ -508,6 +535,11 @@ void DocumentiDiMacellazione::push() {
   stampa1_->setEnabled(filled);
   stampa2_->setEnabled(filled);
   pushing_ = false;
+  if (page3_ && !telling_page3_) {
+    telling_page3_ = true;
+    page3_->form_changed();
+    telling_page3_ = false;
+  }
 }
 
 }  // namespace documents

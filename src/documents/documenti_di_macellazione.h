@@ -3,6 +3,10 @@
 // system uses (cdoc_nume, cms_prov, Command4, ...), driven by DocumentLogic. The dialog
 // only mirrors the logic's state into its widgets (push) and reads them back (pull)
 // around every rule it runs.
+//
+// Page 3 "Dettagli Commerciali" is the processing subsystem's (Extensions::page3): the
+// form is its Page3Host and tells it form_changed() after every push, so after the mode is
+// set up, after the document is loaded and after every change of state.
 
 #include <QDialog>
 #include <array>
@@ -20,14 +24,30 @@ class QTabWidget;
 
 namespace documents {
 
-class DocumentiDiMacellazione : public QDialog {
+class DocumentiDiMacellazione : public QDialog, public Page3Host {
   Q_OBJECT
  public:
-  // Opens in `mode` (1 new, 2 "Scheda", 3 "Stampa") on the record `row` of `documenti`.
+  // Opens in `mode` (1 new, 2 "Scheda", 3 "Stampa") on the record `row` of `documenti`;
+  // `lotti_r` is the search's lot of that document (null when none), borrowed.
   // Check opened() before showing it: a form that could not open has shown why.
   DocumentiDiMacellazione(Context& ctx, int mode, xbase::Table* documenti,
-                          const QString& row = {}, QWidget* parent = nullptr);
+                          xbase::Table* lotti_r, const QString& row = {},
+                          QWidget* parent = nullptr);
   ~DocumentiDiMacellazione() override;
+
+  // Page3Host
+  Context& context() override { return logic_->context(); }
+  const FormState& state() const override { return logic_->state(); }
+  FormState& state() override { return logic_->state(); }
+  xbase::Table* docma_web() override { return logic_->docma_web(); }
+  const xbase::Table* anima_dati() const override { return logic_->anima_dati(); }
+  xbase::Table* lotti_r() override { return logic_->lotti_r(); }
+  void lock_holder(bool locked) override;
+  void lock_slaughter_date(bool locked) override;
+  void lock_lot_name(bool locked) override;
+  void refresh() override { push(); }
+  // Page 3 of the processing subsystem; null when it is not there.
+  Page3* page3() { return page3_.get(); }
 
   bool opened() const { return opened_; }
   DocumentLogic& logic() { return *logic_; }
@@ -59,10 +79,12 @@ class DocumentiDiMacellazione : public QDialog {
   void left(QObject* w);
 
   std::unique_ptr<DocumentLogic> logic_;
+  std::unique_ptr<Page3> page3_;
   bool opened_ = false;
   bool pushing_ = false;
+  bool telling_page3_ = false;  // form_changed() is running: its refresh() tells nothing
   QTabWidget* frame_ = nullptr;
-  QWidget *page1_ = nullptr, *page2_ = nullptr, *page3_ = nullptr;
+  QWidget *page1_ = nullptr, *page2_ = nullptr, *page3_widget_ = nullptr;
   QLineEdit *cdoc_tipo_, *cdoc_nume_, *cdoc_data_, *cdoc_matr_, *cmat_data_, *cmat_nume_,
       *cdoc_peso_;
   QPlainTextEdit* csog_dati_;

@@ -86,7 +86,7 @@ DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWi
   setModal(true);
   logic_ = std::make_unique<SearchLogic>(ctx_, [this](int mode, const QString& row) {
     reload();  // the lists may have been emptied before the form opens
-    DocumentiDiMacellazione form(ctx_, mode, logic_->documenti(), row, this);
+    DocumentiDiMacellazione form(ctx_, mode, logic_->documenti(), logic_->lotti_r(), row, this);
     if (form.opened()) ui::run_modal(form);
   });
   documents_ = new DocumentsModel(*logic_, this);

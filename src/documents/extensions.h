@@ -40,6 +40,9 @@ class Page3Host {
   virtual ~Page3Host() = default;
   virtual Context& context() = 0;
   virtual const FormState& state() const = 0;  // mode, document, lot name, holder, parts
+  // The same state to change (page 1's locks, the form's buttons page 3 hides); call
+  // refresh() afterwards.
+  virtual FormState& state() = 0;
   // docma_web (layout B, the lot row last) while the save keeps it for processings; null
   // otherwise.
   virtual xbase::Table* docma_web() = 0;
@@ -55,11 +58,13 @@ class Page3Host {
   virtual void refresh() = 0;
 };
 
-// Page 3 of one slaughter form. Made when the form is built; lives as long as the form.
+// Page 3 of one slaughter form. Made when the form is built, before its mode is known;
+// lives as long as the form.
 class Page3 {
  public:
   virtual ~Page3() = default;
-  // The page's widget; the form takes it into its tab frame and owns it from then on.
+  // The page's widget; the form takes it into its tab frame and owns it from then on
+  // (it deletes the widget before the page).
   virtual QWidget* widget() = 0;
   // Told after the form's init(), after carica_cert, and on every push of the form.
   virtual void form_changed() = 0;

@@ -47,6 +47,10 @@ struct FormState {
   bool page3_enabled = false;
   bool ear_locked = false;          // cdoc_matr and cmat_data
   bool slaughter_locked = false;    // cmat_nume, classification, weight, holder code, lot
+  // Locks page 3 sets while it holds the lot's processings.
+  bool holder_locked = false;       // the option group Optiongroup1 with its boxes
+  bool date_locked = false;         // cmat_data
+  bool lot_name_locked = false;     // clotto_n keeps its name; the holder look-up leaves it
   bool show_salva = true;           // Command4
   bool show_stampa_parts = false;   // Command1
   bool show_stampa_lot = false;     // Command2

@@ -6,11 +6,10 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/principale.h"
+#include "app/main_window.h"
 #include "app/z8.h"
 #include "fixture.h"
 
-#ifdef ZELVORA_HAVE_DOCUMENTS
 namespace {
 
 using namespace apptest;
@@ -25,7 +24,7 @@ TEST_F(DocumentsEntry, CertificazioneOpensTheDocumentSearchForTheLoggedInControl
   app::Z8 z8(env);
   modals_->expect("utenti", login_with({1, kSlaughterhouse, kController, kControllerPassword}));
   ASSERT_EQ(z8.start(), app::StartResult::EventWait);
-  app::Principale* w = z8.principale();
+  app::MainWindow* w = z8.main_window();
   ASSERT_NE(w, nullptr);
   QAction* entry = w->action("Certificazione");
   ASSERT_NE(entry, nullptr);
@@ -56,5 +55,39 @@ TEST_F(DocumentsEntry, CertificazioneOpensTheDocumentSearchForTheLoggedInControl
   EXPECT_TRUE(w->isVisible());
 }
 
+// A subsystem's entry is in the menu because it registered it, and it runs with what the
+// start-up knows of the run; the start-up names none of its forms.
+TEST_F(DocumentsEntry, RegisteredEntriesRunWithTheRunContext) {
+  app::Environment env;
+  env.workdir = dir();
+  env.scelta = "0";
+  env.download = [](store::DataFolder&, ui::TextScreen&) {};
+  app::Z8 z8(env);
+  ASSERT_TRUE(z8.registry().has(common::Entry::DocumentSearch));
+  std::vector<common::RunContext> runs;
+  z8.registry().add(common::Entry::PrintSlaughters,
+                    [&runs](common::RunContext& run) { runs.push_back(run); });
+  modals_->expect("utenti", login_with({1, kSlaughterhouse, kController, kControllerPassword}));
+  ASSERT_EQ(z8.start(), app::StartResult::EventWait);
+  app::MainWindow* w = z8.main_window();
+  QAction* stampa = w->action("Stampa");
+  ASSERT_NE(stampa, nullptr);
+  EXPECT_TRUE(stampa->isEnabled());
+  stampa->trigger();
+  ASSERT_EQ(runs.size(), 1u);
+  const common::RunContext& run = runs[0];
+  EXPECT_EQ(run.login.tipo_utente, 1);
+  EXPECT_EQ(run.login.chi_pro + run.login.chi_codi, kController);
+  EXPECT_EQ(run.login.dove_pro + run.login.dove_codi, kSlaughterhouse);
+  EXPECT_FALSE(run.login.dove_ragi.trimmed().isEmpty());
+  EXPECT_EQ(run.folder, &z8.folder());
+  EXPECT_EQ(run.window, w);
+  EXPECT_EQ(QString::fromStdString(run.dir.string()), QDir(dir()).absolutePath());
+  EXPECT_EQ(run.service.wsdl_url, soap_settings().wsdl_url);
+  EXPECT_TRUE(QDir::isAbsolutePath(run.chip_writer)) << run.chip_writer.toStdString();
+  // An entry nobody registered stays disabled.
+  EXPECT_FALSE(w->action("Utility", "Stampa Codici a Barre")->isEnabled() &&
+               !z8.registry().has(common::Entry::BarcodeSheets));
+}
+
 }  // namespace
-#endif

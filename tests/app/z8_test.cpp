@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMenuBar>
 
-#include "app/principale.h"
+#include "app/main_window.h"
 #include "app/z8.h"
 #include "docvarn-sim/state.h"
 #include "fixture.h"
@@ -77,7 +77,7 @@ TEST_F(StartTest, DownloadWhenDueAndNextNumberByRole) {
     EXPECT_EQ(downloads_, c.downloads);
     EXPECT_TRUE(z8->folder().all_open());
     EXPECT_EQ(store::config_varn(*z8->folder().table("config")), c.varn);
-    EXPECT_EQ(z8->principale()->menu()->name, c.login.role == 1 ? "varn_web" : "varn_web_lab");
+    EXPECT_EQ(z8->main_window()->menu()->name, c.login.role == 1 ? "varn_web" : "varn_web_lab");
   }
 }
 
@@ -89,8 +89,8 @@ TEST_F(StartTest, LotLoadingModeOpensTheMainWindowAtOnce) {
   EXPECT_EQ(downloads_, 0);
   EXPECT_FALSE(z8->folder().all_open());
   EXPECT_FALSE(xbase::Table::exists(dir().toStdString(), "docma"));  // no table check
-  EXPECT_EQ(z8->principale()->menu()->name, "varn_web_lotti");
-  EXPECT_EQ(z8->principale()->label(22)->text(), "   CARICAMENTO LOTTI  ");
+  EXPECT_EQ(z8->main_window()->menu()->name, "varn_web_lotti");
+  EXPECT_EQ(z8->main_window()->label(22)->text(), "   CARICAMENTO LOTTI  ");
 }
 
 TEST_F(StartTest, LotLoadingAsSlaughterhouseEndsWhenTheWindowOpens) {
@@ -99,7 +99,7 @@ TEST_F(StartTest, LotLoadingAsSlaughterhouseEndsWhenTheWindowOpens) {
   EXPECT_EQ(z8->start(), app::StartResult::Ended);
   EXPECT_EQ(z8->session().tipo_utente, 5);
   EXPECT_TRUE(z8->ended_at_once());
-  EXPECT_EQ(z8->principale(), nullptr);
+  EXPECT_EQ(z8->main_window(), nullptr);
 }
 
 TEST_F(StartTest, NoCompleteLoginEndsTheProgramAtOnce) {
@@ -121,7 +121,7 @@ TEST_F(StartTest, NoCompleteLoginEndsTheProgramAtOnce) {
     EXPECT_EQ(z8->start(), app::StartResult::Ended);
     EXPECT_TRUE(z8->ended());
     EXPECT_TRUE(z8->ended_at_once());
-    EXPECT_EQ(z8->principale(), nullptr);
+    EXPECT_EQ(z8->main_window(), nullptr);
     EXPECT_FALSE(xbase::Table::exists(dir().toStdString(), "docma"));
     EXPECT_EQ(prompts_.texts(), c.prompts);
   }
@@ -169,7 +169,7 @@ TEST_F(StartTest, ControllerOnAnEmptyDataFolder) {
   EXPECT_TRUE(prompts_.texts().contains("Archivi aggiornati con successo!")) << prompts_.texts().join("|").toStdString();
 
   // Main window with the role's menu and header.
-  app::Principale* w = z8->principale();
+  app::MainWindow* w = z8->main_window();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->isMaximized());
@@ -178,19 +178,15 @@ TEST_F(StartTest, ControllerOnAnEmptyDataFolder) {
   EXPECT_EQ(w->menuBar()->actions().size(), 5);
   EXPECT_TRUE(w->label(21)->text().startsWith("  MACELLO: VR00123  MACELLO VALLE DEL PRETO S.R.L."));
   EXPECT_EQ(w->label(22)->text(), "  CONTROLLORE: VR01001  ROSSI MARIO  ");
-  // Entries whose forms are not part of this build are there, disabled.
-#ifdef ZELVORA_HAVE_DOCUMENTS
+  // The subsystems' entries are enabled when a subsystem registered them; the others
+  // are there, disabled.
   EXPECT_TRUE(w->action("Certificazione")->isEnabled());
-#else
-  EXPECT_FALSE(w->action("Certificazione")->isEnabled());
-#endif
-  EXPECT_FALSE(w->action("Stampa")->isEnabled());
-  EXPECT_FALSE(w->action("Utility", "Stampa Codici a Barre")->isEnabled());
+  EXPECT_EQ(w->action("Stampa")->isEnabled(), z8->registry().has(common::Entry::PrintSlaughters));
+  EXPECT_EQ(w->action("Utility", "Stampa Codici a Barre")->isEnabled(),
+            z8->registry().has(common::Entry::BarcodeSheets));
   EXPECT_TRUE(w->action("Utility", "Gestione utenti")->isEnabled());
   EXPECT_TRUE(w->action("Utility", "Ricostruzione Indici")->isEnabled());
-#ifdef ZELVORA_HAVE_COMMON
   EXPECT_TRUE(w->action("Utility", "Ricerca Macelleria")->isEnabled());
-#endif
 
   // A second start within the week downloads nothing.
   z8.reset();

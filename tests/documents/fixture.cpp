@@ -49,7 +49,7 @@ void DocFixture::SetUp() {
 
   ctx_.dir = dir_;
   ctx_.login = Login{"CD", "54321", "ROSSI MARIO", "AB", "12345", "MATTATOIO DI VALLE",
-                     "IT 1234 CE", "S"};
+                     "IT 1234 CE", "S", "MATT. VALLE", "VIA DEL MACELLO 1"};
   ctx_.telefono = "0123 456789";
   ctx_.hooks.preview = [this](QWidget*, const ReportJob& job) -> platform::Status {
     const QString path = tmp_.filePath(QStringLiteral("%1_%2.pdf").arg(job.layout).arg(printed_.size()));

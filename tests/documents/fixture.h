@@ -14,6 +14,8 @@
 #include "docvarn-sim/simulator.h"
 #include "docvarn-sim/state.h"
 #include "documents/context.h"
+#include "documents/form_state.h"
+#include "documents/parts.h"
 #include "documents/reports.h"
 #include "documents/soap_service.h"
 #include "platform/clock.h"
@@ -76,6 +78,48 @@ class DocFixture : public ::testing::Test {
   Context ctx_;
   std::vector<Printed> printed_;
   std::unique_ptr<ui::ScriptedPrompter> prompts_;
+};
+
+// A certification that records what it was handed: the key, the docma row it found the
+// table standing on, and whether the animal's data came with it.
+class FakeCertifier : public Certifier {
+ public:
+  void certify(Context& ctx, const QString& doc_key, const xbase::Table* anima_dati) override {
+    keys << doc_key;
+    certified << q(ctx.tables.docma->text("doc_nume")).trimmed();
+    with_animal.push_back(anima_dati != nullptr && !anima_dati->eof());
+  }
+  QStringList keys, certified;
+  std::vector<bool> with_animal;
+};
+
+// A page 3 that records what the form told it and asked of it.
+class FakePage3 : public Page3 {
+ public:
+  explicit FakePage3(Page3Host* host = nullptr) : host(host) {}
+  ~FakePage3() override {
+    if (!taken) delete page;
+  }
+  QWidget* widget() override {
+    taken = true;
+    return page;
+  }
+  void form_changed() override {
+    ++changed;
+    seen_mode = host->state().operazione;
+    seen_lotti_r = host->lotti_r();
+  }
+  void start_processings() override { ++started; }
+  bool print_selected() override {
+    ++prints;
+    return has_selection;
+  }
+  Page3Host* host;
+  QWidget* page = new QWidget;  // owned by the form once taken
+  bool taken = false;
+  int changed = 0, started = 0, prints = 0, seen_mode = 0;
+  xbase::Table* seen_lotti_r = nullptr;
+  bool has_selection = true;
 };
 
 // leave(box): the user leaves a box for another control; pdf_text(path): pdftotext of

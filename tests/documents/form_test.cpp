@@ -11,7 +11,7 @@
 
 #include "documents/documenti_di_macellazione.h"
 #include "documents/parts.h"
-#include "documents/principale.h"
+#include "documents/launcher.h"
 #include "platform/ui/modal.h"
 #include "fixture.h"
 #include "service/operations.h"
@@ -135,7 +135,7 @@ TEST_F(Form, UnknownEarTagCannotBeSaved) {
 TEST_F(Form, CercaPicksFromTheRegisterThroughTheCodePicker) {
   fill_default_hooks(ctx_.hooks, ctx_.tables);
   ui::ScriptedModals modals;
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   ASSERT_TRUE(form.opened());
   auto pick = [](const QString& code, int row) {
     return [code, row](QDialog& zoom) {
@@ -166,7 +166,7 @@ TEST_F(Form, CercaPicksFromTheRegisterThroughTheCodePicker) {
 
 TEST_F(Form, EmptyNextNumberClosesTheFormAndKeepsTheArchives) {
   set_varn("");
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   EXPECT_FALSE(form.opened());
   ASSERT_EQ(prompts_->prompts().size(), 1u);
   EXPECT_EQ(prompts_->prompts()[0].text, "Errore negli archivi, riavviare il programma");
@@ -191,7 +191,7 @@ TEST_F(Form, ModeAndLotMatrixOfButtonsAndLocks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " lot " << c.lot);
     if (c.mode != 1) stored(number++, c.lot);
-    DocumentiDiMacellazione form(ctx_, c.mode, c.mode == 1 ? nullptr : &*documenti_,
+    DocumentiDiMacellazione form(ctx_, c.mode, c.mode == 1 ? nullptr : &*documenti_, nullptr,
                                  QStringLiteral("         1"));
     ASSERT_TRUE(form.opened());
     EXPECT_EQ(named_child<QPushButton>(form, "Command4")->isVisibleTo(&form), c.salva);
@@ -241,7 +241,7 @@ TEST_F(Form, StoredDocumentLocksPartsAndSlaughterFields) {
       documenti_.emplace(std::move(answer.value()));
     }
     ++number;
-    DocumentiDiMacellazione form(ctx_, c.mode, &*documenti_, QStringLiteral("         1"));
+    DocumentiDiMacellazione form(ctx_, c.mode, &*documenti_, nullptr, QStringLiteral("         1"));
     ASSERT_TRUE(form.opened());
     auto* buttons = named_child<QPushButton>(form, "Command8")->parentWidget();
     auto button = [&](const char* name) {
@@ -298,7 +298,7 @@ TEST_F(Form, IncompleteDocumentAnswerLeavesDocmaAlone) {
 }
 
 TEST_F(Form, PagesAndClassificationLists) {
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   ASSERT_TRUE(form.opened());
   EXPECT_EQ(form.windowTitle(), "Gestione Documenti di Macellazione");
   auto* frame = named_child<QTabWidget>(form, "frame");
@@ -326,7 +326,7 @@ TEST_F(Form, PagesAndClassificationLists) {
 // holder and the lot, an unknown one only empties the name, the double click brings page
 // 2 back with its values; a code without a kind is emptied with a message.
 TEST_F(Form, HolderKindCodeAndDoubleClick) {
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   ASSERT_TRUE(form.opened());
   auto* frame = named_child<QTabWidget>(form, "frame");
   auto* prov = named_child<QLineEdit>(form, "cint_prov");
@@ -373,7 +373,7 @@ TEST_F(Form, HolderKindCodeAndDoubleClick) {
 // Page 2: leaving a code box names the butcher when both boxes are filled; a yield above
 // 100 keeps the focus in its box.
 TEST_F(Form, PartCodeCheckAndYield) {
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   ASSERT_TRUE(form.opened());
   auto* prov = named_child<QLineEdit>(form, "cad_prov");
   auto* codi = named_child<QLineEdit>(form, "cad_codi");
@@ -413,7 +413,7 @@ TEST_F(Form, PartCodeCheckAndYield) {
 // for a birth farm not enrolled.
 TEST_F(Form, EarTagAskedAgainOnEveryLeave) {
   add_animal("IT0099", "AZIENDA DI NASCITA NON ISCRITTA");
-  DocumentiDiMacellazione form(ctx_, 1, nullptr);
+  DocumentiDiMacellazione form(ctx_, 1, nullptr, nullptr);
   ASSERT_TRUE(form.opened());
   auto* matr = named_child<QLineEdit>(form, "cdoc_matr");
   QTest::keyClicks(matr, "it0099");
@@ -530,6 +530,60 @@ TEST_F(Form, ReprintPrintsOnlyWhatTheServiceAllows) {
   prompts_->clear();
   EXPECT_EQ(again.stampa_parts(), End::Close);
   EXPECT_EQ(prompts_->texts(), QStringList({"Documento già stampato"}));
+}
+
+// Page 3 is the processing subsystem's: built over the form as its host, told after the
+// mode and the document are set up, handed the search's lot; "Stampa" of a lot with
+// processings prints the chosen one, and with nothing chosen makes the lot.
+TEST_F(Form, Page3IsBuiltOverTheFormAndToldOfItsState) {
+  stored(120, true);
+  FakePage3* page3 = nullptr;
+  ctx_.extensions.page3 = [&page3](Page3Host& host) -> std::unique_ptr<Page3> {
+    auto p = std::make_unique<FakePage3>(&host);
+    page3 = p.get();
+    return p;
+  };
+  auto lot = xbase::Table::in_memory("lotti_r", {{"lotto_n", 'C', 10, 0}});
+  ASSERT_TRUE(ctx_.tables.lavor->append({{"lotto_ing", std::string("   120VARN")},
+                                         {"peso_cer", 50.0}}).ok());
+  {
+    DocumentiDiMacellazione form(ctx_, 3, &*documenti_, &lot, QStringLiteral("         1"));
+    ASSERT_TRUE(form.opened());
+    ASSERT_NE(page3, nullptr);
+    EXPECT_EQ(form.page3(), page3);
+    auto* frame = named_child<QTabWidget>(form, "frame");
+    EXPECT_EQ(frame->widget(2), page3->page);
+    EXPECT_EQ(frame->tabText(2), "Dettagli Commerciali");
+    EXPECT_TRUE(frame->isTabEnabled(2));
+    EXPECT_GE(page3->changed, 1);
+    EXPECT_EQ(page3->seen_mode, 3);
+    EXPECT_EQ(page3->seen_lotti_r, &lot);
+    // The locks page 3 may set on page 1.
+    form.lock_holder(true);
+    form.lock_slaughter_date(true);
+    EXPECT_FALSE(named_child<QWidget>(form, "Optiongroup1")->isEnabled());
+    EXPECT_FALSE(named_child<QWidget>(form, "cmat_data")->isEnabled());
+    form.lock_holder(false);
+    EXPECT_TRUE(named_child<QWidget>(form, "Optiongroup1")->isEnabled());
+    const int told = page3->changed;
+    prompts_->clear();
+    named_child<QPushButton>(form, "Command2")->click();
+    EXPECT_EQ(page3->prints, 1);
+    EXPECT_EQ(calls("Registra_lotti"), 0);
+    EXPECT_GT(page3->changed, told);  // the push after the button
+    page3->has_selection = false;
+    prompts_->queue(ui::Answer::No);
+    named_child<QPushButton>(form, "Command2")->click();
+    EXPECT_EQ(page3->prints, 2);
+    EXPECT_EQ(calls("Registra_lotti"), 1);
+  }
+  // Without page 3 the tab is an empty page and "Stampa" leaves the processings alone.
+  ctx_.extensions.page3 = nullptr;
+  DocumentiDiMacellazione plain(ctx_, 3, &*documenti_, &lot, QStringLiteral("         1"));
+  EXPECT_EQ(plain.page3(), nullptr);
+  EXPECT_EQ(named_child<QTabWidget>(plain, "frame")->widget(2)->objectName(), "Page3");
+  named_child<QPushButton>(plain, "Command2")->click();
+  EXPECT_EQ(calls("Registra_lotti"), 1);
 }
 
 TEST_F(Form, LotMadeAgainFromStampaWeighsTheRestOnly) {

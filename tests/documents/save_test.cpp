@@ -27,11 +27,11 @@ class Save : public DocFixture {
   }
 
   // A new document ready to save: animal loaded, slaughter data and one part.
-  std::unique_ptr<DocumentLogic> ready_document() {
+  std::unique_ptr<DocumentLogic> ready_document(const QString& ear_tag = "IT0011223344") {
     auto l = std::make_unique<DocumentLogic>(ctx_, nullptr);
     EXPECT_EQ(l->init(1), End::StayOpen);
     FormState& s = l->state();
-    s.doc_matr = "IT0011223344";
+    s.doc_matr = ear_tag;
     EXPECT_TRUE(l->ear_tag_check());
     s.mat_data = {2026, 12, 20};
     s.mat_nume = "12";
@@ -267,6 +267,43 @@ TEST_F(Save, LotRoadRegistersTheRestAndOffersTheAccompanyingDocument) {
   EXPECT_EQ(sim().find_lot("152VARN")->peso, 180);
 }
 
+// "Aggiungere lavorazioni al lotto?" leads to page 3: it is asked only when the form has
+// one, and yes hands the lot to it with the form left open.
+TEST_F(Save, ProcessingsOfTheNewLotAreOfferedOnlyWithPage3) {
+  const QString question = "Aggiungere lavorazioni al lotto?";
+  struct Case {
+    bool page3;
+    ui::Answer answer;
+    End end;
+    int started;
+  } cases[] = {
+      {false, ui::Answer::No, End::Close, 0},
+      {true, ui::Answer::No, End::Close, 0},
+      {true, ui::Answer::Yes, End::ProcessingsFollow, 1},
+  };
+  int number = 152;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "page3 " << c.page3 << " answer " << int(c.answer));
+    sim().forced_next_number = number++;
+    const QString ear_tag = QStringLiteral("IT00112233%1").arg(number);
+    add_animal(ear_tag);
+    auto l = ready_document(ear_tag);
+    FakePage3 page3;
+    if (c.page3) l->set_page3(&page3);
+    holder(*l, HolderKind::Laboratorio, "LB00001");
+    prompts_->clear();
+    prompts_->queue(ui::Answer::No);  // no accompanying document
+    prompts_->queue(c.answer);
+    EXPECT_EQ(l->salva(), c.end);
+    EXPECT_EQ(prompts_->texts().contains(question), c.page3) << prompts_->texts().join("|").toStdString();
+    EXPECT_EQ(page3.started, c.started);
+    EXPECT_EQ(l->state().page3_enabled, c.started == 1);
+    // The work table stays for the processings only.
+    EXPECT_EQ(l->docma_web() != nullptr, c.started == 1);
+    EXPECT_NE(sim().find_lot(QString::number(number - 1) + "VARN"), nullptr);
+  }
+}
+
 TEST_F(Save, RowsGoInPartOrderWithTheLotRowLastAndNamelessPartsOnlyWeigh) {
   auto l = ready_document();
   l->state().parts[size_t(part("ms"))] = PartBox{};
@@ -365,9 +402,22 @@ TEST_F(Save, BookingIsAskedWithoutIconAndSendsOnePartlessRow) {
   EXPECT_EQ(varn(), "152       ");
 }
 
+TEST_F(Save, NoCertificationQuestionWithoutCertification) {
+  sim().forced_next_number = 152;
+  auto l = ready_document();
+  prompts_->clear();
+  prompts_->queue(ui::Answer::Yes);  // print now
+  prompts_->queue(ui::Answer::Ok);   // parts to print
+  EXPECT_EQ(l->salva(), End::Close);
+  EXPECT_FALSE(prompts_->texts().contains("Effettuare la certificazione ora?"))
+      << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(prompts_->prompts().size(), 2u) << prompts_->texts().join("|").toStdString();
+}
+
 TEST_F(Save, CertificationQuestionsAreYesNoWithoutIconOnceCertificationExists) {
-  QStringList certified;  // the docma row the certification form opened on
-  ctx_.hooks.certify = [&](QWidget*) { certified << q(ctx_.tables.docma->text("doc_nume")).trimmed(); };
+  auto certifier = std::make_shared<FakeCertifier>();
+  ctx_.extensions.certifier = certifier;
+  const QStringList& certified = certifier->certified;
   sim().forced_next_number = 152;
   {
     auto l = ready_document();
@@ -381,6 +431,8 @@ TEST_F(Save, CertificationQuestionsAreYesNoWithoutIconOnceCertificationExists) {
     EXPECT_EQ(p[2], (ui::Prompt{"Effettuare la certificazione ora?", ui::Icon::None, "Certificazine:",
                                 ui::Buttons::YesNo}));
     EXPECT_EQ(certified, QStringList({"152"}));
+    EXPECT_EQ(certifier->keys, QStringList({"1       152"}));
+    EXPECT_EQ(certifier->with_animal, std::vector<bool>({true}));
   }
   // The completion of the same document with nothing new to send.
   auto documenti = service::ritorna_domumenti_incompleti_b_uno(service_->shared(), "CD", "54321",

@@ -30,8 +30,10 @@
 #include "../support/qt_app.h"
 #include "../support/simulated_run.h"
 #include "../support/widgets.h"
-#include "app/principale.h"
+#include "app/main_window.h"
 #include "app/z8.h"
+#include "common/run_context.h"
+#include "documents/context.h"
 #include "docvarn-sim/simulator.h"
 #include "docvarn-sim/state.h"
 #include "platform/clock.h"
@@ -55,6 +57,19 @@ inline void PrintTo(const Prompt& p, std::ostream* os) {
 namespace {
 
 using namespace testsupport;
+
+// The certification the road reaches after the print: what the documents handed it.
+struct RecordingCertifier : documents::Certifier {
+  void certify(documents::Context& ctx, const QString& doc_key,
+               const xbase::Table* anima_dati) override {
+    keys << doc_key;
+    docma_matr << QString::fromStdString(ctx.tables.docma->text("doc_matr"));
+    animal = anima_dati ? QString::fromStdString(anima_dati->text("sog_razz")).trimmed() : QString();
+    controller = ctx.run ? ctx.run->login.chi_pro + ctx.run->login.chi_codi : QString();
+  }
+  QStringList keys, docma_matr;
+  QString animal, controller;
+};
 
 // A certifiable demo animal ("OK") that has no document yet.
 const QString kEarTag = QStringLiteral("IT054990000101");
@@ -147,6 +162,8 @@ TEST_F(Road, ControllerCertifiesASlaughteredAnimalForTwoButchers) {
   env.workdir = data;
   env.scelta = "0";
   auto z8 = std::make_unique<app::Z8>(env);
+  auto certifier = std::make_shared<RecordingCertifier>();
+  z8->extensions().certifier = certifier;
   modals.expect("utenti", [&](QDialog& login) {
     EXPECT_EQ(login.windowTitle(), "LOGIN");
     auto* macello = named_child<QRadioButton>(login, "opzione1");
@@ -178,7 +195,7 @@ TEST_F(Road, ControllerCertifiesASlaughteredAnimalForTwoButchers) {
                                      {"Archivi aggiornati con successo!", ui::Icon::Exclamation,
                                       "Zelvora", ui::Buttons::Ok}}));
 
-  app::Principale* w = z8->principale();
+  app::MainWindow* w = z8->main_window();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->objectName(), "principale");
   EXPECT_TRUE(w->isVisible());
@@ -247,6 +264,8 @@ TEST_F(Road, ControllerCertifiesASlaughteredAnimalForTwoButchers) {
     ASSERT_NE(salva, nullptr);
     ASSERT_TRUE(salva->isEnabled());
     prompts.queue(ui::Answer::Yes);  // "STAMPARE ORA IL CERTIFICATO?"
+    prompts.queue(ui::Answer::Ok);   // the parts to print
+    prompts.queue(ui::Answer::Yes);  // "Effettuare la certificazione ora?"
     salva->click();
     EXPECT_FALSE(form.isVisible());  // the save closes the form
   });
@@ -380,7 +399,15 @@ TEST_F(Road, ControllerCertifiesASlaughteredAnimalForTwoButchers) {
                  "STAMPARE ORA IL CERTIFICATO?",
                  ui::Icon::None, "Zelvora", ui::Buttons::YesNo},
                 {"Parti da stampare: " + to_print, ui::Icon::Information, "Stampa Certificati",
-                 ui::Buttons::Ok}}));
+                 ui::Buttons::Ok},
+                {"Effettuare la certificazione ora?", ui::Icon::None, "Certificazine:",
+                 ui::Buttons::YesNo}}));
+  // The certification got the saved document's key, the docma row standing on it, the
+  // animal as the service gave it and the run's login.
+  EXPECT_EQ(certifier->keys, QStringList{QString::fromStdString(key)});
+  EXPECT_EQ(certifier->docma_matr, QStringList{kEarTag});
+  EXPECT_EQ(certifier->animal, sim().find_animal(kEarTag)->sog_razz);
+  EXPECT_EQ(certifier->controller, kController);
   // The work tables of the form went with it.
   for (const char* t : {"docma_web", "anima_dati"})
     EXPECT_FALSE(xbase::Table::exists(data_dir, t)) << t;

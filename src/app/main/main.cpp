@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 
   z8.frame().show();
   if (z8.start() == app::StartResult::EventWait) {
-    prompter.set_parent(z8.principale());
+    prompter.set_parent(z8.main_window());
     z8.wait_events();
   }
   ui::install_prompter(nullptr);

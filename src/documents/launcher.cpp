@@ -1,6 +1,9 @@
-#include "documents/principale.h"
+#include "documents/launcher.h"
 
 #include <QLineEdit>
+
+#include "common/run_context.h"
+#include "documents/register.h"
 
 #include "common/zoom_form.h"
 #include "documents/documenti_di_macellazione_ricerca.h"
@@ -37,23 +40,43 @@ void fill_default_hooks(Hooks& hooks, const Tables& tables) {
     };
 }
 
-bool principale(QWidget* parent, const LauncherSetup& setup) {
-  service::Launcher launcher(setup.settings);
+Login login_of(const common::RunContext& run) {
+  const common::LoginValues& l = run.login;
+  Login login;
+  login.chi_pro = l.chi_pro, login.chi_codi = l.chi_codi, login.chi_nome = l.chi_nome;
+  login.dove_pro = l.dove_pro, login.dove_codi = l.dove_codi;
+  login.dove_ragi = l.dove_ragi, login.dove_bcee = l.dove_bcee;
+  login.dove_ragic = l.dove_ragic, login.dove_indic = l.dove_indic;
+  login.isc_varn = l.isc_varn;
+  return login;
+}
+
+bool principale(QWidget* parent, common::RunContext& run, const Extensions& extensions,
+                Hooks hooks) {
+  service::Launcher launcher(run.service);
   if (!launcher.start()) return false;  // the launcher has shown why
   bool failed = false;
-  SoapDocService service(launcher, setup.settings,
+  SoapDocService service(launcher, run.service,
                          [&failed](const platform::Error&) { failed = true; });
   Context ctx;
-  ctx.dir = setup.dir;
-  ctx.tables = setup.tables;
-  ctx.login = setup.login;
+  ctx.dir = run.dir;
+  if (run.folder) ctx.tables = tables_of(*run.folder);
+  ctx.login = login_of(run);
   ctx.service = &service;
-  ctx.telefono = setup.telefono;
-  ctx.hooks = setup.hooks;
+  ctx.telefono = run.telefono;
+  ctx.run = &run;
+  ctx.extensions = extensions;
+  ctx.hooks = std::move(hooks);
   fill_default_hooks(ctx.hooks, ctx.tables);
   DocumentiDiMacellazioneRicerca search(ctx, parent);
   ui::run_modal(search);
   return !failed;
+}
+
+void register_into(common::EntryRegistry& registry, Extensions& extensions) {
+  registry.add(common::Entry::DocumentSearch, [&extensions](common::RunContext& run) {
+    (void)principale(run.window, run, extensions);
+  });
 }
 
 }  // namespace documents

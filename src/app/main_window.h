@@ -26,11 +26,11 @@ class MenuHandler {
 
 inline const QString kMainCaption = QStringLiteral("Zelvora- Gestione etichettatura delle carni");
 
-class Principale : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   // `handler` is not owned and must outlive the window.
-  Principale(const Session& session, MenuHandler* handler, QWidget* parent = nullptr);
+  MainWindow(const Session& session, MenuHandler* handler, QWidget* parent = nullptr);
 
   // label1 .. label22; nullptr outside that range.
   QLabel* label(int n) const;

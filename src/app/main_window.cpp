@@ -1,4 +1,4 @@
-#include "app/principale.h"
+#include "app/main_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -31,7 +31,7 @@ QString without_hot_key(const QString& text) {
   return out;
 }
 
-Principale::Principale(const Session& session, MenuHandler* handler, QWidget* parent)
+MainWindow::MainWindow(const Session& session, MenuHandler* handler, QWidget* parent)
     : QMainWindow(parent) {
   setObjectName(QStringLiteral("principale"));
   setWindowTitle(kMainCaption);
@@ -72,7 +72,7 @@ Principale::Principale(const Session& session, MenuHandler* handler, QWidget* pa
   install_menu(handler);
 }
 
-void Principale::install_menu(MenuHandler* handler) {
+void MainWindow::install_menu(MenuHandler* handler) {
   QMenuBar* bar = menuBar();
   bar->setNativeMenuBar(false);
   bar->setObjectName(menu_ ? menu_->name : QStringLiteral("no_menu"));
@@ -100,9 +100,9 @@ void Principale::install_menu(MenuHandler* handler) {
   }
 }
 
-QLabel* Principale::label(int n) const { return n >= 1 && n <= 22 ? labels_[n - 1] : nullptr; }
+QLabel* MainWindow::label(int n) const { return n >= 1 && n <= 22 ? labels_[n - 1] : nullptr; }
 
-QAction* Principale::action(const QString& pad, const QString& bar) const {
+QAction* MainWindow::action(const QString& pad, const QString& bar) const {
   for (QAction* p : menuBar()->actions()) {
     if (without_hot_key(p->text()) != pad) continue;
     if (bar.isEmpty()) return p;
@@ -114,7 +114,7 @@ QAction* Principale::action(const QString& pad, const QString& bar) const {
   return nullptr;
 }
 
-void Principale::show_progress(const QString& line1, const QString& line2, const QString& line3) {
+void MainWindow::show_progress(const QString& line1, const QString& line2, const QString& line3) {
   labels_[0]->setText(line1);
   labels_[1]->setText(line2);
   labels_[2]->setText(line3);
@@ -124,7 +124,7 @@ void Principale::show_progress(const QString& line1, const QString& line2, const
   emit progress_shown(line1, line2, line3);
 }
 
-void Principale::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (!closed_emitted_) {
     closed_emitted_ = true;

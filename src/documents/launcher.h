@@ -6,26 +6,25 @@
 // window stays and can start it again. Each run makes the client anew.
 
 #include <QString>
-#include <filesystem>
 
 #include "documents/context.h"
-#include "platform/soap/client.h"
 
 class QWidget;
 
+namespace common {
+struct RunContext;
+}
+
 namespace documents {
 
-struct LauncherSetup {
-  std::filesystem::path dir;  // data folder
-  Tables tables;              // the eight open tables (tables_of the data folder)
-  Login login;
-  soap::Settings settings;    // service address and time-out
-  QString telefono;           // consortium's telephone number (a setting)
-  Hooks hooks;                // hand-over points; zoom and preview default to ours
-};
+// The documents' login values of a run.
+Login login_of(const common::RunContext& run);
 
-// Runs the launcher. Returns false when its work ended on a failure.
-bool principale(QWidget* parent, const LauncherSetup& setup);
+// Runs the launcher over the run's data folder, login and settings, with the hand-over
+// points `extensions` and the seams `hooks` (zoom and preview default to ours). Returns
+// false when its work ended on a failure.
+bool principale(QWidget* parent, common::RunContext& run, const Extensions& extensions,
+                Hooks hooks = {});
 
 // The default hooks, for those a setup leaves empty: the code picker `zoom` on the
 // tables' registers and the report preview of the documents' layouts.

@@ -11,7 +11,7 @@
 #include <QThread>
 
 #include "app/menus.h"
-#include "app/principale.h"
+#include "app/main_window.h"
 #include "app/z8.h"
 #include "fixture.h"
 #include "store/check.h"
@@ -46,7 +46,7 @@ app::Session logged_in(int role) {
 }
 
 // The menu bar as shown: "Pad" or "Pad>Bar" per entry, hot keys as "&".
-QStringList shown_menu(app::Principale& w) {
+QStringList shown_menu(app::MainWindow& w) {
   QStringList out;
   for (QAction* pad : w.menuBar()->actions()) {
     if (!pad->menu()) {
@@ -73,7 +73,7 @@ TEST(MainWindow, HeaderLinesByRole) {
   Recorder handler;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.role);
-    app::Principale w(logged_in(c.role), &handler);
+    app::MainWindow w(logged_in(c.role), &handler);
     EXPECT_TRUE(w.has_header());
     EXPECT_EQ(w.windowTitle(), "Zelvora- Gestione etichettatura delle carni");
     EXPECT_EQ(w.label(21)->text(), c.label21);
@@ -81,7 +81,7 @@ TEST(MainWindow, HeaderLinesByRole) {
     for (int n = 1; n <= 20; ++n) EXPECT_TRUE(w.label(n)->text().isEmpty()) << n;
     EXPECT_EQ(w.findChild<QLabel*>("label22"), w.label(22));
   }
-  app::Principale lot_loading_slaughterhouse(logged_in(5), &handler);
+  app::MainWindow lot_loading_slaughterhouse(logged_in(5), &handler);
   EXPECT_FALSE(lot_loading_slaughterhouse.has_header());
   EXPECT_FALSE(lot_loading_slaughterhouse.menu().has_value());
 }
@@ -135,7 +135,7 @@ TEST(MainWindow, MenusByRole) {
   Recorder handler;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.role);
-    app::Principale w(logged_in(c.role), &handler);
+    app::MainWindow w(logged_in(c.role), &handler);
     ASSERT_TRUE(w.menu().has_value());
     EXPECT_EQ(w.menu()->name, c.name);
     EXPECT_EQ(w.menuBar()->objectName(), c.name);
@@ -144,7 +144,7 @@ TEST(MainWindow, MenusByRole) {
   // A build for another destination installs no menu.
   app::Session other = logged_in(1);
   other.destinat = QStringLiteral("ALTRO");
-  app::Principale w(other, &handler);
+  app::MainWindow w(other, &handler);
   EXPECT_TRUE(w.menuBar()->actions().isEmpty());
 
   // varn_web_com, which no role gets.
@@ -165,7 +165,7 @@ TEST(MainWindow, EntriesRunTheirActionsAndMissingFormsAreDisabled) {
       return a != MenuAction::DocumentSearch && a != MenuAction::BarcodeSheets;
     }
   } handler;
-  app::Principale w(logged_in(1), &handler);
+  app::MainWindow w(logged_in(1), &handler);
   EXPECT_FALSE(w.action("Certificazione")->isEnabled());
   EXPECT_FALSE(w.action("Utility", "Stampa Codici a Barre")->isEnabled());
   EXPECT_TRUE(w.action("Utility", "Ricostruzione Indici")->isEnabled());
@@ -175,7 +175,7 @@ TEST(MainWindow, EntriesRunTheirActionsAndMissingFormsAreDisabled) {
   w.action("Esci")->trigger();
   EXPECT_EQ(handler.runs, (std::vector<MenuAction>{MenuAction::VersionBox, MenuAction::ResetFromMainMenu,
                                                    MenuAction::Update, MenuAction::Exit}));
-  app::Principale lab(logged_in(2), &handler);
+  app::MainWindow lab(logged_in(2), &handler);
   handler.runs.clear();
   lab.action("Utility", "Azzeramento Archivi")->trigger();
   EXPECT_EQ(handler.runs, std::vector<MenuAction>{MenuAction::ResetAndEnd});
@@ -207,7 +207,7 @@ class MenuActionsTest : public FrameTest {
 
 TEST_F(MenuActionsTest, VersionBox) {
   auto z8 = opened(1);
-  z8->principale()->action("Utility", "Informazioni sulla Versione")->trigger();
+  z8->main_window()->action("Utility", "Informazioni sulla Versione")->trigger();
   ASSERT_EQ(prompts_.prompts().size(), 1u);
   EXPECT_EQ(prompts_.prompts()[0], (ui::Prompt{"Versione: 6.00.01\nData: 03-02-2009", ui::Icon::Information,
                                                "Informazioni sulla versione", ui::Buttons::Ok}));
@@ -220,11 +220,11 @@ TEST_F(MenuActionsTest, RebuildShowsItsLinesInTheLabelsAndReopensTheTables) {
                                                    {"MAC_CODI", std::string("10001")},
                                                    {"MAC_RAGI", std::string("MACELLERIA UNO")}})
                   .ok());
-  app::Principale* w = z8->principale();
+  app::MainWindow* w = z8->main_window();
   // The labels are read while the rebuild runs: each tag's lines are on them when the
   // progress reaches the window, and they are empty once the rebuild is over.
   QStringList during;
-  QObject::connect(w, &app::Principale::progress_shown, w,
+  QObject::connect(w, &app::MainWindow::progress_shown, w,
                    [w, &during](const QString& a, const QString& b, const QString& c) {
                      // What the labels hold at that moment.
                      EXPECT_EQ(w->label(1)->text() + w->label(2)->text() + w->label(3)->text(), a + b + c);
@@ -252,7 +252,7 @@ TEST_F(MenuActionsTest, RebuildNamesATableItCannotOpenAgain) {
   auto z8 = opened(1);
   // config is not rebuilt; gone from the folder, it is the table the reopening misses.
   ASSERT_TRUE(QFile::remove(QDir(dir()).filePath("config.dbf")));
-  z8->principale()->action("Utility", "Ricostruzione Indici")->trigger();
+  z8->main_window()->action("Utility", "Ricostruzione Indici")->trigger();
   const QStringList texts = prompts_.texts();
   ASSERT_EQ(texts.size(), 2) << texts.join("|").toStdString();
   EXPECT_EQ(texts[0], "Ricostruzione terminata");
@@ -272,10 +272,10 @@ TEST_F(MenuActionsTest, UpdateStartsTheUpdaterDetachedAndEnds) {
   QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   write_ini({}, updater);
   auto z8 = opened(1);
-  z8->principale()->action("Aggiorna Vers.")->trigger();
+  z8->main_window()->action("Aggiorna Vers.")->trigger();
   EXPECT_TRUE(z8->ended());
   EXPECT_FALSE(z8->ended_at_once());
-  EXPECT_FALSE(z8->principale()->isVisible());
+  EXPECT_FALSE(z8->main_window()->isVisible());
   EXPECT_TRUE(prompts_.prompts().empty());
   const QString marker = QDir(dir()).filePath("started.txt");
   for (int i = 0; i < 100 && !QFile::exists(marker); ++i) QThread::msleep(20);
@@ -287,7 +287,7 @@ TEST_F(MenuActionsTest, UpdateStartsTheUpdaterDetachedAndEnds) {
 
 TEST_F(MenuActionsTest, MissingUpdaterIsNamed) {
   auto z8 = opened(2);
-  z8->principale()->action("Aggiornamento")->trigger();
+  z8->main_window()->action("Aggiornamento")->trigger();
   ASSERT_EQ(prompts_.prompts().size(), 1u);
   EXPECT_EQ(prompts_.prompts()[0].text,
             "Programma di aggiornamento non trovato:\n" + QDir(dir()).filePath("agg.exe"));
@@ -297,7 +297,7 @@ TEST_F(MenuActionsTest, MissingUpdaterIsNamed) {
 TEST_F(MenuActionsTest, ExitEndsTheEventWait) {
   auto z8 = opened(3);
   EXPECT_FALSE(z8->frame().isVisible());
-  z8->principale()->action("Esci")->trigger();
+  z8->main_window()->action("Esci")->trigger();
   EXPECT_TRUE(z8->ended());
   EXPECT_FALSE(z8->ended_at_once());
   EXPECT_TRUE(z8->frame().isVisible());
@@ -305,21 +305,21 @@ TEST_F(MenuActionsTest, ExitEndsTheEventWait) {
 
 TEST_F(MenuActionsTest, ResetFromTheSlaughterhouseMenuClosesTheWindow) {
   auto z8 = opened(1);
-  z8->principale()->action("Utility", "Azzeramento Archivi")->trigger();
+  z8->main_window()->action("Utility", "Azzeramento Archivi")->trigger();
   EXPECT_EQ(prompts_.texts(), (QStringList{"Azzeramento completato", "E' necessario riavviare l'applicazione ora."}));
   for (auto name : store::slot_order()) EXPECT_FALSE(xbase::Table::exists(dir().toStdString(), name)) << name;
   EXPECT_TRUE(z8->ended());
   EXPECT_FALSE(z8->ended_at_once());
-  EXPECT_FALSE(z8->principale()->isVisible());
+  EXPECT_FALSE(z8->main_window()->isVisible());
 }
 
 TEST_F(MenuActionsTest, ResetFromTheLaboratoryMenuEndsAtOnce) {
   auto z8 = opened(2);
-  z8->principale()->action("Utility", "Azzeramento Archivi")->trigger();
+  z8->main_window()->action("Utility", "Azzeramento Archivi")->trigger();
   EXPECT_EQ(prompts_.texts(), (QStringList{"Azzeramento completato", "E' necessario riavviare l'applicazione ora."}));
   EXPECT_TRUE(z8->ended());
   EXPECT_TRUE(z8->ended_at_once());
-  EXPECT_TRUE(z8->principale()->isVisible());  // not closed first
+  EXPECT_TRUE(z8->main_window()->isVisible());  // not closed first
 }
 
 }  // namespace
