@@ -1,15 +1,8 @@
 #include "documents/reports.h"
 
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "documents/parts.h"
+#include "platform/report/print.h"
 #include "platform/report/render.h"
-#include "platform/ui/modal.h"
 
 namespace documents {
 
@@ -256,47 +249,24 @@ platform::Result<report::Layout> layout_for(const ReportJob& job) {
   return platform::fail("report sconosciuto: " + s8(job.layout));
 }
 
-platform::Status preview_report(QWidget* parent, const ReportJob& job) {
+QString print_title(const QString& layout) {
+  if (layout == QLatin1String("varn")) return QStringLiteral("Certificato");
+  if (layout == QLatin1String("documento_di_accompagnamento"))
+    return QStringLiteral("Documento di accompagnamento");
+  return layout;
+}
+
+platform::Status preview_report(QWidget* /*parent*/, const ReportJob& job) {
   auto layout = layout_for(job);
   if (!layout) return layout.error();
   if (!job.rows) return platform::fail("nessuna riga da stampare");
-  const std::vector<report::Row> rows = report::rows_of(*job.rows);
   // Certificates and accompanying documents go to the default printer without a
-  // printer-choice dialog, so the preview carries its own print button instead of the
-  // stock preview dialog's, which asks for a printer.
-  QPrinter shown(QPrinter::HighResolution);
-  report::prepare_printer(*layout, shown);
-  QDialog dialog(parent);
-  dialog.setObjectName(QStringLiteral("print_preview"));
-  dialog.setWindowTitle(layout->name);
-  dialog.resize(820, 1000);
-  auto* view = new QPrintPreviewWidget(&shown, &dialog);
-  view->setObjectName(QStringLiteral("preview"));
-  platform::Status drawn;
-  QObject::connect(view, &QPrintPreviewWidget::paintRequested, &dialog, [&](QPrinter* target) {
-    if (auto pages = report::render(*layout, rows, *target); !pages) drawn = pages.error();
-  });
-  auto* stampa = new QPushButton(QStringLiteral("Stampa"), &dialog);
-  stampa->setObjectName(QStringLiteral("stampa"));
-  auto* chiudi = new QPushButton(QStringLiteral("Chiudi"), &dialog);
-  chiudi->setObjectName(QStringLiteral("chiudi"));
-  platform::Status printed;
-  QObject::connect(stampa, &QPushButton::clicked, &dialog, [&] {
-    printed = report::to_default_printer(*layout, rows);
-    dialog.done(printed ? QDialog::Accepted : QDialog::Rejected);
-  });
-  QObject::connect(chiudi, &QPushButton::clicked, &dialog, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(stampa);
-  buttons->addWidget(chiudi);
-  auto* box = new QVBoxLayout(&dialog);
-  box->addWidget(view, 1);
-  box->addLayout(buttons);
-  stampa->setDefault(true);
-  ui::run_modal(dialog);
-  if (!drawn) return drawn;
-  return printed;
+  // printer-choice dialog.
+  const report::PrintResult done = report::print(
+      {&*layout, report::rows_of(*job.rows), report::PrintWay::PreviewToDefault, print_title(job.layout)});
+  if (done.outcome == report::PrintOutcome::NoPrinter || done.outcome == report::PrintOutcome::Failed)
+    return platform::fail(done.message.toStdString());
+  return {};
 }
 
 platform::Status report_to_pdf(const ReportJob& job, const QString& path) {

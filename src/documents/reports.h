@@ -20,7 +20,10 @@ report::Layout accompagnamento_layout(const QStringList& header);
 // The layout a job names; an unknown name is an error.
 platform::Result<report::Layout> layout_for(const ReportJob& job);
 
-// Print preview of a job (the default hook).
+// The caption of a layout's print preview, a title a person reads ("Certificato").
+QString print_title(const QString& layout);
+// Print preview of a job (the default hook); its "Stampa" prints on the default printer.
+// No printer or a failed print is an error; a closed preview is not.
 platform::Status preview_report(QWidget* parent, const ReportJob& job);
 // The same report written to a PDF file (tests, and a preview hook that files reports).
 platform::Status report_to_pdf(const ReportJob& job, const QString& path);

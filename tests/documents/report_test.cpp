@@ -1,13 +1,11 @@
 // The certificate `varn` and the accompanying document rendered to PDF and read back, and
 // the preview they are shown in.
-#include <QPrintPreviewWidget>
-#include <QPrinterInfo>
-#include <QPushButton>
 
 #include "documents/docma_web.h"
 #include "documents/reports.h"
 #include "fixture.h"
-#include "platform/ui/modal.h"
+#include "platform/report/print.h"
+#include "../support/widgets.h"
 
 namespace documents::testing {
 namespace {
@@ -146,30 +144,24 @@ TEST_F(Reports, PreviewPrintsToTheDefaultPrinterWithoutAskingForOne) {
   ASSERT_TRUE(web.ok());
   ASSERT_TRUE(web->append({{"des_part", t("MS")}, {"doc_nume", t("       152")}}).ok());
   ReportJob job{"varn", &*web, header_};
-  ui::ScriptedModals modals;
-  int pages = -1;
-  modals.expect("print_preview", [&](QDialog& d) {
-    auto* view = d.findChild<QPrintPreviewWidget*>("preview");
-    ASSERT_NE(view, nullptr);
-    view->updatePreview();
-    pages = view->pageCount();
-    ASSERT_NE(d.findChild<QPushButton*>("stampa"), nullptr);
-    auto* chiudi = d.findChild<QPushButton*>("chiudi");
-    ASSERT_NE(chiudi, nullptr);
-    chiudi->click();
-  });
+  report::PdfPrintRunner printer(tmp_.path());
   EXPECT_TRUE(preview_report(nullptr, job).ok());
-  EXPECT_EQ(pages, 1);
-  if (QPrinterInfo::defaultPrinter().isNull()) {
-    // "Stampa" goes straight to the default printer: with none installed the print fails
-    // with its reason, and no printer-choice dialog is ever shown.
-    modals.expect("print_preview", [](QDialog& d) { d.findChild<QPushButton*>("stampa")->click(); });
-    const auto st = preview_report(nullptr, job);
-    EXPECT_FALSE(st.ok());
-    EXPECT_EQ(st.message(), "Nessuna stampante predefinita installata");
-  }
-  EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(",").toStdString();
-  EXPECT_FALSE(modals.runs().contains("print_dialog"));
+  ASSERT_EQ(printer.printed().size(), 1u);
+  EXPECT_EQ(printer.printed()[0].way, report::PrintWay::PreviewToDefault);
+  EXPECT_EQ(printer.printed()[0].title, QStringLiteral("Certificato"));
+  EXPECT_TRUE(squeezed(testsupport::pdf_text(printer.printed()[0].path)).contains("152"));
+
+  // A closed preview is no failure; no printer, or a failed print, is one with its reason.
+  printer.cancel_next();
+  EXPECT_TRUE(preview_report(nullptr, job).ok());
+  printer.set_no_printer(true);
+  const auto st = preview_report(nullptr, job);
+  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(st.message(), "Nessuna stampante predefinita installata");
+  printer.set_no_printer(false);
+  printer.fail_next();
+  EXPECT_FALSE(preview_report(nullptr, job).ok());
+  EXPECT_EQ(printer.printed().size(), 1u);
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -37,6 +35,7 @@
 #include "docvarn-sim/simulator.h"
 #include "docvarn-sim/state.h"
 #include "platform/clock.h"
+#include "platform/report/print.h"
 #include "platform/soap/table_xml.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
@@ -217,7 +216,6 @@ TEST_F(Road, ControllerCertifiesASlaughteredAnimalForTwoButchers) {
   QString proposed, shown_after_new;
   QStringList listed;
   Preview preview;
-  const QString pdf = QDir(data).filePath("certificato.pdf");
   modals.expect("documenti_di_macellazione_ricerca", [&](QDialog& search) {
     EXPECT_EQ(search.windowTitle(), "Gestione Documenti di Macellazione");
     auto* nuovo = named_child<QPushButton>(search, "Nuovo");
@@ -269,31 +267,21 @@ TEST_F(Road, ControllerCertifiesASlaughteredAnimalForTwoButchers) {
     salva->click();
     EXPECT_FALSE(form.isVisible());  // the save closes the form
   });
-  modals.expect("print_preview", [&](QDialog& dialog) {
-    preview.title = dialog.windowTitle();
-    auto* view = dialog.findChild<QPrintPreviewWidget*>();
-    ASSERT_NE(view, nullptr);
-    // The pages as the preview shows them, then the same pages on paper: a PDF file.
-    QPrinter* printer = nullptr;
-    const auto seen = QObject::connect(view, &QPrintPreviewWidget::paintRequested,
-                                       [&printer](QPrinter* p) { printer = p; });
-    view->updatePreview();
-    preview.pages = view->pageCount();
-    ASSERT_NE(printer, nullptr);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(pdf);
-    view->print();
-    QObject::disconnect(seen);
-    preview.text = pdf_text(pdf);
-    // A test never reaches a real printer: the preview is left with "Chiudi".
-    if (auto* chiudi = named_child<QPushButton>(dialog, "chiudi")) chiudi->click();
-    else dialog.reject();
-  });
-  certificazione->trigger();
+  {
+    // A test never reaches a real printer: what the preview's "Stampa" prints is written
+    // as a PDF.
+    report::PdfPrintRunner printer(data);
+    certificazione->trigger();
+    if (!printer.printed().empty()) {
+      preview.title = printer.printed()[0].title;
+      preview.text = pdf_text(printer.printed()[0].path);
+      preview.pages = static_cast<int>(preview.text.count('\f'));
+    }
+  }
   EXPECT_EQ(modals.pending(), 0);
   EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(",").toStdString();
   EXPECT_EQ(modals.runs(), (QStringList{"utenti", "documenti_di_macellazione_ricerca",
-                                        "documenti_di_macellazione", "print_preview"}));
+                                        "documenti_di_macellazione"}));
   EXPECT_EQ(proposed, assigned.leftJustified(10));
   EXPECT_EQ(shown_after_new, assigned);
   EXPECT_EQ(listed, (QStringList{assigned.rightJustified(10), "VARN", kEarTag, "15-03-2026"}));
@@ -378,7 +366,7 @@ TEST_F(Road, ControllerCertifiesASlaughteredAnimalForTwoButchers) {
   const auto stampe = calls_of("Stampe");
   ASSERT_EQ(stampe.size(), 1u);
   EXPECT_EQ(stampe[0].arguments, (QStringList{"1" + assigned.rightJustified(10), "1"}));
-  EXPECT_EQ(preview.title, "varn");
+  EXPECT_EQ(preview.title, "Certificato");
   EXPECT_EQ(preview.pages, 2);  // one certificate per part
   // One page per part, in the same order.
   const QStringList pages = preview.text.split('\f');

@@ -50,8 +50,11 @@ class PrintRunner {
  public:
   virtual ~PrintRunner() = default;
   // Whether `job` can print at all: a printer is there for its way and the layout draws
-  // over its rows. Shows nothing.
+  // over its rows. Shows nothing. Printed when it can, NoPrinter or Failed when not.
   virtual PrintResult can_print(const PrintJob& job) = 0;
+  // Prints `job` its way; asks can_print() first, so NoPrinter shows nothing. A preview's
+  // "Stampa" prints, its "Chiudi" cancels; a cancelled printer dialog after a preview goes
+  // back to the preview.
   virtual PrintResult print(const PrintJob& job) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/modal.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <exception>
 
 namespace ui {
@@ -28,7 +30,21 @@ ModalRunner* install_modal_runner(ModalRunner* runner) {
   return old;
 }
 
-int run_modal(QDialog& dialog) { return g_runner->run(dialog); }
+void fit_to_screen(QWidget& window) {
+  QScreen* screen = window.parentWidget() ? window.parentWidget()->screen() : window.screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // A title bar and borders lie outside the widget's size.
+  const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+  const QSize size = window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
+  if (size.width() <= room.width() && size.height() <= room.height()) return;
+  window.resize(size.boundedTo(room));
+}
+
+int run_modal(QDialog& dialog) {
+  fit_to_screen(dialog);
+  return g_runner->run(dialog);
+}
 
 ScriptedModals::ScriptedModals() { previous_ = install_modal_runner(this); }
 ScriptedModals::~ScriptedModals() { install_modal_runner(previous_); }

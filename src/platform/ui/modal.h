@@ -26,8 +26,13 @@ class ModalRunner {
   virtual int run(QDialog& dialog) = 0;
 };
 
-// Runs `dialog` through the runner in use. Never throws.
+// Runs `dialog` through the runner in use, first made to fit the screen (fit_to_screen).
+// Never throws.
 int run_modal(QDialog& dialog);
+// Shrinks `window` (its size, or its size hint while it was never resized) to the
+// available geometry of its screen, leaving room for a window manager's frame, so that
+// no button of it is off-screen. A window that fits is left alone.
+void fit_to_screen(QWidget& window);
 // The runner in use; never null (the exec() runner until another is installed).
 ModalRunner& modal_runner();
 // Installs `runner` (not owned; must outlive its use; null: the exec() runner) and

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "platform/report/print.h"
+#include "platform/ui/modal.h"
+#include "../../support/private_cups.h"
+#include "../../support/qt_app.h"
+
+namespace {
+
+using report::PrintOutcome;
+using report::PrintWay;
+using testsupport::PrivateCups;
+
+int pdf_pages(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+    if (line.startsWith(QLatin1String("Pages:"))) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+QString pdf_text(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Page `page` (1-based) of a PDF rasterised in grey at 30 dots per inch.
+QImage raster(const QString& pdf, int page, const QString& out_prefix) {
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/pdftoppm"),
+          {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+           QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+           QString::number(page), pdf, out_prefix});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return QImage(out_prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// How far apart two renderings of a page are: the share of pixels that are dark in one and
+// light in the other (after a pixel of slack for a shifted origin).
+double ink_difference(const QImage& a, const QImage& b) {
+  if (a.isNull() || b.isNull() || a.size() != b.size()) return 1.0;
+  auto dark = [](const QImage& im, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int xx = x + dx, yy = y + dy;
+        if (xx >= 0 && yy >= 0 && xx < im.width() && yy < im.height() && im.constScanLine(yy)[xx] < 128)
+          return true;
+      }
+    return false;
+  };
+  int differ = 0, ink = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const bool da = a.constScanLine(y)[x] < 128, db = b.constScanLine(y)[x] < 128;
+      ink += da;
+      if ((da && !dark(b, x, y)) || (db && !dark(a, x, y))) ++differ;
+    }
+  return ink == 0 ? 1.0 : static_cast<double>(differ) / ink;
+}
+
+// A register of two pages with a title made of letters and digits only, unique to this
+// process and call, so that its PDF can be found in the printer's folder.
+struct Register {
+  report::Layout layout;
+  std::vector<report::Row> rows;
+  report::PrintJob job(PrintWay way) const { return {&layout, rows, way, QStringLiteral("Registro")}; }
+};
+
+Register make_register() {
+  static int calls = 0;
+  Register r;
+  r.layout.name = QStringLiteral("zelvoraprint%1x%2").arg(::getpid()).arg(++calls);
+  r.layout.rows_per_page = 3;
+  r.layout.page_header.height_mm = 20;
+  r.layout.page_header.text({0, 0, 190, 10}, "Registro delle macellerie", {.point_size = 14, .bold = true},
+                            Qt::AlignCenter);
+  r.layout.page_header.line({0, 15}, {190, 15});
+  r.layout.detail.height_mm = 10;
+  r.layout.detail.frame({0, 0, 190, 10});
+  r.layout.detail.field({2, 0, 100, 10}, "mac_ragi");
+  r.layout.page_footer.height_mm = 10;
+  r.layout.page_footer.expr({0, 0, 190, 10}, [](const report::DrawContext& c) {
+    return QString("Pagina %1 di %2").arg(c.page).arg(c.page_count);
+  }, {}, Qt::AlignRight | Qt::AlignVCenter);
+  for (const char* name : {"MACELLERIA ROSSI", "BOTTEGA BIANCHI", "CARNI VERDI", "MACELLERIA NERI"}) {
+    report::Row row;
+    row.set("mac_ragi", QString::fromLatin1(name));
+    r.rows.push_back(row);
+  }
+  return r;
+}
+
+QPushButton* button(QDialog& d, const char* name) {
+  auto* b = d.findChild<QPushButton*>(QString::fromLatin1(name));
+  EXPECT_NE(b, nullptr) << name;
+  return b;
+}
+
+// The Qt runner over a print server of the test's own with a PDF printer.
+class QtPrintTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (geteuid() != 0) return;
+    cups_ = std::make_unique<PrivateCups>();  // before anything asks for printers
+    if (cups_->started()) cups_->add_printer();
+    // A screen smaller than the preview would like to be.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZELVORA_SOURCE_DIR "/tests/platform/report/screen-800x600.json");
+    ensure_qt_app();
+  }
+  static void TearDownTestSuite() { cups_.reset(); }
+
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "the private print server runs the PDF printer as root";
+    ASSERT_TRUE(cups_->started()) << cups_->error().toStdString();
+  }
+
+  // The PDF the printer made of `r`, once the queue is empty.
+  static QStringList printed(const Register& r) {
+    EXPECT_TRUE(cups_->wait_idle()) << cups_->error().toStdString();
+    return PrivateCups::printed(r.layout.name);
+  }
+  static void forget(const QStringList& pdfs) {
+    for (const QString& f : pdfs) QFile::remove(f);
+  }
+
+  static std::unique_ptr<PrivateCups> cups_;
+};
+std::unique_ptr<PrivateCups> QtPrintTest::cups_;
+
+TEST_F(QtPrintTest, PreviewFitsTheScreenAndItsStampaPrintsOnTheDefaultQueue) {
+  const Register r = make_register();
+  ui::ScriptedModals modals;
+  QRect shown, available;
+  QString caption;
+  bool buttons_on_screen = false;
+  modals.expect("print_preview", [&](QDialog& d) {
+    caption = d.windowTitle();
+    shown = d.frameGeometry();
+    available = d.screen()->availableGeometry();
+    buttons_on_screen = true;
+    for (const char* name : {"stampa", "chiudi"}) {
+      QPushButton* b = button(d, name);
+      if (!b) return;
+      const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+      buttons_on_screen = buttons_on_screen && b->isVisible() && available.contains(at);
+    }
+    QTest::mouseClick(button(d, "stampa"), Qt::LeftButton);
+  });
+  ASSERT_EQ(report::can_print(r.job(PrintWay::PreviewToDefault)).outcome, PrintOutcome::Printed);
+  const report::PrintResult done = report::print(r.job(PrintWay::PreviewToDefault));
+  EXPECT_EQ(done.outcome, PrintOutcome::Printed) << done.message.toStdString();
+  EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(' ').toStdString();
+
+  // The preview's 820x1000 is brought within the 800x600 screen.
+  EXPECT_EQ(available.size(), QSize(800, 600));
+  EXPECT_TRUE(available.contains(shown)) << shown.width() << "x" << shown.height();
+  EXPECT_TRUE(buttons_on_screen);
+  EXPECT_EQ(caption, QStringLiteral("Registro"));
+
+  const QStringList pdfs = printed(r);
+  ASSERT_EQ(pdfs.size(), 1) << PrivateCups::out_dir().toStdString();
+  // The queue prints pictures of the pages: no text to read back, so the pages are counted
+  // and compared with the report written as a PDF directly.
+  EXPECT_EQ(pdf_pages(pdfs[0]), 2);
+  QTemporaryDir tmp;
+  const QString direct = tmp.filePath("direct.pdf");
+  ASSERT_TRUE(report::keep_as_pdf(r.job(PrintWay::PreviewToDefault), direct).ok());
+  for (int page = 1; page <= 2; ++page) {
+    const QImage queued = raster(pdfs[0], page, tmp.filePath(QStringLiteral("q%1").arg(page)));
+    const QImage expected = raster(direct, page, tmp.filePath(QStringLiteral("d%1").arg(page)));
+    EXPECT_LT(ink_difference(queued, expected), 0.10) << "page " << page;
+  }
+  forget(pdfs);
+}
+
+TEST_F(QtPrintTest, WaysThroughThePrinterDialogPrintOnTheQueueChosen) {
+  struct Case {
+    PrintWay way;
+    QStringList dialogs;  // in the order they open
+  };
+  const std::vector<Case> cases = {
+      {PrintWay::PreviewThenDialog, {"print_preview", "print_dialog"}},
+      {PrintWay::DialogOnly, {"print_dialog"}},
+  };
+  for (const Case& c : cases) {
+    const Register r = make_register();
+    ui::ScriptedModals modals;
+    if (c.way == PrintWay::PreviewThenDialog)
+      modals.expect("print_preview", [](QDialog& d) { QTest::mouseClick(button(d, "stampa"), Qt::LeftButton); });
+    QString printer;
+    modals.expect("print_dialog", [&](QDialog& d) {
+      d.accept();
+      printer = QString::fromLatin1(PrivateCups::kPrinter);
+    });
+    const report::PrintResult done = report::print(r.job(c.way));
+    EXPECT_EQ(done.outcome, PrintOutcome::Printed) << done.message.toStdString();
+    EXPECT_EQ(modals.runs(), c.dialogs);
+    EXPECT_EQ(modals.pending(), 0);
+    const QStringList pdfs = printed(r);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(pdf_pages(pdfs[0]), 2);
+    forget(pdfs);
+  }
+}
+
+TEST_F(QtPrintTest, ClosedPreviewOrCancelledDialogPrintsNothing) {
+  struct Case {
+    const char* what;
+    PrintWay way;
+    std::function<void(ui::ScriptedModals&)> script;
+    QStringList dialogs;
+  };
+  const std::vector<Case> cases = {
+      {"preview closed", PrintWay::PreviewToDefault,
+       [](ui::ScriptedModals& m) {
+         m.expect("print_preview", [](QDialog& d) { QTest::mouseClick(button(d, "chiudi"), Qt::LeftButton); });
+       },
+       {"print_preview"}},
+      {"printer dialog cancelled: back to the preview, then closed", PrintWay::PreviewThenDialog,
+       [](ui::ScriptedModals& m) {
+         m.expect("print_preview", [&m](QDialog& d) {
+           QTest::mouseClick(button(d, "stampa"), Qt::LeftButton);
+           EXPECT_TRUE(d.isVisible());
+           EXPECT_EQ(m.pending(), 0);
+           QTest::mouseClick(button(d, "chiudi"), Qt::LeftButton);
+         });
+         m.expect("print_dialog", ui::ScriptedModals::reject());
+       },
+       {"print_preview", "print_dialog"}},
+      {"printer dialog cancelled", PrintWay::DialogOnly,
+       [](ui::ScriptedModals& m) { m.expect("print_dialog", ui::ScriptedModals::reject()); },
+       {"print_dialog"}},
+  };
+  for (const Case& c : cases) {
+    const Register r = make_register();
+    ui::ScriptedModals modals;
+    c.script(modals);
+    EXPECT_EQ(report::print(r.job(c.way)).outcome, PrintOutcome::Cancelled) << c.what;
+    EXPECT_EQ(modals.runs(), c.dialogs) << c.what;
+    EXPECT_TRUE(printed(r).isEmpty()) << c.what;
+  }
+}
+
+TEST_F(QtPrintTest, NoPrinterIsSaidBeforeAnythingIsShown) {
+  ASSERT_TRUE(cups_->remove_printer()) << cups_->error().toStdString();
+  const Register r = make_register();
+  for (PrintWay way : {PrintWay::PreviewToDefault, PrintWay::PreviewThenDialog, PrintWay::DialogOnly}) {
+    ui::ScriptedModals modals;
+    const report::PrintResult can = report::can_print(r.job(way));
+    EXPECT_EQ(can.outcome, PrintOutcome::NoPrinter);
+    EXPECT_FALSE(can.message.isEmpty());
+    EXPECT_EQ(report::print(r.job(way)).outcome, PrintOutcome::NoPrinter);
+    EXPECT_TRUE(modals.runs().isEmpty());
+  }
+  EXPECT_TRUE(cups_->add_printer()) << cups_->error().toStdString();
+  EXPECT_EQ(report::can_print(r.job(PrintWay::PreviewToDefault)).outcome, PrintOutcome::Printed);
+}
+
+TEST_F(QtPrintTest, JobWithoutLayoutFailsWithAMessageAndShowsNothing) {
+  ui::ScriptedModals modals;
+  const report::PrintJob job{nullptr, {}, PrintWay::PreviewToDefault, QStringLiteral("Registro")};
+  const report::PrintResult can = report::can_print(job);
+  EXPECT_EQ(can.outcome, PrintOutcome::Failed);
+  EXPECT_FALSE(can.message.isEmpty());
+  EXPECT_EQ(report::print(job).outcome, PrintOutcome::Failed);
+  EXPECT_TRUE(modals.runs().isEmpty());
+}
+
+// The runner the other subsystems' tests install.
+class PdfPrintRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ensure_qt_app(); }
+};
+
+TEST_F(PdfPrintRunnerTest, WritesEachPrintAndSimulatesTheFailures) {
+  QTemporaryDir tmp;
+  const Register r = make_register();
+  report::PdfPrintRunner runner(tmp.path());
+  EXPECT_EQ(&report::print_runner(), &runner);
+
+  EXPECT_TRUE(report::print(r.job(PrintWay::PreviewToDefault)).printed());
+  runner.cancel_next();
+  EXPECT_EQ(report::print(r.job(PrintWay::DialogOnly)).outcome, PrintOutcome::Cancelled);
+  runner.fail_next();
+  const report::PrintResult failed = report::print(r.job(PrintWay::PreviewToDefault));
+  EXPECT_EQ(failed.outcome, PrintOutcome::Failed);
+  EXPECT_FALSE(failed.message.isEmpty());
+  runner.set_no_printer(true);
+  EXPECT_EQ(report::can_print(r.job(PrintWay::PreviewToDefault)).outcome, PrintOutcome::NoPrinter);
+  EXPECT_EQ(report::print(r.job(PrintWay::PreviewToDefault)).outcome, PrintOutcome::NoPrinter);
+  runner.set_no_printer(false);
+  EXPECT_TRUE(report::print(r.job(PrintWay::PreviewThenDialog)).printed());
+
+  ASSERT_EQ(runner.printed().size(), 2u);
+  EXPECT_EQ(runner.printed()[0].way, PrintWay::PreviewToDefault);
+  EXPECT_EQ(runner.printed()[1].way, PrintWay::PreviewThenDialog);
+  EXPECT_EQ(runner.printed()[1].title, QStringLiteral("Registro"));
+  const QString text = pdf_text(runner.printed()[1].path);
+  EXPECT_TRUE(text.contains("MACELLERIA NERI")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Pagina 2 di 2"));
+}
+
+TEST_F(PdfPrintRunnerTest, KeptPdfReplacesTheOldFileAndAnUnwritablePathSaysWhich) {
+  QTemporaryDir tmp;
+  const Register r = make_register();
+  const QString path = tmp.filePath("certificato.pdf");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  ASSERT_TRUE(report::keep_as_pdf(r.job(PrintWay::PreviewToDefault), path).ok());
+  EXPECT_EQ(pdf_pages(path), 2);
+  const QString missing = tmp.filePath("manca/certificato.pdf");
+  const auto st = report::keep_as_pdf(r.job(PrintWay::PreviewToDefault), missing);
+  ASSERT_FALSE(st.ok());
+  EXPECT_NE(st.message().find("certificato.pdf"), std::string::npos);
+}
+
+}  // namespace
