@@ -11,23 +11,6 @@ namespace processing::testing {
 
 using common::s8;
 
-report::PrintResult PdfRunner::can_print(const report::PrintJob& job) {
-  if (no_printer) return {report::PrintOutcome::NoPrinter, QStringLiteral("nessuna stampante")};
-  if (!job.layout) return {report::PrintOutcome::Failed, QStringLiteral("nessun layout")};
-  return {report::PrintOutcome::Printed, {}};
-}
-
-report::PrintResult PdfRunner::print(const report::PrintJob& job) {
-  if (auto can = can_print(job); !can.printed()) return can;
-  if (std::exchange(fail_next, false))
-    return {report::PrintOutcome::Failed, QStringLiteral("stampante spenta")};
-  const QString path = QStringLiteral("%1/print-%2.pdf").arg(folder_).arg(printed.size() + 1);
-  if (auto st = report::to_pdf(*job.layout, job.rows, path); !st)
-    return {report::PrintOutcome::Failed, common::q(st.message())};
-  printed.push_back({job.title, path, testsupport::pdf_text(path)});
-  return {report::PrintOutcome::Printed, {}};
-}
-
 void ProcessingFixture::SetUp() {
   ASSERT_NO_FATAL_FAILURE(testsupport::start_simulated_run(tmp_, sim_));
   dir_ = std::filesystem::path(tmp_.path().toStdString());
@@ -67,7 +50,7 @@ void ProcessingFixture::SetUp() {
                     ->append({{"ris_prov", s8(r.prov)}, {"ris_codi", s8(r.codi)},
                               {"ris_ragi", s8(r.ragi)}})
                     .ok());
-  printer_ = std::make_unique<PdfRunner>(tmp_.path());
+  printer_ = std::make_unique<report::PdfPrintRunner>(tmp_.path());
   work_.printer = printer_.get();
   work_.tipo_utente = 1;
   work_.chi_pro = "VR";
@@ -129,6 +112,10 @@ std::vector<docvarn::Processing> ProcessingFixture::stored(const QString& lotto)
   std::vector<docvarn::Processing> out;
   for (const auto* p : sim().processings_of(lotto)) out.push_back(*p);
   return out;
+}
+
+QString ProcessingFixture::printed_text(size_t n) const {
+  return testsupport::pdf_text(printer_->printed().at(n).path);
 }
 
 double ProcessingFixture::residual(const QString& lotto) {

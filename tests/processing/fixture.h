@@ -1,8 +1,7 @@
 #pragma once
 // A data folder with the eight local tables open, the local registers filled from the
 // simulated service's demo registers, the service on loopback behind a launcher scope, a
-// Work wired to both, a prompter that records every box and a print runner that writes
-// each print to a PDF in the folder.
+// Work wired to both, a prompter that records every box and the test print runner.
 
 #include <gtest/gtest.h>
 
@@ -22,24 +21,6 @@
 
 namespace processing::testing {
 
-// Each print becomes print-N.pdf in `folder`; can_print fails while no_printer is set, and
-// fail_next makes the next print fail after can_print said yes.
-class PdfRunner : public report::PrintRunner {
- public:
-  explicit PdfRunner(QString folder) : folder_(std::move(folder)) {}
-  report::PrintResult can_print(const report::PrintJob& job) override;
-  report::PrintResult print(const report::PrintJob& job) override;
-  bool no_printer = false;
-  bool fail_next = false;
-  struct Printed {
-    QString title, pdf, text;
-  };
-  std::vector<Printed> printed;
-
- private:
-  QString folder_;
-};
-
 class ProcessingFixture : public ::testing::Test {
  public:
   void SetUp() override;
@@ -57,6 +38,8 @@ class ProcessingFixture : public ::testing::Test {
   // The stored processings of `lotto` on the service, in their order.
   std::vector<docvarn::Processing> stored(const QString& lotto);
   double residual(const QString& lotto);
+  // pdftotext of the n-th print (from 0).
+  QString printed_text(size_t n) const;
 
   QTemporaryDir tmp_;
   std::filesystem::path dir_;
@@ -65,7 +48,7 @@ class ProcessingFixture : public ::testing::Test {
   std::unique_ptr<service::Launcher> launcher_;
   std::unique_ptr<documents::SoapDocService> service_;
   std::vector<QString> abandoned_;
-  std::unique_ptr<PdfRunner> printer_;
+  std::unique_ptr<report::PdfPrintRunner> printer_;  // every print to a PDF in the folder
   std::unique_ptr<ui::ScriptedPrompter> prompts_;
   Work work_;
 };

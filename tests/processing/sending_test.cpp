@@ -75,8 +75,8 @@ TEST_F(Sending, ModeOneWithTheSecondOfThreeRefused) {
   ASSERT_EQ(lines.size(), 2u);  // the processings only, no part row
   EXPECT_EQ(lines[0].destinatario, "FIERA");
   EXPECT_EQ(lines[1].peso, "40");
-  ASSERT_EQ(printer_->printed.size(), 1u);
-  EXPECT_EQ(printer_->printed[0].title, "Certificato");
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  EXPECT_EQ(printer_->printed()[0].title, "Certificato");
   EXPECT_EQ(lavor_flag(3, "stampa"), "1");
   EXPECT_EQ(lavor_flag(2, "stampa"), "");
   const auto held = stored("54VARN");
@@ -96,7 +96,7 @@ TEST_F(Sending, AnAnswerOfAnotherLengthPrintsNothingInEitherMode) {
     prompts_->clear();
     stampa_lavoraz(work_, operaz, lavor(), doc54(), nullptr, &web);
     EXPECT_EQ(prompt_texts(), QStringList{QString::fromUtf8(kProblems)});
-    EXPECT_TRUE(printer_->printed.empty());
+    EXPECT_TRUE(printer_->printed().empty());
   }
 }
 
@@ -108,8 +108,8 @@ TEST_F(Sending, ModeTwoPrintsEveryRowAndSkipsOneAlreadyPrinted) {
   stampa_lavoraz(work_, 2, lavor(), doc54(), nullptr, nullptr);
   EXPECT_EQ(prompt_texts(), QStringList{"Documento già stampato!"});
   EXPECT_EQ(prompts_->prompts().at(0).title, "STAMPA LAVORAZIONI");
-  ASSERT_EQ(printer_->printed.size(), 1u);
-  EXPECT_TRUE(printer_->printed[0].text.contains("54VARN"));
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  EXPECT_TRUE(printed_text(0).contains("54VARN"));
   EXPECT_EQ(stored("54VARN").at(0).stampa, "1");
 }
 
@@ -134,15 +134,15 @@ TEST_F(Sending, ARefusedMarkIsTakenBackAndAnUnknownOneStays) {
 
 TEST_F(Sending, ACertificateThatCannotPrintIsNotMarked) {
   fill({lab_processing("54VARN", 1, 25, "VR10001")});
-  printer_->no_printer = true;
+  printer_->set_no_printer(true);
   stampa_lavoraz(work_, 2, lavor(), doc54(), nullptr, nullptr);
-  EXPECT_EQ(prompt_texts(), QStringList{"Stampa non possibile: nessuna stampante"});
+  EXPECT_EQ(prompt_texts(), QStringList{"Stampa non possibile: Nessuna stampante predefinita installata"});
   EXPECT_EQ(stored("54VARN").at(0).stampa, "");
   EXPECT_EQ(lavor_flag(1, "stampa"), "");
 
   // Printing fails after the service accepted the mark: the user is told it is held.
-  printer_->no_printer = false;
-  printer_->fail_next = true;
+  printer_->set_no_printer(false);
+  printer_->fail_next();
   prompts_->clear();
   auto web = carica_lavorazioni(work_, lavor(), doc54(), nullptr);
   ASSERT_TRUE(web.ok());
