@@ -78,7 +78,7 @@ using Outcome = platform::Result<T, Failure>;
 
 struct Settings {
   QString wsdl_url;          // path ends in "DocVarn.wsdl"
-  int timeout_ms = 60000;    // per exchange (WSDL fetch, call)
+  int timeout_ms = 60000;    // per exchange (WSDL fetch, call); 0 or less: none
   QString service = QStringLiteral("DocVarn");
   QString port = QStringLiteral("DocVarnSoapPort");
 };

@@ -12,6 +12,7 @@
 
 #include "../../support/loopback_server.h"
 #include "../../support/qt_core_app.h"
+#include "docvarn-sim/envelope.h"
 #include "docvarn-sim/simulator.h"
 #include "docvarn-sim/state.h"
 #include "platform/soap/client.h"
@@ -87,20 +88,17 @@ TEST(LargeAnswerCutShort, IsAFailureNeverAPartialTable) {
   ASSERT_TRUE(sim.start(0));
   soap::Settings s;
   s.wsdl_url = sim.wsdl_url();
+  s.timeout_ms = 0;  // however slow the machine: the cut, not a clock, ends each exchange
   auto bound = soap::Client::bind(s);
   ASSERT_TRUE(bound.ok());
   const soap::ServiceDescription description = bound.value()->description();
-  // The whole answer as the simulator sends it.
-  httplib::Client raw("127.0.0.1", sim.port());
-  const std::string request =
-      "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-      "<soap:Body><Ritorna_Domumenti_Incompleti_b xmlns=\"urn:DocVarn\"><controllore>VR01001</controllore>"
-      "<modo>3</modo><numero/><macello>VR00123</macello></Ritorna_Domumenti_Incompleti_b></soap:Body>"
-      "</soap:Envelope>";
-  auto whole = raw.Post("/DocVarn", request, "text/xml; charset=utf-8");
-  ASSERT_TRUE(whole);
-  ASSERT_EQ(whole->status, 200);
-  auto answer = std::make_shared<const std::string>(whole->body);
+  // The whole answer as the simulator sends it: its result, in the envelope it answers.
+  const QString operation = QStringLiteral("Ritorna_Domumenti_Incompleti_b");
+  auto result = bound.value()->call(operation, {QStringLiteral("VR01001"), QStringLiteral("3"),
+                                                QString(), QStringLiteral("VR00123")});
+  ASSERT_TRUE(result.ok()) << result.failure().user_text().toStdString();
+  auto answer = std::make_shared<const std::string>(
+      docvarn::answer_envelope(docvarn::Style::Document, operation, result.value()).toStdString());
   ASSERT_GT(answer->size(), 8'000'000u);
   const size_t half = answer->size() / 2;
 

@@ -470,7 +470,7 @@ TEST(CdxInterop, PerlReadsAManyTagDirectory) {
 
 TEST(CdxInterop, NativeRoomsDecodesAsPerlReportsIt) {
   const fs::path fixture = kFixtures / "xbase-native" / "rooms.cdx";
-  if (kFixtures.empty() || !fs::exists(fixture)) GTEST_SKIP() << "fixture not found";
+  ASSERT_TRUE(fs::exists(fixture)) << "missing fixture " << fixture;
   TempDir dir;
   const fs::path cdx = dir / "rooms.cdx";
   fs::copy_file(fixture, cdx);
