@@ -294,6 +294,17 @@ const Layout* find_layout(std::string_view name) {
   return nullptr;
 }
 
+const Layout& lotti_loading_layout() {
+  static const Layout l = [] {
+    Layout out = layout("lotti");
+    out.fields.push_back(C("sog_lgn", 1));
+    out.fields.push_back(C("sog_cryp", kLottiCipherWidth));
+    out.fields.push_back(C("res_cryp", kLottiCipherWidth));
+    return out;
+  }();
+  return l;
+}
+
 const Layout& layout(std::string_view name) {
   const Layout* l = find_layout(name);
   if (!l) std::abort();  // a programming error: only the eight names are ever passed

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cipher/cipher.h"
 #include "platform/xbase/table.h"
 
 namespace store {
@@ -48,6 +49,14 @@ const std::vector<Layout>& layouts();
 const Layout* find_layout(std::string_view name);
 // The layout of one of the eight tables; `name` must be one of them.
 const Layout& layout(std::string_view name);
+
+// `lotti` as lot loading needs it: the listed fields, then SOG_LGN (C 1, "S" for a pure
+// breed) and the two enciphered weights SOG_CRYP and RES_CRYP, each wide enough for the
+// cipher's stored form of a 7-character weight. Lot loading applies it with the table
+// programs' own upgrade; the start-up check of the other modes keeps fields it does not
+// list, so one file serves every start mode. Same name, slot and tags as layout("lotti").
+inline constexpr int kLottiCipherWidth = cipher::stored_width(7);
+const Layout& lotti_loading_layout();
 
 // Names in the orders the programs walk the tables.
 const std::array<std::string_view, 7>& reindex_order();  // docma macel labse interm ris lotti lavor

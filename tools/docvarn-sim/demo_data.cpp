@@ -367,6 +367,17 @@ void load_demo_data(State& s) {
   l55.res_peso -= 60;
   s.lots.push_back(l55);
   s.processings = {p1, p2, p3, p4};
+
+  // A document of type "2" (the protected indication) whose rest went to the demo
+  // laboratory; the slaughterhouse has nothing left to do on it.
+  Document d21 = document(s, 21, QStringLiteral("IT054990000201"), 6);
+  d21.doc_tipo = QStringLiteral("2");
+  d21.lab_intp = QStringLiteral("PG");
+  d21.lab_intc = QStringLiteral("20001");
+  d21.active = false;
+  s.documents.push_back(d21);
+  s.lots.push_back({QStringLiteral("21VARN"), QStringLiteral("2"), 21, 2, QStringLiteral("PG20001"), 160, 160,
+                    today.addDays(-6)});
 }
 
 void fill_registers(State& s, int total_rows) {

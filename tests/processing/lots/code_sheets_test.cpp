@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include "platform/report/print.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompt.h"
+#include "processing/stampa_codici_esselunga.h"
+#include "../../support/barcode_decode.h"
+#include "../../support/qt_app.h"
+#include "../../support/widgets.h"
+
+namespace {
+
+using processing::CodeKind;
+using processing::CodeSheetRequest;
+using testsupport::named_child;
+using testsupport::type_into;
+
+constexpr int kDpi = 300;
+int px(double mm) { return static_cast<int>(mm * kDpi / 25.4 + 0.5); }
+
+class CodeSheets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_app();
+    ASSERT_TRUE(tmp_.isValid());
+  }
+  processing::PrintFn print() {
+    return [](const report::PrintJob& job) { return report::print(job); };
+  }
+  // The codes of the first A4 page, cell by cell, row by row.
+  std::vector<std::string> a4_codes(const QString& pdf, ZXing::BarcodeFormat format, int cells) {
+    const QImage page = testsupport::rasterise_pdf(pdf, kDpi);
+    std::vector<std::string> out;
+    for (int i = 0; i < cells; ++i) {
+      const int r = i / processing::kSheetColumns, c = i % processing::kSheetColumns;
+      const double cell_w = 190.0 / processing::kSheetColumns;
+      const QRect cell(px(10 + c * cell_w), px(processing::kSheetTopMm + r * processing::kSheetCellMm), px(cell_w),
+                       px(processing::kSheetCellMm));
+      out.push_back(testsupport::decode(page.copy(cell), format).text);
+    }
+    return out;
+  }
+
+  QTemporaryDir tmp_;
+  ui::ScriptedPrompter prompts_;
+};
+
+const ui::Prompt kDone{"Stampa codici completata", ui::Icon::Stop, "Stampa codici Esselunga"};
+
+TEST_F(CodeSheets, EsselungaRangeTypedIntoTheFormDecodesBack) {
+  report::PdfPrintRunner runner(tmp_.path());
+  ui::ScriptedModals modals;
+  modals.expect("stampa_codici_esselunga", [&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Stampa Codici Esselunga");
+    auto* tipo = named_child<QComboBox>(d, "tipo");
+    EXPECT_EQ(tipo->currentIndex(), -1);
+    EXPECT_EQ(named_child<QLineEdit>(d, "dal")->text(), "0");
+    EXPECT_TRUE(named_child<QRadioButton>(d, "a4")->isChecked());
+    tipo->setCurrentIndex(0);
+    type_into(named_child<QLineEdit>(d, "dal"), "7");
+    type_into(named_child<QLineEdit>(d, "al"), "9");
+    named_child<QPushButton>(d, "esegui")->click();
+    named_child<QPushButton>(d, "esci")->click();
+  });
+  processing::StampaCodiciEsselunga form(nullptr, print());
+  ui::run_modal(form);
+  EXPECT_EQ(prompts_.prompts(), std::vector<ui::Prompt>{kDone});
+  ASSERT_EQ(runner.printed().size(), 1u);
+  EXPECT_EQ(runner.printed()[0].way, report::PrintWay::DialogOnly);
+  const auto codes = a4_codes(runner.printed()[0].path, ZXing::BarcodeFormat::Code128, 4);
+  EXPECT_EQ(codes, (std::vector<std::string>{"         7", "         8", "         9", ""}));
+}
+
+TEST_F(CodeSheets, BencarniZeroOnALabelCarriesTheNextNumberAndItsCheckDigit) {
+  report::PdfPrintRunner runner(tmp_.path());
+  CodeSheetRequest r;
+  r.kind = CodeKind::Bencarni;
+  r.dal = r.al = 0;
+  r.etichetta = true;
+  processing::esegui_codici(r, nullptr, print());
+  EXPECT_EQ(prompts_.prompts(), std::vector<ui::Prompt>{kDone});
+  ASSERT_EQ(runner.printed().size(), 1u);
+  const auto d = testsupport::decode(testsupport::rasterise_pdf(runner.printed()[0].path, 600),
+                                     ZXing::BarcodeFormat::EAN13);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.text, "0004300000012");  // "000", "43", 1 in 7 digits, check digit 2
+}
+
+TEST_F(CodeSheets, LargestBencarniNumberStillFits) {
+  EXPECT_EQ(processing::code_data(CodeKind::Bencarni, 9999998), "000439999999");
+  EXPECT_EQ(processing::code_data(CodeKind::Bencarni, 1), "000430000002");
+  EXPECT_EQ(processing::code_data(CodeKind::Esselunga, 1234567890), "1234567890");
+}
+
+TEST_F(CodeSheets, RefusedRunsPrintNothing) {
+  report::PdfPrintRunner runner(tmp_.path());
+  struct Case {
+    CodeKind kind;
+    qint64 dal, al;
+    const char* shown;  // empty: accepted
+  } cases[] = {
+      {CodeKind::None, 1, 3, "Scegliere il Tipo Codice."},
+      {CodeKind::Bencarni, 9999990, 9999999, "Un codice Bencarni arriva al numero 9999998."},
+      {CodeKind::Bencarni, 0, 1000, "Troppi codici: al massimo 1000 per stampa."},
+      {CodeKind::Esselunga, 5, 9999999999LL, "Troppi codici: al massimo 1000 per stampa."},
+      {CodeKind::Esselunga, 0, 10000000000LL, "Un codice Esselunga ha al massimo 10 cifre."},
+      {CodeKind::Esselunga, -3, 2, "I numeri non possono essere negativi."},
+      {CodeKind::Bencarni, 9999998, 9999998, ""},
+      {CodeKind::Esselunga, 1, 1000, ""},
+      {CodeKind::Esselunga, 9, 2, ""},  // nothing to draw: no refusal
+  };
+  for (const auto& c : cases) {
+    CodeSheetRequest r;
+    r.kind = c.kind;
+    r.dal = c.dal;
+    r.al = c.al;
+    const auto why = processing::code_sheet_refusal(r);
+    EXPECT_EQ(why.value_or(QString()), QString::fromUtf8(c.shown)) << c.dal << ".." << c.al;
+    if (!*c.shown) continue;
+    prompts_.clear();
+    processing::esegui_codici(r, nullptr, print());
+    EXPECT_EQ(prompts_.prompts(), (std::vector<ui::Prompt>{{c.shown, ui::Icon::Stop, "Stampa codici Esselunga"}}));
+  }
+  EXPECT_TRUE(runner.printed().empty());
+}
+
+TEST_F(CodeSheets, EmptyRangePrintsTheEmptySheet) {
+  report::PdfPrintRunner runner(tmp_.path());
+  CodeSheetRequest r;
+  r.kind = CodeKind::Esselunga;
+  r.dal = 9;
+  r.al = 2;
+  processing::esegui_codici(r, nullptr, print());
+  EXPECT_EQ(prompts_.prompts(), std::vector<ui::Prompt>{kDone});
+  ASSERT_EQ(runner.printed().size(), 1u);
+  EXPECT_EQ(a4_codes(runner.printed()[0].path, ZXing::BarcodeFormat::Code128, 1), std::vector<std::string>{""});
+}
+
+TEST_F(CodeSheets, ACancelledDialogSaysNothingDone) {
+  report::PdfPrintRunner runner(tmp_.path());
+  runner.cancel_next();
+  CodeSheetRequest r;
+  r.kind = CodeKind::Esselunga;
+  r.dal = r.al = 1;
+  processing::esegui_codici(r, nullptr, print());
+  EXPECT_TRUE(prompts_.prompts().empty());
+}
+
+}  // namespace

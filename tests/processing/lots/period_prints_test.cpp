@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "fixture.h"
+#include "platform/report/print.h"
+#include "processing/period_prints.h"
+#include "processing/stampa.h"
+#include "service/operations.h"
+#include "../../support/temp_folder.h"
+#include "../../support/widgets.h"
+
+namespace {
+
+using lots_testing::RunFixture;
+using processing::PeriodChoice;
+using processing::PeriodPrints;
+using testsupport::named_child;
+using testsupport::type_into;
+
+std::string golden(const std::string& name) {
+  return testsupport::read_bytes(std::string(ZELVORA_SOURCE_DIR) + "/tests/processing/lots/golden/" + name);
+}
+
+class PeriodPrintsTest : public RunFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(RunFixture::SetUp());
+    ctx_.login.tipo_utente = 2;
+    ctx_.login.scelta = "0";
+  }
+  // The run's logic of one choice on a one-call channel that shows its failures.
+  QString export_file(PeriodChoice choice, const QDate& dal, const QDate& al) {
+    service::OneCall channel(ctx_.service, service::OneCall::Report::Show);
+    PeriodPrints logic(choice, ctx_, channel, prints_.fn());
+    return logic.stampa_su_file(dal, al);
+  }
+  void print(PeriodChoice choice, const QDate& dal, const QDate& al) {
+    service::OneCall channel(ctx_.service, service::OneCall::Report::Show);
+    PeriodPrints logic(choice, ctx_, channel, prints_.fn());
+    logic.stampa(dal, al);
+  }
+  std::string file_bytes(const QString& path) { return testsupport::read_bytes(path.toStdString()); }
+
+  struct Prints : report::PdfPrintRunner {
+    using report::PdfPrintRunner::PdfPrintRunner;
+    processing::PrintFn fn() {
+      return [](const report::PrintJob& job) { return report::print(job); };
+    }
+    const std::vector<Printed>& jobs() const { return printed(); }
+  } prints_{tmp_.path()};
+};
+
+TEST(PeriodFile, FieldsAtTheirWidthsInWindows1252WithCrLf) {
+  auto t = xbase::Table::in_memory("lotti_s", {{"LOTTO_N", 'C', 8, 0},
+                                               {"DOC_PESO", 'N', 4, 0},
+                                               {"RES_PESO", 'N', 7, 2},
+                                               {"ING_DATA", 'D', 8, 0},
+                                               {"NOTE", 'M', 4, 0},
+                                               {"VALIDO", 'L', 1, 0},
+                                               {"MAT_RAGI", 'C', 12, 0}});
+  ASSERT_TRUE(t.append({{"lotto_n", std::string("A-1")}, {"doc_peso", 312.0}, {"res_peso", 225.5},
+                        {"ing_data", xbase::Date{2026, 3, 5}}, {"note", std::string("skipped")},
+                        {"valido", true}, {"mat_ragi", std::string("CAFFÈ DI PRETO")}})
+                  .ok());
+  ASSERT_TRUE(t.append({{"lotto_n", std::string("LOTTO-LUNGO")}, {"res_peso", -3.0}}).ok());
+  const QByteArray bytes = processing::period_file_lines(t);
+  EXPECT_EQ(bytes.toStdString(),
+            "A-1      312 225.5020260305TCAFF\xC8 DI PRE\r\n"
+            "LOTTO-LU   0  -3.00        F            \r\n");
+}
+
+TEST_F(PeriodPrintsTest, ExportMatchesTheGoldenFile) {
+  const QString path = export_file(PeriodChoice::Lotti, QDate(2026, 3, 1), QDate(2026, 3, 16));
+  ASSERT_FALSE(path.isEmpty());
+  EXPECT_EQ(QFileInfo(path).fileName(), "lotti_36000.txt");
+  EXPECT_EQ(prompts_->prompts(),
+            (std::vector<ui::Prompt>{{"Scarico effettuato su file: " + path, ui::Icon::Information, "Scarico Lotti"}}));
+  EXPECT_EQ(file_bytes(path), golden("lotti_s.txt"));
+  // Each line: lotto_n 14, doc_tipo 1, doc_nume 10, doc_matr 14, three dates of 8 and the
+  // others as the answer's schema gives them.
+  EXPECT_EQ(file_bytes(path).find('\n'), size_t(14 + 1 + 10 + 14 + 8 + 8 + 10 + 50 + 50 + 1 + 8 + 4 + 9 + 9 + 1));
+}
+
+TEST_F(PeriodPrintsTest, SecondExportInTheSameSecondGetsItsOwnFile) {
+  const QDate dal(2026, 3, 1), al(2026, 3, 16);
+  const QString first = export_file(PeriodChoice::Lotti, dal, al);
+  ASSERT_FALSE(first.isEmpty());
+  const std::string first_bytes = file_bytes(first);
+  sim().lots.erase(sim().lots.begin());  // the answer changes
+  const QString second = export_file(PeriodChoice::Lotti, dal, al);
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_EQ(QFileInfo(second).fileName(), "lotti_36000_2.txt");
+  EXPECT_EQ(file_bytes(first), first_bytes);
+  EXPECT_NE(file_bytes(second), first_bytes);
+  // A name taken in other letter cases is taken all the same.
+  testsupport::write_bytes(ctx_.dir / "LOTTI_36000_3.TXT", "kept");
+  const QString third = export_file(PeriodChoice::Lotti, dal, al);
+  EXPECT_EQ(QFileInfo(third).fileName(), "lotti_36000_4.txt");
+  EXPECT_EQ(testsupport::read_bytes(ctx_.dir / "LOTTI_36000_3.TXT"), "kept");
+  // Other kinds keep their own prefix.
+  EXPECT_EQ(QFileInfo(export_file(PeriodChoice::Lavorazioni, dal, al)).fileName(), "lavor_36000.txt");
+}
+
+TEST_F(PeriodPrintsTest, ServiceGetsTheUserTypeAndDatesOfEachChoice) {
+  // A from-date after the to-date goes as it is.
+  export_file(PeriodChoice::Lotti, QDate(2026, 3, 5), QDate(2026, 2, 1));
+  export_file(PeriodChoice::Lavorazioni, QDate(2026, 1, 9), QDate(2026, 12, 31));
+  ctx_.login.tipo_utente = 1;
+  ctx_.login.chi_pro = "VR";
+  ctx_.login.chi_codi = "01001 ";
+  export_file(PeriodChoice::Macellazioni, QDate(2026, 3, 1), QDate(2026, 3, 16));
+  const auto calls = sim_->calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].operation, "Stampe_lotti");
+  EXPECT_EQ(calls[0].arguments, (QStringList{"PG20001", "2", "05-03-2026", "01-02-2026"}));
+  EXPECT_EQ(calls[1].operation, "Stampe_lavorazioni");
+  EXPECT_EQ(calls[1].arguments, (QStringList{"PG20001", "2", "09-01-2026", "31-12-2026"}));
+  EXPECT_EQ(calls[2].operation, "Stampe_macellazioni");
+  EXPECT_EQ(calls[2].arguments, (QStringList{"VR01001", "1", "01-03-2026", "16-03-2026"}));
+}
+
+TEST_F(PeriodPrintsTest, EmptyAnswerPrintsNothingAndExportsAnEmptyFile) {
+  print(PeriodChoice::Lotti, QDate(2025, 1, 1), QDate(2025, 1, 31));
+  EXPECT_EQ(prompts_->prompts(),
+            (std::vector<ui::Prompt>{{"Dato non trovato!", ui::Icon::Information, "Stampe"}}));
+  EXPECT_TRUE(prints_.jobs().empty());
+  EXPECT_FALSE(xbase::Table::exists(ctx_.dir, "stampe"));
+  const QString path = export_file(PeriodChoice::Lotti, QDate(2025, 1, 1), QDate(2025, 1, 31));
+  EXPECT_EQ(file_bytes(path), "");
+}
+
+TEST_F(PeriodPrintsTest, LotsPrintInDocumentOrderWithPreviewAndDialog) {
+  add_lot_document(60, 99, "PG20001", 2, "Razza: Chianina", "2");
+  add_lot_document(52, 98, "PG20001", 2, "Razza: Chianina");
+  print(PeriodChoice::Lotti, QDate(2026, 3, 1), QDate(2026, 3, 16));
+  ASSERT_EQ(prints_.jobs().size(), 1u);
+  EXPECT_EQ(prints_.jobs()[0].way, report::PrintWay::PreviewThenDialog);
+  EXPECT_TRUE(prompts_->prompts().empty());
+  EXPECT_FALSE(xbase::Table::exists(ctx_.dir, "stampe"));
+  const QString text = testsupport::pdf_text(prints_.jobs()[0].path);
+  EXPECT_TRUE(text.contains("LOTTI IN INGRESSO"));
+  EXPECT_EQ(text.count("VARN"), 4);
+  const int p52 = text.indexOf("52VARN"), p53 = text.indexOf("53VARN"), p54 = text.indexOf("54VARN"),
+            p60 = text.indexOf("60VARN");
+  ASSERT_GE(p52, 0);
+  EXPECT_LT(p52, p53);
+  EXPECT_LT(p53, p54);
+  EXPECT_LT(p54, p60);  // type "2" after every type "1"
+}
+
+TEST_F(PeriodPrintsTest, SlaughtersPrintInTheAnswersOrder) {
+  ctx_.login.tipo_utente = 1;
+  ctx_.login.chi_pro = "VR";
+  ctx_.login.chi_codi = "01001";
+  print(PeriodChoice::Macellazioni, QDate(2025, 1, 1), QDate(2026, 3, 16));
+  ASSERT_EQ(prints_.jobs().size(), 1u);
+  const QString text = testsupport::pdf_text(prints_.jobs()[0].path);
+  EXPECT_TRUE(text.contains("STAMPA MACELLAZIONI"));
+  // The service lists them by slaughter date: document 56 (40 days ago) before 50 (20
+  // days) and 57 (2 days); sorted by number it would come last but one.
+  const int p56 = text.indexOf("IT054990000207"), p50 = text.indexOf("IT054990000201"),
+            p57 = text.indexOf("IT054990000208");
+  ASSERT_GE(p56, 0);
+  EXPECT_LT(p56, p50);
+  EXPECT_LT(p50, p57);
+}
+
+TEST_F(PeriodPrintsTest, ServiceFailureShowsTheClientsTextAndWritesNothing) {
+  sim_->fail_next(docvarn::Failure::SoapFault);
+  EXPECT_TRUE(export_file(PeriodChoice::Lavorazioni, QDate(2026, 3, 1), QDate(2026, 3, 16)).isEmpty());
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_TRUE(prompts_->texts()[0].startsWith("Error: "));
+  EXPECT_EQ(prompts_->prompts()[0].icon, ui::Icon::None);
+  EXPECT_TRUE(QDir(tmp_.path()).entryList({"*.txt"}, QDir::Files).isEmpty());
+}
+
+TEST_F(PeriodPrintsTest, ButtonsRespondOnlyWithBothDates) {
+  modals_->expect("stampa", [&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Stampe");
+    auto* file = named_child<QPushButton>(d, "bfile");
+    auto* stampa = named_child<QPushButton>(d, "bstampa");
+    EXPECT_FALSE(file->isEnabled());
+    type_into(named_child<QLineEdit>(d, "cdal"), "01032026");
+    EXPECT_EQ(named_child<QLineEdit>(d, "cdal")->text(), "01-03-2026");
+    EXPECT_FALSE(file->isEnabled());
+    EXPECT_FALSE(stampa->isEnabled());
+    type_into(named_child<QLineEdit>(d, "cal"), "16032026");
+    EXPECT_TRUE(file->isEnabled());
+    EXPECT_TRUE(stampa->isEnabled());
+    file->click();
+    named_child<QPushButton>(d, "esci")->click();
+  });
+  processing::stampa(ctx_, PeriodChoice::Lavorazioni, prints_.fn());
+  EXPECT_TRUE(modals_->unexpected().isEmpty());
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_EQ(prompts_->prompts()[0].title, "Scarico Lavorazioni");
+  EXPECT_TRUE(QFile::exists(tmp_.path() + "/lavor_36000.txt"));
+}
+
+}  // namespace
