@@ -1,5 +1,8 @@
 #include "processing/outputs.h"
 
+#include "emission/processing_outputs.h"
+#include "platform/clock.h"
+
 namespace processing {
 
 QString mark_of(OutputKind kind) {
@@ -13,6 +16,73 @@ QString mark_of(OutputKind kind) {
   return {};
 }
 
-OutputRunner* processing_outputs() { return nullptr; }
+namespace {
+
+QDate today() {
+  const platform::LocalDateTime t = platform::now();
+  return QDate(t.year, t.month, t.day);
+}
+
+class ProgramOutputs : public OutputRunner {
+ public:
+  explicit ProgramOutputs(emission::ProcessingOutputEnv env) : env_(std::move(env)) {}
+
+  platform::Status check(const OutputCall& c) override {
+    switch (c.kind) {
+      case OutputKind::Pdf417: return emission::check_processing_pdf(env_, c.row, c.parte, c.peso, c.code);
+      case OutputKind::Chip: {
+        auto input = emission::processing_scale_card(c.row, c.peso, c.code);
+        if (!input) return input.error();
+        return emission::check_chip_writer(env_);
+      }
+      case OutputKind::ChipLab: {
+        auto input = emission::processing_lab_card(env_, c.row, c.peso, c.code);
+        if (!input) return input.error();
+        return emission::check_chip_writer(env_);
+      }
+      case OutputKind::Csv: {
+        auto record = emission::csv_record(c.row, c.peso);
+        if (!record) return record.error();
+        return {};
+      }
+      case OutputKind::Ean128: break;
+    }
+    return platform::Error{"Le etichette EAN128 di una lavorazione non sono ancora disponibili"};
+  }
+
+  platform::Status produce(const OutputCall& c) override {
+    switch (c.kind) {
+      case OutputKind::Pdf417: return emission::processing_pdf(env_, c.row, c.parte, c.peso, c.code);
+      case OutputKind::Chip: {
+        auto input = emission::processing_scale_card(c.row, c.peso, c.code);
+        if (!input) return input.error();
+        return emission::write_card(env_, *input);
+      }
+      case OutputKind::ChipLab: {
+        auto input = emission::processing_lab_card(env_, c.row, c.peso, c.code);
+        if (!input) return input.error();
+        return emission::write_card(env_, *input);
+      }
+      case OutputKind::Csv: return emission::write_csv(env_.dir, c.row, c.parte, c.peso, today());
+      case OutputKind::Ean128: break;
+    }
+    return platform::Error{"Le etichette EAN128 di una lavorazione non sono ancora disponibili"};
+  }
+
+ private:
+  emission::ProcessingOutputEnv env_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputRunner> program_outputs(const std::filesystem::path& dir, const QString& chip_writer,
+                                              report::PrintRunner* printer, bool search_form) {
+  emission::ProcessingOutputEnv env;
+  env.dir = dir;
+  env.chip_writer = chip_writer;
+  env.printer = printer;
+  env.form = search_form ? emission::ProcessingForm::Search : emission::ProcessingForm::SlaughterForm;
+  return std::make_unique<ProgramOutputs>(std::move(env));
+}
 
 }  // namespace processing

@@ -9,7 +9,10 @@
 // lavor_web in the processing search), read by field name.
 
 #include <QString>
+#include <filesystem>
+#include <memory>
 
+#include "platform/report/print.h"
 #include "platform/report/row.h"
 #include "platform/result.h"
 
@@ -43,7 +46,10 @@ class OutputRunner {
   virtual platform::Status produce(const OutputCall& call) = 0;
 };
 
-// The program's outputs (null until they are built).
-OutputRunner* processing_outputs();
+// The program's outputs over the data folder `dir`, the chip-card writer setting and the
+// label's printer; `search_form` picks the processing search's variant of the laboratory
+// card (else the slaughter form's).
+std::unique_ptr<OutputRunner> program_outputs(const std::filesystem::path& dir, const QString& chip_writer,
+                                              report::PrintRunner* printer, bool search_form);
 
 }  // namespace processing

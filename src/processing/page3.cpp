@@ -20,8 +20,9 @@ namespace {
 
 class Page3Widget : public documents::Page3 {
  public:
-  Page3Widget(documents::Page3Host& host, report::PrintRunner* printer, OutputRunner* outputs)
-      : logic_(host, printer, outputs) {
+  Page3Widget(documents::Page3Host& host, report::PrintRunner* printer,
+              std::unique_ptr<OutputRunner> outputs)
+      : outputs_(std::move(outputs)), logic_(host, printer, outputs_.get()) {
     page_ = new QWidget;
     page_->setObjectName(QStringLiteral("Page3"));
     auto* outer = new QVBoxLayout(page_);
@@ -176,6 +177,7 @@ class Page3Widget : public documents::Page3 {
       });
   }
 
+  std::unique_ptr<OutputRunner> outputs_;
   Page3Logic logic_;
   QPointer<QWidget> page_;  // owned by the form once taken into its tab frame
   EntryPanel* panel_ = nullptr;
@@ -187,8 +189,8 @@ class Page3Widget : public documents::Page3 {
 }  // namespace
 
 std::unique_ptr<documents::Page3> make_page3(documents::Page3Host& host, report::PrintRunner* printer,
-                                             OutputRunner* outputs) {
-  return std::make_unique<Page3Widget>(host, printer, outputs);
+                                             std::unique_ptr<OutputRunner> outputs) {
+  return std::make_unique<Page3Widget>(host, printer, std::move(outputs));
 }
 
 }  // namespace processing

@@ -12,9 +12,9 @@
 
 namespace processing {
 
-// `printer` and `outputs` borrowed; outputs may be null.
+// `printer` borrowed; the page owns its outputs (null: the emission buttons refuse).
 std::unique_ptr<documents::Page3> make_page3(documents::Page3Host& host,
                                              report::PrintRunner* printer,
-                                             OutputRunner* outputs);
+                                             std::unique_ptr<OutputRunner> outputs);
 
 }  // namespace processing
