@@ -39,15 +39,11 @@ namespace {
 
 // A field of the print row; the variants of the row differ, so a field the row lacks
 // reads empty.
-QString txt(const xbase::Table& row, const char* field) {
-  return row.has_field(field) ? q(row.text(field)) : QString();
-}
-QDate dat(const xbase::Table& row, const char* field) {
-  return row.has_field(field) ? qdate(row.date(field)) : QDate();
-}
+QString txt(const report::Row& row, const char* field) { return row.text(QString::fromLatin1(field)); }
+QDate dat(const report::Row& row, const char* field) { return row.date(QString::fromLatin1(field)); }
 bool set(const QString& s) { return !s.trimmed().isEmpty(); }
 
-HeaderLines row_headers(const xbase::Table& row) {
+HeaderLines row_headers(const report::Row& row) {
   return header_lines_from(txt(row, "cons_r1"), txt(row, "cons_r2"), txt(row, "cons_r3"),
                            txt(row, "cons_r4"), txt(row, "ente_r1"), txt(row, "ente_r2"));
 }
@@ -87,7 +83,7 @@ QString held_by_service(const QString& reason, const QString& what) {
 
 // ---- chip, chipl, chiplab ----------------------------------------------------------------
 
-platform::Result<PreparedCard> chip_check(const ProcessingPlace& place, const xbase::Table& row,
+platform::Result<PreparedCard> chip_check(const ProcessingPlace& place, const report::Row& row,
                                           double peso, const QString& puntov) {
   ScaleCardInput in;
   in.source = CardSource::Processing;
@@ -116,7 +112,7 @@ platform::Result<PreparedCard> chip_check(const ProcessingPlace& place, const xb
   return PreparedCard{*input, writer, QStringLiteral("docmca2a")};
 }
 
-platform::Result<PreparedCard> chiplab_check(const ProcessingPlace& place, const xbase::Table& row,
+platform::Result<PreparedCard> chiplab_check(const ProcessingPlace& place, const report::Row& row,
                                              const QString& parte, double peso, const QString& lab,
                                              ProcessingForm form) {
   LabCardInput in;
@@ -157,7 +153,7 @@ platform::Status card_production(const ProcessingPlace& place, const PreparedCar
 
 // ---- pdf ------------------------------------------------------------------------------------
 
-platform::Result<PreparedLabel> pdf_check(const ProcessingPlace& place, const xbase::Table& row,
+platform::Result<PreparedLabel> pdf_check(const ProcessingPlace& place, const report::Row& row,
                                           const QString& parte, double peso, const QString& puntov) {
   auto headers = header_lines(txt(row, "doc_tipo"), {}, HeaderTypes::OneTwo);
   if (!headers) return headers.error();
@@ -188,7 +184,7 @@ platform::Result<PreparedLabel> pdf_check(const ProcessingPlace& place, const xb
   const barcode::Printed printed = barcode::printed(*symbol, kLabelModuleMm);
   label.layout = docmpdf1_layout({printed.image, printed.size_mm});
   label.layout.name = QStringLiteral("docmpdf1_l");
-  label.row = report::row_of(row);
+  label.row = row;
   label.row.set("stringa", *text);
   label.row.set("crazza", in.sog_razz);
   label.row.set("sesso", sex_word(in.sog_sess));
@@ -254,11 +250,11 @@ QString csv_file_name(const QString& doc_tipo, const QString& sog_razz, const QS
          QLatin1Char('_') + date_text(today, "dd-mm-yyyy") + QStringLiteral(".txt");
 }
 
-QString csv_scanner_code(const xbase::Table& row) {
+QString csv_scanner_code(const report::Row& row) {
   return txt(row, "doc_nume").trimmed().rightJustified(10, QLatin1Char(' '), true);
 }
 
-platform::Result<PreparedCsv> csv_check(const ProcessingPlace& place, const xbase::Table& row,
+platform::Result<PreparedCsv> csv_check(const ProcessingPlace& place, const report::Row& row,
                                         const QString& parte, double peso, CsvMethod method) {
   const QString scanner = csv_scanner_code(row);
   QStringList f;
@@ -320,13 +316,13 @@ platform::Status csv_production(const PreparedCsv& csv) {
 
 // ---- ean128 -------------------------------------------------------------------------------
 
-Ean128Logic::Ean128Logic(const ProcessingPlace& place, const xbase::Table& row, QString parte,
+Ean128Logic::Ean128Logic(const ProcessingPlace& place, const report::Row& row, QString parte,
                          double peso, Mark mark)
     : place_(place), row_(row), parte_(std::move(parte)), grams_(grams_from_kg(peso)), mark_(std::move(mark)) {}
 
 namespace {
 
-Gs1LabelInput gs1_input(const xbase::Table& row, qint64 grams) {
+Gs1LabelInput gs1_input(const report::Row& row, qint64 grams) {
   Gs1LabelInput in;
   in.form = Gs1Form::Processing;
   in.grams = grams;
@@ -385,7 +381,7 @@ Ean128Logic::Outcome Ean128Logic::run() {
       ui::message(m);
     return Outcome::Refused;
   }
-  report::Row row = report::row_of(row_);
+  report::Row row = row_;
   std::array<PrintedSymbol, 4> shown;
   std::array<QImage, 4> bitmaps;
   for (size_t i = 0; i < 4; ++i) {

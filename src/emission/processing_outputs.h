@@ -2,8 +2,9 @@
 // The outputs of one processing of a lot: the scale card (`chip`), the laboratory card
 // (`chipl` on the slaughter form, `chiplab` on the processing search), the PDF417 label
 // (`pdf`), the GS1-128 sectioning labels (the form `ean128`) and the retailer CSV record
-// (`filecsv`, `csv`). Each reads one print row: the current row of the processing's work
-// table (lavor_web of the processing search, or the processing row of docma_web).
+// (`filecsv`, `csv`). Each reads one print row, a snapshot of the processing's work row
+// (lavor_web of the processing search, or the processing row of docma_web, layout C),
+// by field name; a field the row lacks reads empty.
 // None of them stores or registers anything: their callers mark the processing with the
 // service.
 //
@@ -36,7 +37,6 @@
 #include "platform/report/print.h"
 #include "platform/report/row.h"
 #include "platform/result.h"
-#include "platform/xbase/table.h"
 
 class QCheckBox;
 class QComboBox;
@@ -66,11 +66,11 @@ struct PreparedCard {
 // `chip`: the scale card of the row with the weight `peso` (kg, no yield) and the shop's
 // code `puntov`. Errors: sex other than "M" or "F" ("Sesso soggetto non valido"), a
 // weight of 1000 kg or more, a writer program that is not there.
-platform::Result<PreparedCard> chip_check(const ProcessingPlace& place, const xbase::Table& row,
+platform::Result<PreparedCard> chip_check(const ProcessingPlace& place, const report::Row& row,
                                           double peso, const QString& puntov);
 // `chipl` (form SlaughterForm) / `chiplab` (form Search): the laboratory card with the
 // part text `parte` (callers pass ""), the weight `peso` and the laboratory code `lab`.
-platform::Result<PreparedCard> chiplab_check(const ProcessingPlace& place, const xbase::Table& row,
+platform::Result<PreparedCard> chiplab_check(const ProcessingPlace& place, const report::Row& row,
                                              const QString& parte, double peso, const QString& lab,
                                              ProcessingForm form);
 // Asks the card number (asked again after "Inserire il Numero della chip card" while it
@@ -89,7 +89,7 @@ struct PreparedLabel {
 // `pdf`: the label of the row for the cut `parte` (its 20-character field), the weight
 // `peso` in kg and the destination code `puntov`. Errors: the label text's (sex, weight
 // that does not fit), the symbol's, and no printer to print on.
-platform::Result<PreparedLabel> pdf_check(const ProcessingPlace& place, const xbase::Table& row,
+platform::Result<PreparedLabel> pdf_check(const ProcessingPlace& place, const report::Row& row,
                                           const QString& parte, double peso, const QString& puntov);
 // Saves ITMAC03.BMP, prints the label on the default printer (no preview, no dialog) and
 // says "Stampa PDF Completata " in a plain box. Error: the bitmap or the print failed, or
@@ -113,10 +113,10 @@ struct PreparedCsv {
 // "Inserire classificazione SEUROP", "Inserire stato di ingrassamento", "Sesso soggetto
 // non valido", "Razza soggetto non valida", "Errore in fase di creazione/apertura file "
 // + the file name (tmpdir or the file not writable).
-platform::Result<PreparedCsv> csv_check(const ProcessingPlace& place, const xbase::Table& row,
+platform::Result<PreparedCsv> csv_check(const ProcessingPlace& place, const report::Row& row,
                                         const QString& parte, double peso, CsvMethod method);
 // The scanner code of the row (what filecsv returns when it refuses).
-QString csv_scanner_code(const xbase::Table& row);
+QString csv_scanner_code(const report::Row& row);
 // Appends the lines to the day's file (created when missing); the file is replaced whole,
 // so a failure leaves it as it was. Error: "Errore in fase di scrittura nel file " + name.
 platform::Status csv_production(const PreparedCsv& csv);
@@ -134,8 +134,7 @@ class Ean128Logic {
   // Asks the service to record the emission; true when it accepted (the caller has shown
   // its refusal otherwise).
   using Mark = std::function<bool()>;
-  // `row` stays positioned on the processing while the logic lives.
-  Ean128Logic(const ProcessingPlace& place, const xbase::Table& row, QString parte, double peso,
+  Ean128Logic(const ProcessingPlace& place, const report::Row& row, QString parte, double peso,
               Mark mark);
 
   // The checks of the row alone, before the form opens and before anything is marked:
@@ -170,7 +169,7 @@ class Ean128Logic {
   Outcome run();
   Outcome last_ = Outcome::Refused;
   const ProcessingPlace& place_;
-  const xbase::Table& row_;
+  report::Row row_;
   QString parte_;
   qint64 grams_ = 0;
   Mark mark_;

@@ -26,6 +26,17 @@ W* named(W* w, const char* name) {
   return w;
 }
 
+// Typed cuts go in capitals, but an entry of the list keeps its own letters: "PANCIA (ant)"
+// is a carcass-level cut only as written.
+class CutValidator : public ui::UpperValidator {
+ public:
+  using ui::UpperValidator::UpperValidator;
+  State validate(QString& input, int& pos) const override {
+    if (cut_list().contains(input)) return Acceptable;
+    return ui::UpperValidator::validate(input, pos);
+  }
+};
+
 QPushButton* zoom_button(QWidget* parent, const char* name) {
   return named(new QPushButton(QStringLiteral("Zoom"), parent), name);
 }
@@ -51,7 +62,7 @@ EntryPanel::EntryPanel(QWidget* parent) : QWidget(parent) {
   cp_parte = named(new QComboBox(this), "cp_parte");
   cp_parte->setEditable(true);
   cp_parte->setInsertPolicy(QComboBox::NoInsert);
-  cp_parte->lineEdit()->setValidator(new ui::UpperValidator(cp_parte));
+  cp_parte->lineEdit()->setValidator(new CutValidator(cp_parte));
   grid->addWidget(new QLabel(QStringLiteral("Peso"), this), 1, 0);
   grid->addWidget(cp_peso, 1, 1);
   grid->addWidget(new QLabel(QStringLiteral("Lotto Uscita"), this), 1, 2);

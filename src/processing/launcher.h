@@ -7,6 +7,7 @@
 
 #include "common/run_context.h"
 #include "platform/report/print.h"
+#include "processing/outputs.h"
 
 class QWidget;
 

@@ -186,6 +186,7 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
   }
   xbase::Table& row = web->table();
   row.go_top();
+  const report::Row snapshot = report::row_of(row);
   const QString des_part = field(row, "des_part");
   const double des_peso = row.number("des_peso");
   const double peso_cer = lavor->number("peso_cer");
@@ -241,7 +242,7 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
       const QString caption = dest.tipo_stampa == 1   ? QStringLiteral("Certificato")
                               : dest.tipo_stampa == 2 ? QStringLiteral("Documento di accompagnamento")
                                                       : QStringLiteral("Documento di tracciabilità");
-      const report::PrintJob job{&layout, {report::row_of(row)}, report::PrintWay::PreviewToDefault, caption};
+      const report::PrintJob job{&layout, {snapshot}, report::PrintWay::PreviewToDefault, caption};
       report::PrintRunner& printer = w.printer ? *w.printer : report::print_runner();
       if (const report::PrintResult can = printer.can_print(job); !can.printed()) {
         ui::message(QStringLiteral("Stampa non possibile: ") + can.message, ui::Icon::Stop, kStampa);
@@ -260,7 +261,7 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
     case Which::Ean128: {
       MarkResult result = MarkResult::Ended;
       bool asked = false;
-      emission::Ean128Logic logic(place, row, des_part, des_peso, [&] {
+      emission::Ean128Logic logic(place, snapshot, des_part, des_peso, [&] {
         asked = true;
         result = mark();
         return result == MarkResult::Accepted;
@@ -277,7 +278,7 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
       return logic.last() == emission::Ean128Logic::Outcome::Printed ? ButtonOutcome::Done : ButtonOutcome::Failed;
     }
     case Which::Pdf417: {
-      auto label = emission::pdf_check(place, row, des_part, des_peso, field(row, "des_prov") + field(row, "des_codi"));
+      auto label = emission::pdf_check(place, snapshot, des_part, des_peso, field(row, "des_prov") + field(row, "des_codi"));
       if (!label) {
         ui::message(q(label.message()));
         return ButtonOutcome::Refused;
@@ -290,8 +291,8 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
       return ButtonOutcome::Done;
     }
     case Which::FileCsv: {
-      const QString code = emission::csv_scanner_code(row);
-      auto csv = emission::csv_check(place, row, des_part, des_peso, emission::CsvMethod::FileCsv);
+      const QString code = emission::csv_scanner_code(snapshot);
+      auto csv = emission::csv_check(place, snapshot, des_part, des_peso, emission::CsvMethod::FileCsv);
       if (!csv) {
         ui::message(q(csv.message()));
         common::msg(QStringLiteral("Problemi nel documento ") + code, parent_);
@@ -309,8 +310,8 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
     case Which::Chip:
     case Which::ChipLab: {
       auto card = which == Which::Chip
-                      ? emission::chip_check(place, row, peso_cer, dest.code())
-                      : emission::chiplab_check(place, row, QString(), peso_cer, lab_prov + lab_codi,
+                      ? emission::chip_check(place, snapshot, peso_cer, dest.code())
+                      : emission::chiplab_check(place, snapshot, QString(), peso_cer, lab_prov + lab_codi,
                                                 emission::ProcessingForm::Search);
       if (!card) {
         common::msg(q(card.message()), parent_);

@@ -200,23 +200,27 @@ platform::Result<xbase::Table> carica_lavorazioni(Work& w, xbase::Table& lavor,
   return web;
 }
 
-Mark registra_lavorazioni(Work& w, xbase::Table& lavor, uint32_t recno, bool stampa,
-                          const QString& chip, int cod_uten) {
+namespace {
+
+// Writes the mark, sends the table with `send`, takes the mark back when refused.
+template <class Send>
+Mark mark_and_send(Work& w, xbase::Table& table, uint32_t recno, bool stampa, const QString& chip,
+                   Send send) {
   if (!w.service || w.service->abandoned()) return Mark::Ended;
-  if (recno == 0 || recno > lavor.record_count() || !lavor.go_to(recno)) return Mark::Ended;
-  const std::string old_stampa = lavor.text("stampa"), old_chip = lavor.text("chip");
+  if (recno == 0 || recno > table.record_count() || !table.go_to(recno)) return Mark::Ended;
+  const std::string old_stampa = table.text("stampa"), old_chip = table.text("chip");
   xbase::Assignments mark;
   if (stampa) mark.push_back({"stampa", std::string("1")});
   if (set(chip)) mark.push_back({"chip", text(chip)});
-  if (auto st = lavor.replace(mark); !st) {
+  if (auto st = table.replace(mark); !st) {
     ui::message(QStringLiteral("Lavorazione non segnata: ") + q(st.message()), ui::Icon::Stop,
                 kTitleStampa);
     return Mark::Ended;
   }
   auto restore = [&] {
-    if (lavor.go_to(recno)) (void)lavor.replace({{"stampa", old_stampa}, {"chip", old_chip}});
+    if (table.go_to(recno)) (void)table.replace({{"stampa", old_stampa}, {"chip", old_chip}});
   };
-  auto answer = service::registra_lavorazioni_riga(w.service->shared(), lavor, recno, cod_uten);
+  service::Answer answer = send();
   if (!answer) {
     if (answer.failure().outcome_unknown) return Mark::Unknown;
     restore();
@@ -225,6 +229,23 @@ Mark registra_lavorazioni(Work& w, xbase::Table& lavor, uint32_t recno, bool sta
   if (first_ok(answer.value()) == QLatin1String("1")) return Mark::Accepted;
   restore();
   return Mark::Refused;
+}
+
+}  // namespace
+
+Mark registra_lavorazioni(Work& w, xbase::Table& lavor, uint32_t recno, bool stampa,
+                          const QString& chip, int cod_uten) {
+  return mark_and_send(w, lavor, recno, stampa, chip, [&] {
+    return service::registra_lavorazioni_riga(w.service->shared(), lavor, recno, cod_uten);
+  });
+}
+
+Mark registra_lavorazioni_ricerca(Work& w, xbase::Table& lavor_r, uint32_t recno, bool stampa,
+                                  const QString& chip) {
+  return mark_and_send(w, lavor_r, recno, stampa, chip, [&] {
+    return service::registra_lavorazioni_riga_testo(w.service->shared(), lavor_r, recno,
+                                                    w.tipo_utente);
+  });
 }
 
 platform::Status accompagna_row(Work& w, const xbase::Table& web, const QString& holder_name) {

@@ -70,6 +70,10 @@ enum class Mark {
 // number and `cod_uten` (2 laboratory, 3 intermediary).
 Mark registra_lavorazioni(Work& w, xbase::Table& lavor, uint32_t recno, bool stampa,
                           const QString& chip, int cod_uten);
+// The same from the processing search: lavor_r, the record number as a text right-aligned
+// in 10 and tipo_utente.
+Mark registra_lavorazioni_ricerca(Work& w, xbase::Table& lavor_r, uint32_t recno, bool stampa,
+                                  const QString& chip);
 
 // The printing rule for the current row of a processing table: a certificate (type "1",
 // des_tipo "c") is marked and printed; an accompanying document ("a") is printed without

@@ -550,8 +550,17 @@ QString ritorna_documenti(State& s, const QStringList& a) {
 
 // ---- 10. Ritorna_lotti ------------------------------------------------------------------
 
-Assignments lot_row(const State& s, const Lot& l) {
-  const Document* d = s.find_document(l.doc_tipo, l.doc_nume);
+// The documents by type and number, for answers that name many lots.
+using DocumentIndex = QHash<QPair<QString, int>, const Document*>;
+DocumentIndex index_documents(const State& s) {
+  DocumentIndex index;
+  index.reserve(static_cast<qsizetype>(s.documents.size()));
+  for (const Document& d : s.documents) index.insert({d.doc_tipo.trimmed(), d.doc_nume}, &d);
+  return index;
+}
+
+Assignments lot_row(const DocumentIndex& documents, const Lot& l) {
+  const Document* d = documents.value({l.doc_tipo.trimmed(), l.doc_nume}, nullptr);
   Document empty;
   if (!d) d = &empty;
   Assignments a = {{"lotto_n", text(l.lotto_n)},
@@ -604,19 +613,20 @@ QString ritorna_lotti(State& s, const QStringList& a) {
   const QString holder = norm(a[0]), mode = a[1].trimmed(), ear_tag = norm(a[4]);
   const int number = a[2].trimmed().isEmpty() ? -1 : parse_number(a[2]);
   const int kind = holder_kind_of(a[5]);
+  const DocumentIndex documents = index_documents(s);
   for (const Lot& l : s.lots) {
     if (norm(l.holder) != holder) continue;
     if (kind && l.holder_kind != kind) continue;
     if (mode == QLatin1String("1")) {
       if (!a[2].trimmed().isEmpty() && l.doc_nume != number) continue;
       if (!ear_tag.isEmpty()) {
-        const Document* d = s.find_document(l.doc_tipo, l.doc_nume);
+        const Document* d = documents.value({l.doc_tipo.trimmed(), l.doc_nume}, nullptr);
         if (!d || norm(d->doc_matr) != ear_tag) continue;
       }
     } else if (mode != QLatin1String("3")) {
       continue;
     }
-    out.row(lot_row(s, l));
+    out.row(lot_row(documents, l));
   }
   return out.xml();
 }

@@ -26,7 +26,7 @@ using common::q;
 const char* const kRefusedPrint = "Impossibile stampare ora si sono verificati dei problemi";
 const char* const kRefusedChip = "Impossibile creare ora si sono verificati dei problemi";
 
-class Buttons : public OutputsFixture {
+class ProcessingButtonsTest : public OutputsFixture {
  protected:
   void SetUp() override {
     OutputsFixture::SetUp();
@@ -56,7 +56,7 @@ class Buttons : public OutputsFixture {
   bool ean128_leave_ = false;
 };
 
-TEST_F(Buttons, EachButtonAgainstEachDestinationKind) {
+TEST_F(ProcessingButtonsTest, EachButtonAgainstEachDestinationKind) {
   const Dest kinds[] = {Dest::Shop,           Dest::Restaurant, Dest::Operator,  Dest::Laboratory,
                         Dest::RistoranteText, Dest::MensaText,  Dest::OtherText, Dest::Declassed};
   QStringList outs;
@@ -111,7 +111,7 @@ TEST_F(Buttons, EachButtonAgainstEachDestinationKind) {
   EXPECT_EQ(first_prompt(), ui::Prompt("Selezionare una lavorazione", ui::Icon::Exclamation, "STAMPA"));
 }
 
-TEST_F(Buttons, ARefusedMarkIsTakenBackAndTheLabelFollowsAnAcceptedOne) {
+TEST_F(ProcessingButtonsTest, ARefusedMarkIsTakenBackAndTheLabelFollowsAnAcceptedOne) {
   const QString out = add("53VARN", 10, Dest::Shop, 25, "FESA");
   open_lot("53VARN");
   const uint32_t recno = recno_of(out);
@@ -160,7 +160,7 @@ TEST_F(Buttons, ARefusedMarkIsTakenBackAndTheLabelFollowsAnAcceptedOne) {
   EXPECT_EQ(prompt_texts(), QStringList{"Lavorazione già stampata!"});
 }
 
-TEST_F(Buttons, TheBreedRewriteOfTheRetailerPlatformStaysInItsOwnRow) {
+TEST_F(ProcessingButtonsTest, TheBreedRewriteOfTheRetailerPlatformStaysInItsOwnRow) {
   const QString platform = add("53VARN", 10, Dest::Shop, 30, "FESA", "8956786");
   const QString other = add("53VARN", 11, Dest::Shop, 20, "GIRELLO");
   open_lot("53VARN");
@@ -187,7 +187,7 @@ TEST_F(Buttons, TheBreedRewriteOfTheRetailerPlatformStaysInItsOwnRow) {
   EXPECT_TRUE(printed_text(1).contains("Tipo Genetico: incrocio madre Chianina"));
 }
 
-TEST_F(Buttons, WhatStampaPrintsForEachKind) {
+TEST_F(ProcessingButtonsTest, WhatStampaPrintsForEachKind) {
   const QString declassed = add("53VARN", 10, Dest::Declassed, 15, "TAGLI MISTI");
   const QString operator_ = add("53VARN", 11, Dest::Laboratory, 35, "ANTERIORE");
   open_lot("53VARN");
@@ -223,7 +223,7 @@ TEST_F(Buttons, WhatStampaPrintsForEachKind) {
   EXPECT_EQ(on_service("21VARN", shop).stampa, "1");
 }
 
-TEST_F(Buttons, ChipCardsThroughTheWriter) {
+TEST_F(ProcessingButtonsTest, ChipCardsThroughTheWriter) {
   const QString shop = add("53VARN", 10, Dest::Shop, 42, "NOCE");
   const QString text = add("53VARN", 11, Dest::OtherText, 18, "MACINATO");
   open_lot("53VARN");
@@ -242,7 +242,7 @@ TEST_F(Buttons, ChipCardsThroughTheWriter) {
   EXPECT_EQ(lavor_r(recno_of(text), "chip"), "CHIPL");
 }
 
-TEST_F(Buttons, AnOutputThatCannotBeMadeIsNotMarked) {
+TEST_F(ProcessingButtonsTest, AnOutputThatCannotBeMadeIsNotMarked) {
   const QString shop = add("53VARN", 10, Dest::Shop, 42);
   {
     // A processing made by a laboratory the local register does not know.
@@ -279,7 +279,7 @@ TEST_F(Buttons, AnOutputThatCannotBeMadeIsNotMarked) {
   EXPECT_EQ(on_service("53VARN", shop2).chip, "PDF");
 }
 
-TEST_F(Buttons, SectioningLabelsMarkOnlyWhenTheyPrint) {
+TEST_F(ProcessingButtonsTest, SectioningLabelsMarkOnlyWhenTheyPrint) {
   const QString shop = add("53VARN", 10, Dest::Shop, 42, "FESA");
   open_lot("53VARN");
   const uint32_t recno = recno_of(shop);
@@ -306,7 +306,7 @@ TEST_F(Buttons, SectioningLabelsMarkOnlyWhenTheyPrint) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString((dir_ / bmp).string()))) << bmp;
 }
 
-TEST_F(Buttons, AMarkWithoutAnswerStaysSet) {
+TEST_F(ProcessingButtonsTest, AMarkWithoutAnswerStaysSet) {
   const QString shop = add("53VARN", 10, Dest::Shop, 42);
   open_lot("53VARN");
   const uint32_t recno = recno_of(shop);

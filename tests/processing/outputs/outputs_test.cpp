@@ -33,7 +33,7 @@ class ProcessingOutputs : public ::testing::Test {
   void TearDown() override { platform::reset_clock(); }
 
   // One processing row of layout C; `changes` overrides fields.
-  xbase::Table row(const xbase::Assignments& changes = {}) {
+  report::Row row(const xbase::Assignments& changes = {}) {
     xbase::Table t = xbase::Table::in_memory("docma_web", documents::docma_web_structure(documents::Layout::C));
     xbase::Assignments a = {
         {"cons_r1", std::string("CONSORZIO VARN")},   {"cons_r2", std::string("CARNI BOVINE")},
@@ -56,7 +56,7 @@ class ProcessingOutputs : public ::testing::Test {
     for (const auto& c : changes) a.push_back(c);
     EXPECT_TRUE(t.append(a).ok());
     t.go_top();
-    return t;
+    return report::row_of(t);
   }
   QStringList lines_of(const std::filesystem::path& f) {
     QFile file(QString::fromStdString(f.string()));
@@ -72,7 +72,7 @@ class ProcessingOutputs : public ::testing::Test {
 };
 
 TEST_F(ProcessingOutputs, CardsOfALayoutCRow) {
-  xbase::Table t = row();
+  report::Row t = row();
   auto scale = chip_check(place_, t, 42, "BU00001");
   ASSERT_TRUE(scale.ok()) << scale.message();
   EXPECT_EQ(scale->dialog, "docmca2a");
@@ -89,7 +89,7 @@ TEST_F(ProcessingOutputs, CardsOfALayoutCRow) {
 }
 
 TEST_F(ProcessingOutputs, LabelTextOfALayoutCRow) {
-  xbase::Table t = row();
+  report::Row t = row();
   auto label = pdf_check(place_, t, "NOCE DI VITELLO", 42, "BU00001");
   ASSERT_TRUE(label.ok()) << label.message();
   ASSERT_EQ(label->text.size(), 636);
@@ -121,7 +121,7 @@ TEST_F(ProcessingOutputs, ChecksRefuseBeforeAnythingIsMade) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    xbase::Table t = row(c.changes);
+    report::Row t = row(c.changes);
     ProcessingPlace place = place_;
     if (c.no_writer) place.chip_writer = tmp_.filePath("writchip.exe");
     auto scale = chip_check(place, t, c.peso, "BU00001");
@@ -141,14 +141,14 @@ TEST_F(ProcessingOutputs, ChecksRefuseBeforeAnythingIsMade) {
     }
   }
   printer_.set_no_printer(true);
-  xbase::Table t = row();
+  report::Row t = row();
   auto label = pdf_check(place_, t, "FESA", 42, "BU00001");
   ASSERT_FALSE(label.ok());
   EXPECT_TRUE(QString::fromStdString(label.message()).startsWith("Stampa non possibile: "));
 }
 
 TEST_F(ProcessingOutputs, TheCsvRecordItsLinesAndItsFile) {
-  xbase::Table t = row({{"sog_razz", std::string("Razza: Chianina")}});
+  report::Row t = row({{"sog_razz", std::string("Razza: Chianina")}});
   auto two = csv_check(place_, t, "FESA", 25, CsvMethod::FileCsv);
   ASSERT_TRUE(two.ok()) << two.message();
   EXPECT_EQ(two->file.filename().string(), "varn_ch_brov_16-03-2026.txt");
@@ -176,7 +176,7 @@ TEST_F(ProcessingOutputs, TheCsvRecordItsLinesAndItsFile) {
   EXPECT_EQ(lines_of(two->file).size(), 8);
 
   // The type-1 crossbreed's wording in field 16.
-  xbase::Table cross = row();
+  report::Row cross = row();
   auto c = csv_check(place_, cross, "FESA", 25, CsvMethod::FileCsv);
   ASSERT_TRUE(c.ok());
   EXPECT_EQ(c->file.filename().string(), "varn_mtt_brov_16-03-2026.txt");
@@ -209,7 +209,7 @@ TEST_F(ProcessingOutputs, CsvFileNamesAndRefusals) {
       {{{"sog_razz", std::string("")}}, "Razza soggetto non valida"},
   };
   for (const Refusal& r : refusals) {
-    xbase::Table t = row(r.changes);
+    report::Row t = row(r.changes);
     auto c = csv_check(place_, t, "FESA", 25, CsvMethod::FileCsv);
     ASSERT_FALSE(c.ok()) << r.message;
     EXPECT_EQ(c.message(), r.message);
@@ -217,7 +217,7 @@ TEST_F(ProcessingOutputs, CsvFileNamesAndRefusals) {
   EXPECT_TRUE(QDir(tmp_.filePath("tmpdir")).entryList(QDir::Files).isEmpty()) << "a refused run writes nothing";
 
   // A semicolon in a value would shift every later field.
-  xbase::Table t = row({{"pro_ragi", std::string("ROSSI; BIANCHI")}});
+  report::Row t = row({{"pro_ragi", std::string("ROSSI; BIANCHI")}});
   auto c = csv_check(place_, t, "FESA", 25, CsvMethod::FileCsv);
   ASSERT_TRUE(c.ok());
   const QStringList f = QString::fromLatin1(c->lines.left(c->lines.indexOf("\r\n"))).split(';');
@@ -238,7 +238,7 @@ TEST_F(ProcessingOutputs, SectioningLabelsCheckTheRowBeforeTheForm) {
       {{{"sog_razz", std::string("Razza: Limousine")}}, "Razza soggetto non valida"},
   };
   for (const Case& c : cases) {
-    xbase::Table t = row(c.changes);
+    report::Row t = row(c.changes);
     Ean128Logic logic(place_, t, "FESA", 42, [] { return true; });
     const auto st = logic.check_row();
     if (c.message) {
