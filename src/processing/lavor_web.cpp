@@ -98,6 +98,12 @@ platform::Result<LavorWeb> LavorWeb::create(const std::filesystem::path& dir, We
 LavorWeb::LavorWeb(std::filesystem::path dir, WebVariant v, xbase::Table t)
     : dir_(std::move(dir)), variant_(v), table_(std::move(t)) {}
 
+// The moved-from handle owns nothing: only the last owner drops the file.
+LavorWeb::LavorWeb(LavorWeb&& other) noexcept
+    : dir_(std::move(other.dir_)), variant_(other.variant_), table_(std::move(other.table_)) {
+  other.table_.reset();
+}
+
 LavorWeb::~LavorWeb() {
   if (!table_) return;
   (void)table_->close();

@@ -60,7 +60,7 @@ struct WebSource {
 class LavorWeb {
  public:
   static platform::Result<LavorWeb> create(const std::filesystem::path& dir, WebVariant v);
-  LavorWeb(LavorWeb&&) noexcept = default;
+  LavorWeb(LavorWeb&& other) noexcept;
   LavorWeb& operator=(LavorWeb&&) = delete;
   ~LavorWeb();
 

@@ -35,6 +35,7 @@ class ProcessingButtonsTest : public OutputsFixture {
     // article, "Emissione EAN128".
     modals_->on("ean128", [this](QDialog& d) {
       ++ean128_forms_;
+      lavor_web_seen_ = xbase::Table::exists(dir_, kLavorWeb);
       if (ean128_leave_) return d.reject();
       auto* box = d.findChild<QLineEdit*>("sez_bcee");
       QTest::keyClicks(box, "IT 1234 L");
@@ -54,6 +55,7 @@ class ProcessingButtonsTest : public OutputsFixture {
   QStringList shown() const { return prompt_texts() + dialog_texts_; }
   int ean128_forms_ = 0;
   bool ean128_leave_ = false;
+  bool lavor_web_seen_ = false;
 };
 
 TEST_F(ProcessingButtonsTest, EachButtonAgainstEachDestinationKind) {
@@ -286,6 +288,7 @@ TEST_F(ProcessingButtonsTest, SectioningLabelsMarkOnlyWhenTheyPrint) {
   ean128_leave_ = true;
   EXPECT_EQ(press("ean128", recno), ButtonOutcome::Refused);
   EXPECT_EQ(ean128_forms_, 1);
+  EXPECT_TRUE(lavor_web_seen_) << "the form reads the row of lavor_web";
   EXPECT_EQ(marks_sent(), 0) << "leaving the form marks nothing";
 
   ean128_leave_ = false;

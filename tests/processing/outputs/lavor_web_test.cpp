@@ -60,6 +60,7 @@ TEST_F(LavorWebTest, EachVariantHasItsFieldsAndTheRowOfTheProcessing) {
     ASSERT_TRUE(web->fill(work_, {search_->lotti_r(), search_->lavor_r(), "Razza: Chianina",
                                   {"MACELLERIA UNO", "BU", "00001"}, "LAB. PERUGIA", "IT 1234 L"})
                     .ok());
+    EXPECT_TRUE(xbase::Table::exists(dir_, kLavorWeb)) << "a table file while the output runs";
     goldens::expect_golden(dump(web->table()), c.golden);
   }
   EXPECT_FALSE(xbase::Table::exists(dir_, kLavorWeb)) << "each table is dropped when it goes";
