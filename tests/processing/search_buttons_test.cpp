@@ -22,10 +22,7 @@ class Buttons : public ProcessingFixture {
  protected:
   void SetUp() override {
     ProcessingFixture::SetUp();
-    work_.tipo_utente = 2;
-    work_.chi_pro = "PG";
-    work_.chi_codi = "20001";
-    work_.chi_nome = "LAB. PERUGIA";
+    as_laboratory();
     // Lot 53 holds: 1 a shop, 2 declassed, 3 an operator (printed). More kinds are added.
     std::lock_guard lock(sim().mutex);
     const docvarn::Processing base = sim().processings.front();
