@@ -4,19 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QFile>
 
 #include "../support/barcode_decode.h"
 #include "common/helpers.h"
 #include "emission/processing_outputs.h"
 #include "fixture.h"
+#include "../support/widgets.h"
+#include "processing/lavorazioni_ricerca_form.h"
 #include "processing/search_buttons.h"
 
 namespace processing::testing {
 namespace {
 
 using common::q;
+using testsupport::named_child;
 
 class Buttons : public ProcessingFixture {
  protected:
@@ -247,6 +254,39 @@ TEST_F(Buttons, ChipCardsNeedTheirWriterBeforeTheMark) {
   run_search_button(s, out.get(), SearchButton::ChipLaboratorio, 3);
   EXPECT_TRUE(prompt_texts().isEmpty());
   EXPECT_EQ(stored("53VARN")[2].chip, "CHIPL");
+}
+
+// The buttons act on the processing selected in the list of the lot the list shows, also
+// after keyboard moves between lots and processings.
+TEST_F(Buttons, TheSelectedRowAfterKeyboardMoves) {
+  SearchLogic s(work_);
+  auto out = outputs();
+  LavorazioniRicercaForm form(s, [&](const QString& name, uint32_t recno) {
+    run_search_button(s, out.get(), *search_button_named(name), recno);
+  });
+  form.show();
+  named_child<QCheckBox>(form, "check_tutti")->click();
+  named_child<QPushButton>(form, "ricerca")->click();
+  QTableView* elenco = form.elenco();
+  ASSERT_GE(elenco->model()->rowCount(), 2);
+  const QRect first = elenco->visualRect(elenco->model()->index(0, 0));
+  QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, first.center());
+  ASSERT_EQ(s.lavor_r_lot(), "53VARN");
+  QTest::keyClick(elenco, Qt::Key_Down);
+  EXPECT_EQ(s.lavor_r_lot(), "54VARN");
+  EXPECT_TRUE(prompt_texts().contains("Lotto non lavorato!"));
+  QTest::keyClick(elenco, Qt::Key_Up);
+  ASSERT_EQ(s.lavor_r_lot(), "53VARN");
+  QTableView* list1 = form.list1();
+  ASSERT_EQ(list1->model()->rowCount(), 11);
+  QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list1->model()->index(0, 0)).center());
+  QTest::keyClick(list1, Qt::Key_Down);  // the declassed processing
+  named_child<QPushButton>(form, "stampa")->click();
+  const auto held = stored("53VARN");
+  EXPECT_EQ(held[0].stampa, "");
+  EXPECT_EQ(held[1].stampa, "1");
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  EXPECT_TRUE(printed_text(0).contains("DOCUMENTO DI TRACCIABILITA'"));
 }
 
 }  // namespace
