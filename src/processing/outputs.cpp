@@ -1,6 +1,7 @@
 #include "processing/outputs.h"
 
 #include "emission/processing_outputs.h"
+#include "processing/ean128_form.h"
 #include "platform/clock.h"
 
 namespace processing {
@@ -45,9 +46,14 @@ class ProgramOutputs : public OutputRunner {
         if (!record) return record.error();
         return {};
       }
-      case OutputKind::Ean128: break;
+      case OutputKind::Ean128: {
+        // The form is answered before the mark: labels it cannot build are never marked.
+        ean128_ = ask_ean128(c.row, c.parte, c.peso);
+        if (!ean128_) return platform::Error{"Etichette EAN128 non emesse"};
+        return {};
+      }
     }
-    return platform::Error{"Le etichette EAN128 di una lavorazione non sono ancora disponibili"};
+    return {};
   }
 
   platform::Status produce(const OutputCall& c) override {
@@ -64,13 +70,18 @@ class ProgramOutputs : public OutputRunner {
         return emission::write_card(env_, *input);
       }
       case OutputKind::Csv: return emission::write_csv(env_.dir, c.row, c.parte, c.peso, today());
-      case OutputKind::Ean128: break;
+      case OutputKind::Ean128: {
+        if (!ean128_ || !env_.printer) return platform::Error{"Etichette EAN128 non preparate"};
+        const Ean128Labels labels = *std::exchange(ean128_, std::nullopt);
+        return ean128_print(env_.dir, *env_.printer, c.row, c.parte, labels);
+      }
     }
-    return platform::Error{"Le etichette EAN128 di una lavorazione non sono ancora disponibili"};
+    return {};
   }
 
  private:
   emission::ProcessingOutputEnv env_;
+  std::optional<Ean128Labels> ean128_;  // what the form built for the call in hand
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "emission/processing_outputs.h"
 #include "fixture.h"
 #include "../support/widgets.h"
+#include "platform/ui/modal.h"
 #include "processing/lavorazioni_ricerca_form.h"
 #include "processing/search_buttons.h"
 
@@ -287,6 +289,40 @@ TEST_F(Buttons, TheSelectedRowAfterKeyboardMoves) {
   EXPECT_EQ(held[1].stampa, "1");
   ASSERT_EQ(printer_->printed().size(), 1u);
   EXPECT_TRUE(printed_text(0).contains("DOCUMENTO DI TRACCIABILITA'"));
+}
+
+// "EAN128": the form is answered before the mark; its four symbols decode to their
+// element strings; leaving it with "Esci" marks nothing.
+TEST_F(Buttons, Ean128LabelsAfterTheFormAndTheMark) {
+  SearchLogic s(work_);
+  ASSERT_NO_FATAL_FAILURE(open_53(s));
+  auto out = outputs();
+  ui::ScriptedModals modals;
+  modals.expect("ean128", [](QDialog& form) { named_child<QPushButton>(form, "esci")->click(); });
+  run_search_button(s, out.get(), SearchButton::Ean128, 1);
+  EXPECT_EQ(stored("53VARN")[0].chip, "");
+  modals.expect("ean128", [](QDialog& form) {
+    EXPECT_EQ(form.windowTitle(), "Sezionamento Conad");
+    testsupport::type_into(named_child<QLineEdit>(form, "sez_bcee"), "IT 9 L");
+    named_child<QPushButton>(form, "emissione")->click();
+  });
+  prompts_->clear();
+  run_search_button(s, out.get(), SearchButton::Ean128, 1);
+  EXPECT_EQ(modals.pending(), 0);
+  EXPECT_TRUE(prompt_texts().isEmpty()) << prompt_texts().join("|").toStdString();
+  EXPECT_EQ(stored("53VARN")[0].chip, "EAN128");
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  EXPECT_EQ(printer_->printed()[0].way, report::PrintWay::PreviewThenDialog);
+  const testsupport::Decoded first =
+      testsupport::decode(QImage(tmp_.filePath("CONAD1A.BMP")), ZXing::BarcodeFormat::Code128);
+  ASSERT_TRUE(first.ok);
+  EXPECT_EQ(first.bytes.substr(0, 2), "01");
+  EXPECT_NE(first.bytes.find("3102008000"), std::string::npos);  // 80.00 kg in hundredths
+  EXPECT_NE(first.bytes.find("100000000053"), std::string::npos);
+  const testsupport::Decoded third =
+      testsupport::decode(QImage(tmp_.filePath("CONAD3C.BMP")), ZXing::BarcodeFormat::Code128);
+  ASSERT_TRUE(third.ok);
+  EXPECT_NE(third.bytes.find("7031380IT 9 L"), std::string::npos);
 }
 
 }  // namespace
