@@ -3,6 +3,7 @@
 #include "emission/processing_outputs.h"
 #include "processing/ean128_form.h"
 #include "platform/clock.h"
+#include "platform/ui/prompt.h"
 
 namespace processing {
 
@@ -57,6 +58,16 @@ class ProgramOutputs : public OutputRunner {
   }
 
   platform::Status produce(const OutputCall& c) override {
+    platform::Status done = make(c);
+    // The outputs' own closing words, in the message dialog.
+    if (done && c.kind == OutputKind::Pdf417) ui::message(QStringLiteral("Stampa PDF Completata "));
+    if (done && (c.kind == OutputKind::Chip || c.kind == OutputKind::ChipLab))
+      ui::message(QStringLiteral("Scrittura chip card Completata "));
+    return done;
+  }
+
+ private:
+  platform::Status make(const OutputCall& c) {
     switch (c.kind) {
       case OutputKind::Pdf417: return emission::processing_pdf(env_, c.row, c.parte, c.peso, c.code);
       case OutputKind::Chip: {
@@ -79,7 +90,6 @@ class ProgramOutputs : public OutputRunner {
     return {};
   }
 
- private:
   emission::ProcessingOutputEnv env_;
   std::optional<Ean128Labels> ean128_;  // what the form built for the call in hand
 };

@@ -176,7 +176,7 @@ TEST_F(Buttons, ARefusedMarkIsTakenBackAndTheLabelDecodes) {
   EXPECT_TRUE(printer_->printed().empty());
   prompts_->clear();
   run_search_button(s, out.get(), SearchButton::Pdf417, 4);
-  EXPECT_TRUE(prompt_texts().isEmpty());
+  EXPECT_EQ(prompt_texts(), QStringList{"Stampa PDF Completata "});
   EXPECT_EQ(lavor_r_field(s, 4, "chip"), "PDF");
   EXPECT_EQ(stored("53VARN")[3].chip, "PDF");
   ASSERT_EQ(printer_->printed().size(), 1u);
@@ -244,7 +244,7 @@ TEST_F(Buttons, ChipCardsNeedTheirWriterBeforeTheMark) {
   prompts_->clear();
   auto out = outputs();
   run_search_button(s, out.get(), SearchButton::ChipMacelleria, 1);
-  EXPECT_TRUE(prompt_texts().isEmpty());
+  EXPECT_EQ(prompt_texts(), QStringList{"Scrittura chip card Completata "});
   EXPECT_EQ(stored("53VARN")[0].chip, "CHIP");
   QFile card(tmp_.filePath("writchip-card.dat"));
   ASSERT_TRUE(card.open(QIODevice::ReadOnly));
@@ -254,7 +254,7 @@ TEST_F(Buttons, ChipCardsNeedTheirWriterBeforeTheMark) {
   EXPECT_TRUE(bytes.contains("\r\n479 080000\r\n"));  // 80 kg
   prompts_->clear();
   run_search_button(s, out.get(), SearchButton::ChipLaboratorio, 3);
-  EXPECT_TRUE(prompt_texts().isEmpty());
+  EXPECT_EQ(prompt_texts(), QStringList{"Scrittura chip card Completata "});
   EXPECT_EQ(stored("53VARN")[2].chip, "CHIPL");
 }
 
