@@ -66,12 +66,14 @@ class DocService {
   virtual ~DocService() = default;
   virtual service::Channel& shared() = 0;
   virtual service::Channel& one_call() = 0;
-  // Ends the launcher's work after `error`, shown once (nothing when already ended).
+  // Ends the launcher's work after `error`, shown once as "Error: <code> - <message>"
+  // (code 0: 5, an unreadable answer); nothing when already ended.
   virtual void abandon(const platform::Error& error) = 0;
   virtual bool abandoned() const = 0;
 };
 
-// A report to show in a print preview that prints to the default printer.
+// A report of the documents' layouts over rows, printed through the report writer's print
+// seam (report::print) in a preview that prints to the default printer.
 struct ReportJob {
   QString layout;               // "varn", "documento_di_accompagnamento"
   xbase::Table* rows = nullptr; // rows to print (not deleted), in the table's current order
@@ -86,8 +88,6 @@ struct Hooks {
   std::function<std::optional<std::pair<QString, QString>>(QWidget* parent,
                                                            const QString& register_name)>
       zoom;
-  // Shows a report in its print preview (tests render it to a file instead).
-  std::function<platform::Status(QWidget* parent, const ReportJob& job)> preview;
 };
 
 struct Context {

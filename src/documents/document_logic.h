@@ -16,6 +16,7 @@
 
 #include "documents/context.h"
 #include "documents/form_state.h"
+#include "documents/recorded_print.h"
 
 class QWidget;
 
@@ -31,7 +32,15 @@ enum class End {
 
 enum class Guard { MatData, MatNume, Classification, HolderCode };
 
-enum class LotResult { Made, MadeProcessingsFollow, NameUsed, Failed };
+enum class LotResult {
+  Made,
+  MadeProcessingsFollow,
+  NameUsed,
+  Reprinted,   // the name was this document's own stored lot: its accompanying document
+               // was printed again
+  Failed,      // the service answered neither "registered" nor "name used"; nothing shown
+  CallFailed,  // the call failed and `connect` has shown why
+};
 
 class DocumentLogic {
  public:
@@ -71,6 +80,8 @@ class DocumentLogic {
   void code_check(int part);        // leaving a code box
   void after_part_pick(int part);   // after "CERCA"
   static bool yield_ok(int resa) { return resa >= 0 && resa <= 100; }
+  // The first part whose yield is out of range (-1: none).
+  int bad_yield() const;
 
   // ---- buttons
   End salva(QWidget* parent = nullptr);         // Command4
@@ -108,16 +119,31 @@ class DocumentLogic {
   bool refuse_animal();
   bool check_classification();
   bool check_half_carcass();
+  // Every part's yield within 0..100, as leaving its box requires; false after a message.
+  bool check_yields();
   platform::Status certifica(const QString& new_tipo, const QString& new_nume);
   platform::Status aggiorna_documento(const QString& new_nume);
   // Certificate header lines 1-6 of the form's document type, from config.
   QStringList header_lines() const;
   platform::Status print_rows(QWidget* parent, const QString& layout, xbase::Table& rows);
-  End after_print_offer(QWidget* parent, const QString& new_tipo, const QString& new_nume);
+  End after_print_offer(const QString& new_tipo, const QString& new_nume);
+  struct CertificatePrint {
+    RecordedPrint outcome;
+    bool all_printed;  // the service had every part printed already
+  };
+  // The certificates of docma_web's rows that the service still expects printed
+  // (`Stampe`), through print_recorded. The parts to print are announced in tag dest
+  // order, or in record order.
+  CertificatePrint print_certificates(const QString& tipo, const QString& nume,
+                                      bool announce_in_dest_order);
   End ask_certify(const QString& key);
   // Certification of the docma row `key` (after its question was answered yes).
   void certify(const QString& key);
   bool service_failed(const platform::Error& e);
+  // The weight of this document's own stored lot `lot_name` (the local lotti row, or the
+  // service's lots the search loaded); nothing when the name is not this document's.
+  std::optional<double> own_stored_lot(const QString& lot_name, const QString& doc_tipo,
+                                       const QString& doc_nume) const;
   // The name of the part's butcher in macel (trailing blanks removed), or "".
   QString butcher_name(const PartBox& p) const;
 

@@ -156,13 +156,24 @@ void DocumentiDiMacellazione::build() {
   top->addLayout(buttons);
 
   connect(esci_, &QPushButton::clicked, this, [this] { reject(); });
-  connect(salva_, &QPushButton::clicked, this, [this] {
+  // A refused yield takes the focus back into its box, as leaving the box does.
+  auto to_bad_yield = [this] {
+    if (const int bad = logic_->bad_yield(); bad >= 0) {
+      frame_->setCurrentIndex(1);
+      parts_[size_t(bad)].resa->setFocus();
+    }
+  };
+  connect(salva_, &QPushButton::clicked, this, [this, to_bad_yield] {
     pull();
-    act(logic_->salva(this));
+    const End e = logic_->salva(this);
+    if (e == End::StayOpen) to_bad_yield();
+    act(e);
   });
-  connect(stampa1_, &QPushButton::clicked, this, [this] {
+  connect(stampa1_, &QPushButton::clicked, this, [this, to_bad_yield] {
     pull();
-    act(logic_->stampa_parts(this));
+    const End e = logic_->stampa_parts(this);
+    if (e == End::StayOpen) to_bad_yield();
+    act(e);
   });
   connect(stampa2_, &QPushButton::clicked, this, [this] {
     pull();

@@ -161,14 +161,28 @@ DocumentiDiMacellazioneRicerca::DocumentiDiMacellazioneRicerca(Context& ctx, QWi
   connect(cfind_doc_, &QLineEdit::textEdited, this, [this] { check1_->setChecked(false); });
   connect(check1_, &QCheckBox::clicked, this, [this] { cfind_doc_->clear(); });
   connect(ricerca, &QPushButton::clicked, this, [this] { this->ricerca(); });
-  connect(elenco_, &QTableView::clicked, this, [this] { row_clicked(); });
+  // The current row, moved by the mouse or the keyboard, is the one loaded.
+  connect(elenco_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (!reloading_) row_clicked(current.isValid() ? documents_->recno(current.row()) : 0);
+          });
   connect(nuovo, &QPushButton::clicked, this, [this] { this->nuovo(); });
   connect(scheda, &QPushButton::clicked, this, [this] { apri(2); });
   connect(stampa, &QPushButton::clicked, this, [this] { apri(3); });
   connect(esci, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-DocumentiDiMacellazioneRicerca::~DocumentiDiMacellazioneRicerca() = default;
+DocumentiDiMacellazioneRicerca::~DocumentiDiMacellazioneRicerca() {
+  // The views outlive this body (they are children of the dialog) and may still ask their
+  // models while they go; the models read the logic, which goes with this object: they
+  // are taken from the views and deleted first.
+  elenco_->setModel(nullptr);
+  list1_->setModel(nullptr);
+  delete documents_;
+  delete lower_;
+  documents_ = nullptr;
+  lower_ = nullptr;
+}
 
 bool DocumentiDiMacellazioneRicerca::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cfind_doc_ && event->type() == QEvent::FocusOut) {
@@ -187,8 +201,11 @@ uint32_t DocumentiDiMacellazioneRicerca::selected_recno() const {
 }
 
 void DocumentiDiMacellazioneRicerca::reload() {
+  // A reset of the list is not the user moving to another row.
+  reloading_ = true;
   documents_->reload();
   lower_->reload();
+  reloading_ = false;
 }
 
 void DocumentiDiMacellazioneRicerca::check_abandoned(bool ok) {
@@ -201,8 +218,8 @@ void DocumentiDiMacellazioneRicerca::ricerca() {
   check_abandoned(ok);
 }
 
-void DocumentiDiMacellazioneRicerca::row_clicked() {
-  const bool ok = logic_->row_click(selected_recno());
+void DocumentiDiMacellazioneRicerca::row_clicked(uint32_t recno) {
+  const bool ok = logic_->row_click(recno);
   lower_->reload();
   if (!ok) check_abandoned(ok);
 }

@@ -66,7 +66,8 @@ class DocumentiDiMacellazioneRicerca : public QDialog {
   LowerModel& lower_model() { return *lower_; }
 
   void ricerca();
-  void row_clicked();
+  // The current row of elenco became the document `recno` (0: none).
+  void row_clicked(uint32_t recno);
   void nuovo();
   void apri(int mode);
 
@@ -86,6 +87,7 @@ class DocumentiDiMacellazioneRicerca : public QDialog {
   QCheckBox* check1_ = nullptr;
   QTableView* elenco_ = nullptr;
   QTableView* list1_ = nullptr;
+  bool reloading_ = false;
 };
 
 }  // namespace documents

@@ -43,11 +43,13 @@ SearchLogic::~SearchLogic() = default;
 void SearchLogic::close_documenti() {
   documenti_.reset();
   listed_.clear();
+  loaded_ = 0;
 }
 
 void SearchLogic::clear_lists() {
   listed_.clear();
   lower_.clear();
+  loaded_ = 0;
 }
 
 bool SearchLogic::ricerca(const QString& cfind_doc, bool check1) {
@@ -80,12 +82,14 @@ bool SearchLogic::ricerca(const QString& cfind_doc, bool check1) {
 
 bool SearchLogic::row_click(uint32_t recno) {
   lower_.clear();
+  loaded_ = 0;
   if (recno == 0 || !documenti_) return true;
   lotti_r_.reset();
   (void)xbase::Table::remove(ctx_.dir, std::string(store::kLottiR));
   if (xbase::Table* lavor = ctx_.tables.lavor; lavor && lavor->is_open()) (void)lavor->zap();
   xbase::Table& d = *documenti_;
   if (!d.go_to(recno)) return true;
+  loaded_ = recno;
   auto f = [&](const char* n) { return q(d.text(n)); };
   if (service::is_set(f("int_prov"), f("int_codi")) || service::is_set(f("lab_intp"), f("lab_intc"))) {
     auto lots = service::ritorna_lotti_documento(ctx_.service->shared(), f("int_prov"),
@@ -161,7 +165,7 @@ bool SearchLogic::apri(int mode, uint32_t recno) {
                 QStringLiteral("Gestione Documenti di Macellazione"));
     return true;
   }
-  if (lower_.empty() && !row_click(recno)) return false;
+  if (loaded_ != recno && !row_click(recno)) return false;
   open_form_(mode, w10(recno));
   clear_lists();
   close_documenti();

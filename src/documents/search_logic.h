@@ -24,12 +24,16 @@ class SearchLogic {
 
   // "Ricerca". Returns false when the launcher's work was abandoned.
   bool ricerca(const QString& cfind_doc, bool check1);
-  // Row click on elenco: `recno` of the chosen document (0: no row). False: abandoned.
+  // The current row of elenco became `recno` (mouse or keyboard; 0: no row): its parts or
+  // its lot and processings are loaded. False: abandoned.
   bool row_click(uint32_t recno);
+  // The document whose lower list, lot and processings are loaded (0: none).
+  uint32_t loaded() const { return loaded_; }
   // "Nuovo": returns the text for cfind_doc afterwards (unchanged when refused), or
   // nullopt when nothing changed.
   std::optional<QString> nuovo();
-  // "Scheda" (2) / "Stampa" (3) on the chosen row (0: none). False: abandoned.
+  // "Scheda" (2) / "Stampa" (3) on the chosen row (0: none), loaded first when it is not
+  // the loaded one: the form always opens on what is loaded. False: abandoned.
   bool apri(int mode, uint32_t recno);
 
   // The answer of the last search (null when none is open), rows in record order.
@@ -49,6 +53,7 @@ class SearchLogic {
   std::optional<xbase::Table> documenti_;
   std::vector<uint32_t> listed_;
   std::vector<LowerRow> lower_;
+  uint32_t loaded_ = 0;
   std::optional<xbase::Table> lotti_r_;
 };
 

@@ -27,8 +27,14 @@ bool SoapDocService::abandoned() const { return ended_ || launcher_.is_abandoned
 
 void SoapDocService::abandon(const platform::Error& error) {
   if (abandoned()) return;
-  ui::message(QString::fromStdString(error.message));
-  ended(error);
+  // Shown as every other failure of the launcher's work: "Error: <n> - <message>", an
+  // answer the documents cannot use being an unreadable answer unless it says otherwise.
+  soap::Failure f;
+  f.number = error.code != 0 ? error.code : soap::kUnreadableAnswer;
+  f.message = QString::fromStdString(error.message);
+  const QString shown = f.user_text();
+  ui::message(shown);
+  ended(platform::Error{shown.toStdString(), f.number});
 }
 
 void SoapDocService::ended(const platform::Error& error) {

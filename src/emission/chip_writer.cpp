@@ -60,8 +60,11 @@ platform::Status write_chip_card(const std::filesystem::path& dir, const std::fi
   process.setProgram(q(writer));
   process.setArguments({});
   process.setWorkingDirectory(q(dir));
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
-  process.start(QIODevice::NotOpen);
+  // The writer talks to nobody: its only answer is output.dat.
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.start();
   if (!process.waitForStarted(timeout_ms)) return writer_failed();
   if (!process.waitForFinished(timeout_ms)) {
     process.kill();

@@ -7,6 +7,7 @@
 //   11 (10) slaughterhouse EC stamp  12 (20) slaughterhouse short name
 //   13 (8) slaughter yymmdd + 2 blanks
 //   14 (2) age: (days from birth to slaughter) / 30 + 1, rounded half up, right-aligned
+//          (two blanks when either date is empty)
 //   15 (3) "ITA"  16 (10) laboratory EC stamp (absent: field left out)  17 "0"
 //   18 (20) slaughterhouse short name  19 (10) "V.A.R.N."  20 (10) "7T-MRO"
 //   21 (10) doc_nume trimmed + parte
@@ -30,8 +31,9 @@ struct CoopInput {
 };
 
 // The record. Errors: a category other than "A", "B", "E": "Tipo Animale non valido";
-// an age that does not fit two digits (birth after slaughter, or 99 months or more):
-// "Età del soggetto non valida"; a weight of 10000 kg or more.
+// an age that does not fit two digits (birth after slaughter, or more than 99):
+// "Età del soggetto non valida"; a weight of 10000 kg or more: "Peso del gruppo non
+// ammesso" (field 22 holds at most 9999.99 kg).
 platform::Result<QString> coop_record(const CoopInput& in);
 
 }  // namespace emission

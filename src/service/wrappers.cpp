@@ -15,13 +15,18 @@ void show_failure(const soap::Failure& failure, const QString& prefix) {
 }
 
 bool registra(Channel& ch, const QString& tipo, const QString& documento, const QString& parte,
-              const QString& carico) {
+              const QString& carico, bool* refused, soap::Failure* failure) {
   Answer answer = registra_titolo(ch, tipo, documento, parte, carico);
-  if (!answer.ok()) return false;
+  if (!answer.ok()) {
+    if (failure) *failure = answer.failure();
+    return false;
+  }
   xbase::Table& t = answer.value();
   t.go_top();
   const QString messaggio = t.eof() ? QString() : QString::fromStdString(t.text("messaggio"));
-  if (!messaggio.startsWith(QStringLiteral("OK")))
+  const bool refusal = !messaggio.startsWith(QStringLiteral("OK"));
+  if (refused) *refused = refusal;
+  if (refusal)
     ui::message(QStringLiteral("Problemi di connessione. Errore di registrazione!"), ui::Icon::Stop,
                 QStringLiteral("Attenzione"));
   return true;

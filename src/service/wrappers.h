@@ -24,8 +24,10 @@ void show_failure(const soap::Failure& failure, const QString& prefix = {});
 // registrazione!" (stop icon, title "Attenzione"). Returns true whenever the service
 // answered, refusal included; false only when the call failed (an answer without the
 // field messaggio among them), which the launcher has already shown: the caller stops.
+// `refused` (when given) tells a refusal from an acceptance; `failure` (when given) receives
+// the failure of a call that failed (outcome_unknown: the service may have stored it).
 bool registra(Channel& ch, const QString& tipo, const QString& documento, const QString& parte,
-              const QString& carico);
+              const QString& carico, bool* refused = nullptr, soap::Failure* failure = nullptr);
 
 // Asks which parts of a document may still be printed (Stampe with the key and the number
 // `tipo`, 1 for every caller): the answer's esito trimmed ("" when every part was

@@ -2,7 +2,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -227,6 +226,99 @@ TEST_F(Search, ListRepaintKeepsTheFormsRowCurrent) {
   EXPECT_TRUE(ran);
 }
 
+// The arrow keys move the current row as the mouse does: the row they reach is loaded (its
+// lot and processings, or its parts), and "Stampa" opens the form on it with its own lot.
+TEST_F(Search, ArrowKeysLoadTheRowTheyReachAndTheFormOpensOnIt) {
+  auto with_lot = doc(60);
+  with_lot.parts[0] = {};
+  with_lot.lab_intp = "LB", with_lot.lab_intc = "00001";
+  sim().documents.push_back(with_lot);
+  sim().documents.push_back(doc(61));
+  docvarn::Lot lot;
+  lot.lotto_n = "60VARN", lot.doc_nume = 60, lot.holder_kind = 2, lot.holder = "LB00001";
+  lot.peso = lot.res_peso = 300;
+  sim().lots.push_back(lot);
+  docvarn::Processing p;
+  p.lab_prov = "LB", p.lab_codi = "00001", p.lotto_ing = "60VARN", p.lotto_out = "OUT1";
+  p.peso_cer = 40, p.taglio = "FESA", p.mac_prov = "BU", p.mac_codi = "00002";
+  sim().processings.push_back(p);
+
+  ui::ScriptedModals modals;
+  DocumentiDiMacellazioneRicerca search(ctx_);
+  search.resize(800, 600);
+  search.show();
+  auto* check1 = search.findChild<QCheckBox*>("Check1");
+  auto* ricerca = search.findChild<QPushButton*>("Ricerca");
+  auto* elenco = search.findChild<QTableView*>("elenco");
+  auto click_row = [&](int row) {
+    QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {},
+                      elenco->visualRect(search.documents_model().index(row, 0)).center());
+  };
+  check1->click();
+  ricerca->click();
+  ASSERT_EQ(search.documents_model().rowCount(), 2);
+  click_row(0);
+  ASSERT_EQ(search.logic().loaded(), 1u);
+  ASSERT_NE(search.logic().lotti_r(), nullptr);
+  EXPECT_EQ(search.lower_model().rowCount(), 1);
+  EXPECT_EQ(ctx_.tables.lavor->record_count(), 1u);
+
+  QTest::keyClick(elenco, Qt::Key_Down);
+  EXPECT_EQ(search.logic().loaded(), 2u);
+  EXPECT_EQ(search.logic().lotti_r(), nullptr);
+  ASSERT_EQ(search.lower_model().rowCount(), 1);
+  EXPECT_EQ(search.lower_model().index(0, 3).data().toString(), "MEZZENA SX");
+  ctx_.tables.lavor->go_top();
+  EXPECT_TRUE(ctx_.tables.lavor->eof());
+
+  QString number;
+  bool with_lot_table = true;
+  modals.expect("documenti_di_macellazione", [&](QDialog& dlg) {
+    auto& form = static_cast<DocumentiDiMacellazione&>(dlg);
+    number = form.findChild<QLineEdit*>("cdoc_nume")->text().trimmed();
+    with_lot_table = form.logic().lotti_r() != nullptr;
+  });
+  search.findChild<QPushButton*>("Stampa")->click();
+  EXPECT_EQ(modals.pending(), 0);
+  EXPECT_EQ(number, "61");
+  EXPECT_FALSE(with_lot_table);
+
+  // Back up to the document with a lot: the form gets the lot the search holds.
+  check1->click();
+  ricerca->click();
+  click_row(1);
+  EXPECT_EQ(search.logic().loaded(), 2u);
+  QTest::keyClick(elenco, Qt::Key_Up);
+  EXPECT_EQ(search.logic().loaded(), 1u);
+  modals.expect("documenti_di_macellazione", [&](QDialog& dlg) {
+    auto& form = static_cast<DocumentiDiMacellazione&>(dlg);
+    number = form.findChild<QLineEdit*>("cdoc_nume")->text().trimmed();
+    xbase::Table* handed = form.logic().lotti_r();
+    ASSERT_NE(handed, nullptr);
+    EXPECT_EQ(handed, search.logic().lotti_r());
+    EXPECT_EQ(common::trim_right(q(handed->text("lotto_n"))), "60VARN");
+  });
+  search.findChild<QPushButton*>("Stampa")->click();
+  EXPECT_EQ(number, "60");
+}
+
+// Closing the search while it is shown with both lists filled: the views let go of their
+// models before the logic they read goes (AddressSanitizer saw the header view ask a
+// freed list for its rows).
+TEST_F(Search, DestroyedWhileShownWithItsListsFilled) {
+  for (int n : {80, 81}) sim().documents.push_back(doc(n));
+  auto search = std::make_unique<DocumentiDiMacellazioneRicerca>(ctx_);
+  search->resize(800, 600);
+  search->show();
+  search->findChild<QCheckBox*>("Check1")->click();
+  search->findChild<QPushButton*>("Ricerca")->click();
+  auto* elenco = search->findChild<QTableView*>("elenco");
+  elenco->selectRow(1);
+  ASSERT_EQ(search->lower_model().rowCount(), 1);
+  elenco->repaint();
+  search.reset();
+}
+
 TEST_F(Search, NuovoRefusedForASlaughterhouseNotEnrolled) {
   sim().documents.push_back(doc(42));
   int opened = 0;
@@ -254,9 +346,10 @@ TEST_F(Search, ServiceFailureEndsTheLauncherWorkWithOneMessage) {
 // the service adds no second message.
 TEST_F(Search, UnusableAnswerEndsTheLauncherWorkOnce) {
   SearchLogic s(ctx_, [](int, const QString&) {});
-  service_->abandon(platform::Error{"Error: 5 - risposta senza il campo esito", 5});
+  service_->abandon(platform::Error{"risposta senza il campo esito", 5});
   EXPECT_EQ(prompts_->texts(), QStringList({"Error: 5 - risposta senza il campo esito"}));
   ASSERT_EQ(abandon_messages_.size(), 1u);
+  EXPECT_EQ(abandon_messages_[0], "Error: 5 - risposta senza il campo esito");
   sim_->fail_next(docvarn::Failure::SoapFault);
   EXPECT_FALSE(s.ricerca("", true));
   EXPECT_EQ(calls("Ritorna_Domumenti_Incompleti_b"), 0);
@@ -322,50 +415,37 @@ TEST_F(Search, RoadOfOneDocument) {
   EXPECT_EQ(ctx_.tables.docma->text("md_prov") + ctx_.tables.docma->text("md_codi"), "BU00002");
   EXPECT_EQ(ctx_.tables.docma->text("doc_seur"), "U");
   EXPECT_EQ(varn(), "152       ");
-  ASSERT_EQ(printed_.size(), 1u);
-  EXPECT_EQ(printed_[0].rows, 2);
-  EXPECT_TRUE(printed_[0].text.contains("CERTIFICATO"));
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].rows, 2);
+  EXPECT_TRUE(printed()[0].text.contains("CERTIFICATO"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "anima_dati.dbf"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
 }
 
-// The whole list travels over loopback: about 10 MB of table XML.
-TEST_F(Search, TenThousandOpenDocumentsListAndOpenFast) {
+// The whole list travels over loopback (about 10 MB of table XML) and arrives whole; the
+// form opens on the row chosen deep in it. How fast is measured in bench/.
+TEST_F(Search, TenThousandOpenDocumentsListAndOpen) {
   for (int i = 1; i <= 10000; ++i) sim().documents.push_back(doc(i));
   sim().animals.front().ear_tag = "IT0000005000";
   ui::ScriptedModals modals;
   DocumentiDiMacellazioneRicerca search(ctx_);
   search.resize(800, 600);
   search.show();
-  QElapsedTimer t;
-  t.start();
   search.findChild<QCheckBox*>("Check1")->click();
   search.findChild<QPushButton*>("Ricerca")->click();
   auto* elenco = search.findChild<QTableView*>("elenco");
   elenco->repaint();
-  const qint64 list_ms = t.elapsed();
-  QElapsedTimer v;
-  v.start();
-  search.documents_model().reload();
-  elenco->repaint();
-  const qint64 view_ms = v.elapsed();
   ASSERT_EQ(search.documents_model().rowCount(), 10000)
       << (abandon_messages_.empty() ? std::string() : abandon_messages_[0].toStdString());
+  EXPECT_EQ(search.documents_model().index(9999, 0).data().toString().trimmed(), "10000");
   elenco->selectRow(4999);
-  qint64 open_ms = -1;
-  modals.expect("documenti_di_macellazione", [&](QDialog&) {});
-  QElapsedTimer o;
-  o.start();
+  QString opened;
+  modals.expect("documenti_di_macellazione", [&](QDialog& form) {
+    opened = form.findChild<QLineEdit*>("cdoc_nume")->text().trimmed();
+  });
   search.findChild<QPushButton*>("Scheda")->click();
-  open_ms = o.elapsed();
   EXPECT_EQ(modals.pending(), 0);
-  std::cout << "[ speed ] search of 10000 open documents listed in " << list_ms
-            << " ms (of which the list view " << view_ms << " ms); form opened on a stored one in "
-            << open_ms << " ms\n";
-  RecordProperty("list_ms", int(list_ms));
-  RecordProperty("open_ms", int(open_ms));
-  EXPECT_LT(list_ms, 5000);
-  EXPECT_LT(open_ms, 1000);
+  EXPECT_EQ(opened, "5000");
 }
 
 }  // namespace

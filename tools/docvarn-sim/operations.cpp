@@ -957,6 +957,16 @@ QString registra(State& s, const QStringList& a) {
     out.row({{"messaggio", text(m)}});
     return out.xml();
   };
+  bool refused = false;
+  {
+    std::vector<int> later;
+    for (int n : s.refuse_registra) {
+      if (n == 1) refused = true;
+      else if (n > 1) later.push_back(n - 1);
+    }
+    s.refuse_registra = later;
+  }
+  if (refused) return answer(QStringLiteral("Registrazione rifiutata dal servizio"));
   Document* d = s.find_document(a[0], parse_number(a[1]));
   if (!d) return answer(QStringLiteral("Documento non trovato"));
   DocumentPart* p = d->part(a[2]);

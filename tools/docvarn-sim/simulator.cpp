@@ -82,6 +82,9 @@ struct Simulator::Impl {
   Failure failure = Failure::None;
   int slow_ms = 3000;
   QString drop_field;  // answer_next_without()
+  QString fail_operation;  // fail_call_at(): the operation, how many calls of it to go
+  int fail_countdown = 0;
+  Failure fail_kind = Failure::None;
 
   // Lets stop() cut a Slow answer short.
   std::mutex sleep_mutex;
@@ -92,10 +95,13 @@ struct Simulator::Impl {
 
   QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1/DocVarn").arg(port.load()); }
 
-  Failure take_failure(int* ms) {
+  Failure take_failure(const QString& operation, int* ms) {
     std::lock_guard<std::mutex> lock(failure_mutex);
-    const Failure f = failure;
+    Failure f = failure;
     failure = Failure::None;
+    if (fail_countdown > 0 && operation.compare(fail_operation, Qt::CaseInsensitive) == 0 &&
+        --fail_countdown == 0 && f == Failure::None)
+      f = fail_kind;
     *ms = slow_ms;
     return f;
   }
@@ -132,7 +138,7 @@ struct Simulator::Impl {
       calls.push_back({call.operation_name, call.arguments});
     }
     int ms = 0;
-    switch (take_failure(&ms)) {
+    switch (take_failure(call.operation_name, &ms)) {
       case Failure::SoapFault:
         send_fault(res, QStringLiteral("soap:Server"), QStringLiteral("Errore interno del servizio"),
                    QStringLiteral("Servizio momentaneamente non disponibile (") + call.operation_name +
@@ -244,6 +250,13 @@ void Simulator::clear_calls() {
 void Simulator::fail_next(Failure f) {
   std::lock_guard<std::mutex> lock(d_->failure_mutex);
   d_->failure = f;
+}
+
+void Simulator::fail_call_at(const QString& operation, int n, Failure f) {
+  std::lock_guard<std::mutex> lock(d_->failure_mutex);
+  d_->fail_operation = operation;
+  d_->fail_countdown = n;
+  d_->fail_kind = f;
 }
 
 void Simulator::answer_next_without(const QString& field) {

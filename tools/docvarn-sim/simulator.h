@@ -52,6 +52,9 @@ class Simulator {
   void clear_calls();
 
   void fail_next(Failure f);
+  // The n-th next call of `operation` (1 = the next one) fails as `f`; calls of other
+  // operations do not count. A Slow call is still carried out after its delay.
+  void fail_call_at(const QString& operation, int n, Failure f);
   void set_slow_ms(int ms);
   // The next call is carried out as usual, but its answer leaves out the field `field`
   // (schema and rows) of every table (one left without fields gets a field `nota`): an

@@ -183,6 +183,9 @@ struct Simulator::State {
   // end are not stored either) than it was sent.
   int next_processing_answer_rows = 0;
   bool refuse_next_mark = false;  // the next mode "2" call is refused whatever it names
+  // Positions among the next Registra calls (1 = the next one) that the service refuses
+  // with a messaggio other than "OK", storing nothing; each call moves them one on.
+  std::vector<int> refuse_registra;
   // Stampe with second argument 1 marks the parts it reports as printed (on by default).
   bool stampe_marks_printed = true;
 

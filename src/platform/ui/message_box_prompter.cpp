@@ -40,6 +40,19 @@ void configure_message_box(QMessageBox& box, const Prompt& prompt) {
       box.setDefaultButton(QMessageBox::Ok);
       box.setEscapeButton(QMessageBox::Cancel);
       break;
+    case Buttons::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Yes);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
+  }
+  if (prompt.default_button) {
+    switch (*prompt.default_button) {
+      case Answer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
+      case Answer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+      case Answer::No: box.setDefaultButton(QMessageBox::No); break;
+      case Answer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+    }
   }
 }
 
@@ -60,6 +73,7 @@ Answer MessageBoxPrompter::ask(const Prompt& prompt) {
     case Buttons::Ok: return Answer::Ok;
     case Buttons::YesNo: return Answer::No;
     case Buttons::OkCancel: return Answer::Cancel;
+    case Buttons::YesNoCancel: return Answer::Cancel;
   }
   return Answer::Ok;
 }

@@ -10,6 +10,7 @@ class SilentPrompter : public Prompter {
       case Buttons::Ok: return Answer::Ok;
       case Buttons::YesNo: return Answer::No;
       case Buttons::OkCancel: return Answer::Cancel;
+      case Buttons::YesNoCancel: return Answer::Cancel;
     }
     return Answer::Ok;
   }
@@ -40,7 +41,9 @@ Answer ScriptedPrompter::ask(const Prompt& prompt) {
     answers_.pop_front();
     return a;
   }
-  return prompt.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+  if (prompt.default_button) return *prompt.default_button;
+  return prompt.buttons == Buttons::YesNo || prompt.buttons == Buttons::YesNoCancel ? Answer::Yes
+                                                                                    : Answer::Ok;
 }
 
 QStringList ScriptedPrompter::texts() const {

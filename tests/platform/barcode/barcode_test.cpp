@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/barcode/image.h"
+#include "platform/barcode/report_image.h"
 #include "platform/barcode/symbol.h"
 #include "platform/report/render.h"
 #include "../../support/barcode_decode.h"
@@ -233,13 +234,12 @@ TEST_F(BarcodeTest, SymbolsPrintedThroughTheReportWriterReadBackFromThePdf) {
   EXPECT_NEAR(p1.size_mm.width(), (label->width + 4) * 0.254, 1e-6);
 
   for (int which = 0; which < 2; ++which) {
-    const barcode::Printed& pr = which == 0 ? p1 : p2;
     report::Layout layout;
     layout.name = QStringLiteral("barcode");
     layout.page_header.height_mm = 60;
-    const QImage img = pr.image;
-    layout.page_header.image(QRectF(QPointF(5, 5), pr.size_mm),
-                             [img](const report::DrawContext&) { return img; });
+    const QRectF box = which == 0 ? barcode::add_to_band(layout.page_header, QPointF(5, 5), *label, 0.254)
+                                  : barcode::add_to_band(layout.page_header, QPointF(5, 5), *line2, 0.33, 15);
+    EXPECT_EQ(box.size(), (which == 0 ? p1 : p2).size_mm);
     const QString pdf = path(which == 0 ? "pdf417.pdf" : "gs1.pdf");
     ASSERT_TRUE(report::to_pdf(layout, {}, pdf));
     const QImage page = testsupport::rasterise_pdf(pdf, 600, 1, QSize(4800, 1600));

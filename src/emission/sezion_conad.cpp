@@ -1,0 +1,196 @@
+#include "emission/sezion_conad.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "common/helpers.h"
+#include "common/messaggio.h"
+#include "emission/exchange_text.h"
+#include "emission/gs1_labels.h"
+#include "emission/header_lines.h"
+#include "emission/layouts.h"
+#include "emission/outputs_common.h"
+#include "emission/titles.h"
+#include "platform/barcode/image.h"
+#include "platform/ui/prompt.h"
+
+namespace emission {
+
+using common::q;
+
+const std::array<const char*, 8> SezionConadLogic::kBoxOrder = {"MS", "AS", "LS", "PS",
+                                                                "MD", "AD", "LD", "PD"};
+
+namespace {
+const std::array<const char*, 8> kBoxCaptions = {
+    "Mezzena Sinistra", "Anteriore Sinistro", "Lombo Sinistro", "Posteriore Sinistro",
+    "Mezzena Destra",   "Anteriore Destro",   "Lombo Destro",   "Posteriore Destro"};
+const std::array<const char*, 4> kBitmaps = {"CONAD1A.BMP", "CONAD2B.BMP", "CONAD3C.BMP", "CONAD4D.BMP"};
+// GS1-128 symbols print with modules of this width (mm) and bars this high.
+constexpr double kGs1ModuleMm = 0.25, kGs1BarMm = 10;
+}  // namespace
+
+SezionConadLogic::SezionConadLogic(Emission& e, QString parte) : e_(e), parte_(std::move(parte)) {}
+
+bool SezionConadLogic::open() {
+  const QStringList codes = codes_of(parte_);
+  for (int i = 0; i < 8; ++i)
+    grams_[size_t(i)] = codes.contains(QLatin1String(kBoxOrder[size_t(i)]))
+                            ? part_grams(e_, QString::fromLatin1(kBoxOrder[size_t(i)]))
+                            : 0;
+  if (sex_word(e_.animal("sog_sess")).isEmpty()) {
+    ui::message(QStringLiteral("Sesso soggetto non valido"));
+    return false;
+  }
+  article = preselected_article(e_.animal("sog_razz"), e_.animal("sog_sess"), e_.text("doc_tipo"));
+  return true;
+}
+
+bool SezionConadLogic::emissione() {
+  qint64 total = 0;
+  for (qint64 g : grams_) total += g;
+  if (total == 0) {
+    ui::message(QStringLiteral("Errore negli archivi, contattare l'amministratore di sistema"),
+                ui::Icon::Stop, QStringLiteral("Attenzione"));
+    return false;
+  }
+  const QString recipient = group_recipient(e_, parte_);
+  xbase::Table* macel = e_.ctx->tables.macel;
+  QString mac_escl;
+  if (common::seek_code(macel, common::Register::Macel, recipient.left(2), recipient.mid(2)))
+    mac_escl = q(macel->text("mac_escl"));
+  auto headers = header_lines(e_.text("doc_tipo"), mac_escl, HeaderTypes::All);
+  if (!headers) {
+    common::msg(q(headers.message()), e_.parent);
+    return false;
+  }
+  const QString sesso = sex_word(e_.animal("sog_sess"));
+  if (sesso.isEmpty()) {
+    ui::message(QStringLiteral("Sesso soggetto non valido"));
+    return false;
+  }
+  Gs1LabelInput in;
+  in.form = Gs1Form::Sectioning;
+  const auto& articles = conad_articles();
+  if (article >= 0 && article < int(articles.size())) in.gtin = articles[size_t(article)].gtin;
+  fill_from_run(in, e_, parte_);
+  in.grams = total;  // the sum of the boxes
+  in.with_slaughter_date = with_slaughter_date;
+  in.sez_bcee = sez_bcee;
+  auto labels = gs1_labels(in);
+  if (!labels) {
+    const QString m = q(labels.message());
+    if (m.startsWith(QStringLiteral("Inserire il Bollo CEE")))
+      ui::message(m, ui::Icon::Stop, QStringLiteral("Attenzione"));
+    else if (m == QStringLiteral("Inserire l'articolo"))
+      ui::message(m, ui::Icon::Question);
+    else
+      common::msg(m, e_.parent);
+    return false;
+  }
+  report::Row row = document_row(e_);
+  std::array<PrintedSymbol, 4> shown;
+  for (int i = 0; i < 4; ++i) {
+    auto symbol = barcode::gs1_128(labels->lines[size_t(i)]);
+    if (!symbol) {
+      common::msg(q(symbol.message()), e_.parent);
+      return false;
+    }
+    auto bitmap = barcode::fitted_bitmap(*symbol, QSize(600, 100));
+    if (!bitmap) {
+      common::msg(q(bitmap.message()), e_.parent);
+      return false;
+    }
+    if (auto st = barcode::save_bitmap(*bitmap, data_file(e_, QString::fromLatin1(kBitmaps[size_t(i)]))); !st) {
+      common::msg(q(st.message()), e_.parent);
+      return false;
+    }
+    const barcode::Printed p = barcode::printed(*symbol, kGs1ModuleMm, kGs1BarMm);
+    shown[size_t(i)] = {p.image, p.size_mm};
+    row.set(QStringLiteral("riga%1").arg(i + 1), p.image);
+    row.set(QStringLiteral("STRINGA_STAMPA_%1").arg(i + 1), labels->printable[size_t(i)]);
+  }
+  row.set("tipo_supporto", QStringLiteral("Codici EAN128 CONAD del TIRRENO"));
+  add_header_fields(row, *headers);
+  row.set("sesso", sesso);
+  row.set("punto_ven", recipient);
+  const report::Layout layout = docm_ean128_layout(copies, shown);
+  if (!print_done(report::print({&layout, {row}, report::PrintWay::PreviewThenDialog,
+                                 QStringLiteral("Sezionamento Conad")})))
+    return false;
+  (void)store_and_register(e_, parte_, QStringLiteral("CONAD"), QStringLiteral("CONAD"), kBlockOrder);
+  return true;
+}
+
+SezionConad::SezionConad(SezionConadLogic& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
+  setObjectName(QStringLiteral("sezion_conad"));
+  setWindowTitle(QStringLiteral("Sezionamento Conad"));
+  setModal(true);
+  auto* grid = new QGridLayout;
+  for (int i = 0; i < 8; ++i) {
+    auto* box = new QLineEdit(QString::number(double(logic_.grams(i)) / 1000.0, 'f', 2), this);
+    box->setObjectName(QStringLiteral("peso_") + QString::fromLatin1(SezionConadLogic::kBoxOrder[size_t(i)]).toLower());
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
+    grid->addWidget(new QLabel(QString::fromLatin1(kBoxCaptions[size_t(i)]), this), i % 4, (i / 4) * 2);
+    grid->addWidget(box, i % 4, (i / 4) * 2 + 1);
+  }
+  sez_bcee_ = new QLineEdit(this);
+  sez_bcee_->setObjectName(QStringLiteral("sez_bcee"));
+  sez_bcee_->setMaxLength(27);
+  gtid_ = new QComboBox(this);
+  gtid_->setObjectName(QStringLiteral("gtid"));
+  for (const Article& a : conad_articles()) gtid_->addItem(a.name, a.gtin);
+  gtid_->setCurrentIndex(logic_.article);
+  auto* copia_1 = new QRadioButton(QStringLiteral("1 copia"), this);
+  copia_1->setObjectName(QStringLiteral("copie_1"));
+  copia_1->setChecked(true);
+  copie_4_ = new QRadioButton(QStringLiteral("4 copie"), this);
+  copie_4_->setObjectName(QStringLiteral("copie_4"));
+  ai11_ = new QCheckBox(QStringLiteral("Aggiungi data Macellazione (AI11)"), this);
+  ai11_->setObjectName(QStringLiteral("ai11"));
+  auto* emissione = new QPushButton(QStringLiteral("Emissione EAN128"), this);
+  emissione->setObjectName(QStringLiteral("emissione"));
+  auto* esci = new QPushButton(QStringLiteral("Esci"), this);
+  esci->setObjectName(QStringLiteral("esci"));
+  connect(emissione, &QPushButton::clicked, this, [this] {
+    pull();
+    if (logic_.emissione()) accept();
+  });
+  connect(esci, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* form = new QGridLayout;
+  form->addWidget(new QLabel(QStringLiteral("Bollo CEE sezionamento:"), this), 0, 0);
+  form->addWidget(sez_bcee_, 0, 1);
+  form->addWidget(new QLabel(QStringLiteral("Articolo"), this), 1, 0);
+  form->addWidget(gtid_, 1, 1);
+  auto* options = new QHBoxLayout;
+  options->addWidget(copia_1);
+  options->addWidget(copie_4_);
+  options->addWidget(ai11_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(emissione);
+  buttons->addWidget(esci);
+  auto* box = new QVBoxLayout(this);
+  box->addLayout(grid);
+  box->addLayout(form);
+  box->addLayout(options);
+  box->addLayout(buttons);
+}
+
+void SezionConad::pull() {
+  logic_.sez_bcee = sez_bcee_->text();
+  logic_.article = gtid_->currentIndex();
+  logic_.copies = copie_4_->isChecked() ? 4 : 1;
+  logic_.with_slaughter_date = ai11_->isChecked();
+}
+
+}  // namespace emission
