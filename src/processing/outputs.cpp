@@ -1,5 +1,6 @@
 #include "processing/outputs.h"
 
+#include "emission/docmca2.h"
 #include "emission/processing_outputs.h"
 #include "processing/ean128_form.h"
 #include "platform/clock.h"
@@ -35,12 +36,12 @@ class ProgramOutputs : public OutputRunner {
       case OutputKind::Chip: {
         auto input = emission::processing_scale_card(c.row, c.peso, c.code);
         if (!input) return input.error();
-        return emission::check_chip_writer(env_);
+        return card_ready(QStringLiteral("docmca2a"));
       }
       case OutputKind::ChipLab: {
         auto input = emission::processing_lab_card(env_, c.row, c.peso, c.code);
         if (!input) return input.error();
-        return emission::check_chip_writer(env_);
+        return card_ready(QStringLiteral("docmca2b"));
       }
       case OutputKind::Csv: {
         auto record = emission::csv_record(c.row, c.peso);
@@ -67,6 +68,14 @@ class ProgramOutputs : public OutputRunner {
   }
 
  private:
+  // The writer is there, the card's number typed and the card put in, before the mark.
+  platform::Status card_ready(const QString& dialog) {
+    if (auto st = emission::check_chip_writer(env_); !st) return st;
+    const QString number = emission::card_number(dialog);
+    ui::message(QStringLiteral("Inserire chip card N. ") + number);
+    return {};
+  }
+
   platform::Status make(const OutputCall& c) {
     switch (c.kind) {
       case OutputKind::Pdf417: return emission::processing_pdf(env_, c.row, c.parte, c.peso, c.code);

@@ -242,9 +242,16 @@ TEST_F(Buttons, ChipCardsNeedTheirWriterBeforeTheMark) {
   EXPECT_TRUE(prompt_texts()[0].startsWith("Programma di scrittura chip card non trovato"));
   EXPECT_EQ(stored("53VARN")[0].chip, "");
   prompts_->clear();
+  // The card's number is typed before the service is told anything.
+  ui::ScriptedModals modals;
+  for (const char* dialog : {"docmca2a", "docmca2b"})
+    modals.on(dialog, [](QDialog& d) {
+      testsupport::type_into(named_child<QLineEdit>(d, "cchip"), "c0001234");
+      named_child<QPushButton>(d, "ok")->click();
+    });
   auto out = outputs();
   run_search_button(s, out.get(), SearchButton::ChipMacelleria, 1);
-  EXPECT_EQ(prompt_texts(), QStringList{"Scrittura chip card Completata "});
+  EXPECT_EQ(prompt_texts(), (QStringList{"Inserire chip card N. C0001234", "Scrittura chip card Completata "}));
   EXPECT_EQ(stored("53VARN")[0].chip, "CHIP");
   QFile card(tmp_.filePath("writchip-card.dat"));
   ASSERT_TRUE(card.open(QIODevice::ReadOnly));
@@ -254,7 +261,7 @@ TEST_F(Buttons, ChipCardsNeedTheirWriterBeforeTheMark) {
   EXPECT_TRUE(bytes.contains("\r\n479 080000\r\n"));  // 80 kg
   prompts_->clear();
   run_search_button(s, out.get(), SearchButton::ChipLaboratorio, 3);
-  EXPECT_EQ(prompt_texts(), QStringList{"Scrittura chip card Completata "});
+  EXPECT_EQ(prompt_texts(), (QStringList{"Inserire chip card N. C0001234", "Scrittura chip card Completata "}));
   EXPECT_EQ(stored("53VARN")[2].chip, "CHIPL");
 }
 
