@@ -72,7 +72,8 @@ class DocService {
   virtual bool abandoned() const = 0;
 };
 
-// A report to show in a print preview that prints to the default printer.
+// A report of the documents' layouts over rows, printed through the report writer's print
+// seam (report::print) in a preview that prints to the default printer.
 struct ReportJob {
   QString layout;               // "varn", "documento_di_accompagnamento"
   xbase::Table* rows = nullptr; // rows to print (not deleted), in the table's current order
@@ -87,8 +88,6 @@ struct Hooks {
   std::function<std::optional<std::pair<QString, QString>>(QWidget* parent,
                                                            const QString& register_name)>
       zoom;
-  // Shows a report in its print preview (tests render it to a file instead).
-  std::function<platform::Status(QWidget* parent, const ReportJob& job)> preview;
 };
 
 struct Context {

@@ -16,6 +16,7 @@
 
 #include "documents/context.h"
 #include "documents/form_state.h"
+#include "documents/recorded_print.h"
 
 class QWidget;
 
@@ -35,6 +36,8 @@ enum class LotResult {
   Made,
   MadeProcessingsFollow,
   NameUsed,
+  Reprinted,   // the name was this document's own stored lot: its accompanying document
+               // was printed again
   Failed,      // the service answered neither "registered" nor "name used"; nothing shown
   CallFailed,  // the call failed and `connect` has shown why
 };
@@ -123,11 +126,24 @@ class DocumentLogic {
   // Certificate header lines 1-6 of the form's document type, from config.
   QStringList header_lines() const;
   platform::Status print_rows(QWidget* parent, const QString& layout, xbase::Table& rows);
-  End after_print_offer(QWidget* parent, const QString& new_tipo, const QString& new_nume);
+  End after_print_offer(const QString& new_tipo, const QString& new_nume);
+  struct CertificatePrint {
+    RecordedPrint outcome;
+    bool all_printed;  // the service had every part printed already
+  };
+  // The certificates of docma_web's rows that the service still expects printed
+  // (`Stampe`), through print_recorded. The parts to print are announced in tag dest
+  // order, or in record order.
+  CertificatePrint print_certificates(const QString& tipo, const QString& nume,
+                                      bool announce_in_dest_order);
   End ask_certify(const QString& key);
   // Certification of the docma row `key` (after its question was answered yes).
   void certify(const QString& key);
   bool service_failed(const platform::Error& e);
+  // The weight of this document's own stored lot `lot_name` (the local lotti row, or the
+  // service's lots the search loaded); nothing when the name is not this document's.
+  std::optional<double> own_stored_lot(const QString& lot_name, const QString& doc_tipo,
+                                       const QString& doc_nume) const;
   // The name of the part's butcher in macel (trailing blanks removed), or "".
   QString butcher_name(const PartBox& p) const;
 

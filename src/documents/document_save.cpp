@@ -6,6 +6,8 @@
 #include "documents/docma_web.h"
 #include "documents/document_logic.h"
 #include "documents/parts.h"
+#include "documents/recorded_print.h"
+#include "documents/reports.h"
 #include "documents/soap_service.h"
 #include "platform/ui/prompt.h"
 #include "service/operations.h"
@@ -114,9 +116,7 @@ QString DocumentLogic::filter_printable(xbase::Table& web, const QString& esito)
 
 platform::Status DocumentLogic::print_rows(QWidget* parent, const QString& layout,
                                            xbase::Table& rows) {
-  if (!ctx_.hooks.preview) return platform::fail("anteprima di stampa non disponibile");
-  ReportJob job{layout, &rows, header_lines()};
-  return ctx_.hooks.preview(parent, job);
+  return preview_report(parent, ReportJob{layout, &rows, header_lines()});
 }
 
 QStringList DocumentLogic::header_lines() const {
@@ -438,32 +438,49 @@ End DocumentLogic::salva(QWidget* parent) {
     drop_docma_web();
     return End::Close;
   }
-  const End e = after_print_offer(parent, new_tipo, new_nume);
+  const End e = after_print_offer(new_tipo, new_nume);
   drop_docma_web();
   return e;
 }
 
-End DocumentLogic::after_print_offer(QWidget* parent, const QString& new_tipo,
-                                     const QString& new_nume) {
+DocumentLogic::CertificatePrint DocumentLogic::print_certificates(const QString& tipo,
+                                                                  const QString& nume,
+                                                                  bool announce_in_dest_order) {
   xbase::Table& web = *web_;
-  // 20.
+  const report::Layout layout = varn_layout(header_lines());
   (void)web.set_order("dest");
-  const QString key = store::docma_n(new_tipo, new_nume);
-  auto esito = printable_parts(*ctx_.service, service::stampe_key(new_tipo, new_nume));
-  if (!esito) return End::Abandoned;
-  if (esito->trimmed().isEmpty()) {
-    drop_as_printed(web);
-    return ask_certify(key);
-  }
-  if (!announce_printable(web, esito->trimmed())) return End::Close;
   web.go_top();
-  if (auto st = print_rows(parent, QStringLiteral("varn"), web); !st)
-    ui::message(QStringLiteral("Documento registrato con numero: ") + new_nume +
-                    QStringLiteral("\nStampa del certificato non riuscita: ") + q(st.message()) +
-                    QStringLiteral("\nIl certificato si può ristampare con \"Stampa\"."),
-                ui::Icon::Exclamation, kTitleDoc);
-  // 21.
-  return ask_certify(key);
+  const report::PrintJob prospect{&layout, report::rows_of(web),
+                                  report::PrintWay::PreviewToDefault, print_title("varn")};
+  bool all_printed = false;
+  const RecordedPrint done = print_recorded(
+      prospect, ctx_.dir, QStringLiteral("certificato_%1.pdf").arg(nume.trimmed()),
+      {QStringLiteral("Il certificato"), kTitleDoc}, [&]() -> RecordAnswer {
+        auto esito = printable_parts(*ctx_.service, service::stampe_key(tipo, nume));
+        if (!esito) return {RecordAnswer::Abandoned, {}};
+        if (esito->trimmed().isEmpty()) {
+          drop_as_printed(web);
+          all_printed = true;
+          return {RecordAnswer::NothingToPrint, {}};
+        }
+        if (!announce_in_dest_order) (void)web.set_order("");
+        if (!announce_printable(web, esito->trimmed())) return {RecordAnswer::NothingToPrint, {}};
+        (void)web.set_order("dest");
+        web.go_top();
+        return {RecordAnswer::Print, {&layout, report::rows_of(web),
+                                      report::PrintWay::PreviewToDefault, print_title("varn")}};
+      });
+  return {done, all_printed};
+}
+
+End DocumentLogic::after_print_offer(const QString& new_tipo, const QString& new_nume) {
+  const QString key = store::docma_n(new_tipo, new_nume);
+  const CertificatePrint printed = print_certificates(new_tipo, new_nume, true);
+  switch (printed.outcome) {
+    case RecordedPrint::Abandoned: return End::Abandoned;
+    case RecordedPrint::NothingToPrint: return printed.all_printed ? ask_certify(key) : End::Close;
+    default: return ask_certify(key);
+  }
 }
 
 // ---------------------------------------------------------------- lot
@@ -484,6 +501,16 @@ LotResult DocumentLogic::lotti(int weight, const QString& doc_tipo, const QStrin
   in_lotti.go_top();
   const QString ok = in_lotti.eof() ? QString() : q(in_lotti.text("ok")).trimmed();
   if (ok == QLatin1String("0")) {
+    // The service already holds a lot of this name. When it is this document's own lot
+    // (made before, its accompanying document perhaps never printed), "Stampa" prints that
+    // document from the stored lot; a name held by another document is refused.
+    if (const auto stored = own_stored_lot(lot_name, doc_tipo, number)) {
+      if (auto st = accompagna(int(*stored), lot_name, doc_tipo, number, {}, {}, {}, parent); !st)
+        ui::message(QStringLiteral("Stampa del documento di accompagnamento non riuscita: ") +
+                        q(st.message()),
+                    ui::Icon::Exclamation, kTitleDoc);
+      return LotResult::Reprinted;
+    }
     plain(QStringLiteral("Nome lotto già utilizzato! Provare con un nuovo lotto!"));
     return LotResult::NameUsed;
   }
@@ -522,6 +549,28 @@ LotResult DocumentLogic::lotti(int weight, const QString& doc_tipo, const QStrin
     return LotResult::MadeProcessingsFollow;
   }
   return LotResult::Made;
+}
+
+std::optional<double> DocumentLogic::own_stored_lot(const QString& lot_name,
+                                                   const QString& doc_tipo,
+                                                   const QString& doc_nume) const {
+  const QString name = lot_name.trimmed();
+  auto same = [&](const xbase::Table& t, const char* field) {
+    return q(t.text(field)).trimmed() == name;
+  };
+  if (xbase::Table* lotti = ctx_.tables.lotti; lotti && lotti->is_open()) {
+    for (lotti->go_top(); !lotti->eof(); lotti->skip())
+      if (same(*lotti, "lotto_n") && q(lotti->text("doc_tipo")).trimmed() == doc_tipo.trimmed() &&
+          q(lotti->text("doc_nume")).trimmed() == doc_nume.trimmed())
+        return lotti->number("res_peso");
+  }
+  // The search's lotti_r holds the lots the service gave for this very document.
+  if (xbase::Table* lot = lotti_r_; lot && lot->is_open() && lot->has_field("lotto_n")) {
+    for (lot->go_top(); !lot->eof(); lot->skip())
+      if (same(*lot, "lotto_n"))
+        return lot->has_field("res_peso") ? lot->number("res_peso") : double(s_.lot_weight());
+  }
+  return std::nullopt;
 }
 
 platform::Status DocumentLogic::accompagna(int weight, const QString& lotto,
@@ -564,7 +613,7 @@ platform::Status DocumentLogic::accompagna(int weight, const QString& lotto,
 
 // ---------------------------------------------------------------- reprint
 
-End DocumentLogic::stampa_parts(QWidget* parent) {
+End DocumentLogic::stampa_parts(QWidget* /*parent*/) {
   drop_docma_web();
   auto built = build_docma_web(ctx_.dir, Layout::A);
   if (!built) {
@@ -602,20 +651,8 @@ End DocumentLogic::stampa_parts(QWidget* parent) {
     }
   }
   if (!ctx_.service) return End::Abandoned;
-  auto esito = printable_parts(*ctx_.service, service::stampe_key(s_.tipo_documento, s_.doc_nume));
-  if (!esito) return End::Abandoned;
-  if (esito->trimmed().isEmpty()) {
-    drop_as_printed(web);
-    return End::Close;
-  }
-  (void)web.set_order("");
-  if (!announce_printable(web, esito->trimmed())) return End::Close;
-  (void)web.set_order("dest");
-  web.go_top();
-  if (auto st = print_rows(parent, QStringLiteral("varn"), web); !st)
-    ui::message(QStringLiteral("Stampa del certificato non riuscita: ") + q(st.message()),
-                ui::Icon::Exclamation, kTitleDoc);
-  return End::Close;
+  const CertificatePrint printed = print_certificates(s_.tipo_documento, s_.doc_nume, false);
+  return printed.outcome == RecordedPrint::Abandoned ? End::Abandoned : End::Close;
 }
 
 End DocumentLogic::stampa_lot(QWidget* parent) {

@@ -34,10 +34,6 @@ void fill_default_hooks(Hooks& hooks, const Tables& tables) {
       return std::make_pair(prov.text(), codi.text());
     };
   }
-  if (!hooks.preview)
-    hooks.preview = [](QWidget* parent, const ReportJob& job) {
-      return preview_report(parent, job);
-    };
 }
 
 Login login_of(const common::RunContext& run) {

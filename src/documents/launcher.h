@@ -21,13 +21,13 @@ namespace documents {
 Login login_of(const common::RunContext& run);
 
 // Runs the launcher over the run's data folder, login and settings, with the hand-over
-// points `extensions` and the seams `hooks` (zoom and preview default to ours). Returns
+// points `extensions` and the seams `hooks` (the code picker defaults to ours). Returns
 // false when its work ended on a failure.
 bool principale(QWidget* parent, common::RunContext& run, const Extensions& extensions,
                 Hooks hooks = {});
 
 // The default hooks, for those a setup leaves empty: the code picker `zoom` on the
-// tables' registers and the report preview of the documents' layouts.
+// tables' registers.
 void fill_default_hooks(Hooks& hooks, const Tables& tables);
 
 }  // namespace documents

@@ -24,22 +24,7 @@ int docmberkel_bo(Emission& e, const QString& parte) {
   }
   BackOfficeInput in;
   in.mac_escl = q(macel->text("mac_escl"));
-  in.doc_tipo = e.text("doc_tipo");
-  in.doc_nume = e.text("doc_nume");
-  in.parte = parte;
-  in.doc_matr = e.text("doc_matr");
-  in.sog_razz = e.animal("sog_razz").trimmed();
-  in.sog_sess = e.animal("sog_sess");
-  in.nas_data = qdate(e.animal_date("nas_data"));
-  in.mat_data = qdate(e.date("mat_data"));
-  in.pro_ragic = e.animal("pro_ragic");
-  in.pro_indic = e.animal("pro_indic");
-  in.sezionamento = e.sectioning.sezionamento;
-  in.slaughter_bcee = e.ctx->login.dove_bcee;
-  in.slaughter_ragic = e.ctx->login.dove_ragic;
-  in.slaughter_indic = e.ctx->login.dove_indic;
-  in.lab_bcee = e.sectioning.clab_bcee;
-  in.grams = group_grams(e, parte);
+  fill_from_run(in, e, parte);
   // An empty breed or a sex the file does not take used to end the run without a word:
   // the record's own check says which.
   auto fields = back_office_fields(in);

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 #include "common/helpers.h"
 #include "common/messaggio.h"
@@ -93,74 +95,46 @@ int write_and_store(Emission& e, const QString& parte, const QString& number,
 
 }  // namespace
 
-int docmca2a(Emission& e, const QString& parte) {
-  if (!e.docma()) return 0;
-  const QString number = card_number(QStringLiteral("docmca2a"), e.parent);
+namespace {
+
+// The card number and its plain box, then the header lines of the document's type (cards
+// take types "1" and "2"); nullopt after a message.
+std::optional<std::pair<QString, HeaderLines>> begin_card(Emission& e, const QString& dialog) {
+  const QString number = card_number(dialog, e.parent);
   ui::message(QStringLiteral("Inserire chip card N. ") + number);
   auto headers = header_lines(e.text("doc_tipo"), {}, HeaderTypes::OneTwo);
   if (!headers) {
     common::msg(q(headers.message()), e.parent);
-    return 0;
+    return std::nullopt;
   }
+  return std::make_pair(number, *headers);
+}
+
+}  // namespace
+
+int docmca2a(Emission& e, const QString& parte) {
+  if (!e.docma()) return 0;
+  auto begun = begin_card(e, QStringLiteral("docmca2a"));
+  if (!begun) return 0;
   ScaleCardInput in;
   in.source = CardSource::DocumentParts;
-  in.headers = *headers;
-  in.doc_nume = e.text("doc_nume");
-  in.parte = parte;
-  in.doc_tipo = e.text("doc_tipo");
-  in.doc_matr = e.text("doc_matr");
-  in.mat_nume = e.text("mat_nume");
-  in.mat_data = qdate(e.date("mat_data"));
-  in.nas_data = qdate(e.animal_date("nas_data"));
-  in.sog_razz = e.animal("sog_razz").trimmed();
-  in.sog_sess = e.animal("sog_sess");
-  in.nas_ragi = e.animal("nas_ragi");
-  in.pro_ragic = e.animal("pro_ragic");
-  in.pro_indic = e.animal("pro_indic");
-  in.sezionamento = e.sectioning.sezionamento;
-  in.slaughter_bcee = e.ctx->login.dove_bcee;
-  in.slaughter_ragic = e.ctx->login.dove_ragic;
-  in.slaughter_indic = e.ctx->login.dove_indic;
-  in.lab_bcee = e.sectioning.clab_bcee;
-  in.recipient = group_recipient(e, parte);
-  in.grams = group_grams(e, parte);
-  return write_and_store(e, parte, number, scale_card_input(in));
+  in.headers = begun->second;
+  fill_from_run(in, e, parte);
+  return write_and_store(e, parte, begun->first, scale_card_input(in));
 }
 
 int docmca2b(Emission& e, const QString& parte) {
   if (!e.docma()) return 0;
-  const QString number = card_number(QStringLiteral("docmca2b"), e.parent);
-  ui::message(QStringLiteral("Inserire chip card N. ") + number);
-  auto headers = header_lines(e.text("doc_tipo"), {}, HeaderTypes::OneTwo);
-  if (!headers) {
-    common::msg(q(headers.message()), e.parent);
-    return 0;
-  }
+  auto begun = begin_card(e, QStringLiteral("docmca2b"));
+  if (!begun) return 0;
   LabCardInput in;
   in.source = CardSource::DocumentParts;
-  in.headers = *headers;
-  in.doc_nume = e.text("doc_nume");
-  in.doc_tipo = e.text("doc_tipo");
-  in.parte = parte;
-  in.doc_matr = e.text("doc_matr");
-  in.sog_razz = e.animal("sog_razz").trimmed();
-  in.sog_sess = e.animal("sog_sess");
-  in.sog_lgn = e.animal("sog_lgn");
-  in.mtt_razz = e.animal("mtt_razz");
-  in.nas_data = qdate(e.animal_date("nas_data"));
-  in.mat_data = qdate(e.date("mat_data"));
-  in.nas_ragi = e.animal("nas_ragi");
-  in.pro_ragic = e.animal("pro_ragic");
-  in.pro_indic = e.animal("pro_indic");
-  in.slaughter_ragic = e.ctx->login.dove_ragic;
-  in.slaughter_indic = e.ctx->login.dove_indic;
-  in.slaughter_bcee = e.ctx->login.dove_bcee;
-  in.mat_nume = e.text("mat_nume");
+  in.headers = begun->second;
+  fill_from_run(in, e, parte);
   // The document's laboratory, whoever the recipient is; a document saved without one
   // carries blanks here, and the check value is computed over them.
   in.lab_code = e.text("lab_prov") + e.text("lab_codi");
-  in.grams = group_grams(e, parte);
-  return write_and_store(e, parte, number, lab_card_input(in));
+  return write_and_store(e, parte, begun->first, lab_card_input(in));
 }
 
 }  // namespace emission

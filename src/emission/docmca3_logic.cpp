@@ -65,7 +65,7 @@ bool Docmca3Logic::open() {
     sezionamento_ = true;
     xbase::Table* labse = e_.ctx ? e_.ctx->tables.labse : nullptr;
     if (common::seek_code(labse, common::Register::Labse, lab_prov, lab_codi))
-      set_clab_bcee(q(labse->text("lab_bcee")).trimmed());
+      clab_bcee_ = q(labse->text("lab_bcee")).trimmed().left(12).toUpper();
   }
   set_option(option);
   return true;
@@ -81,7 +81,7 @@ void Docmca3Logic::set_option(int option) {
 }
 
 void Docmca3Logic::set_clab_bcee(const QString& text) {
-  if (!sectioning_enabled() && tipo_emi_ != 0) return;
+  if (!sectioning_enabled()) return;
   clab_bcee_ = text.left(12).toUpper();
 }
 

@@ -50,7 +50,7 @@ class Docmca3Logic {
   bool sezionamento() const { return sezionamento_; }
   void set_sezionamento(bool on) { if (sectioning_enabled()) sezionamento_ = on; }
   const QString& clab_bcee() const { return clab_bcee_; }
-  // Upper case, at most 12 characters.
+  // Upper case, at most 12 characters; ignored while the sectioning controls are closed.
   void set_clab_bcee(const QString& text);
   bool documento_sez() const { return documento_sez_; }
   void set_documento_sez(bool on) { if (sectioning_enabled()) documento_sez_ = on; }

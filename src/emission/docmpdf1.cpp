@@ -30,23 +30,7 @@ int docmpdf1(Emission& e, const QString& parte) {
   LabelInput in;
   in.source = CardSource::DocumentParts;
   in.headers = *headers;
-  in.doc_nume = e.text("doc_nume");
-  in.parte = parte;
-  in.doc_matr = e.text("doc_matr");
-  in.mat_data = qdate(e.date("mat_data"));
-  in.nas_data = qdate(e.animal_date("nas_data"));
-  in.sog_razz = e.animal("sog_razz").trimmed();
-  in.sog_sess = e.animal("sog_sess");
-  in.nas_ragi = e.animal("nas_ragi");
-  in.pro_ragi = e.animal("pro_ragi");
-  in.pro_indic = e.animal("pro_indic");
-  in.sezionamento = e.sectioning.sezionamento;
-  in.slaughter_bcee = e.ctx->login.dove_bcee;
-  in.slaughter_ragic = e.ctx->login.dove_ragic;
-  in.slaughter_indic = e.ctx->login.dove_indic;
-  in.lab_bcee = e.sectioning.clab_bcee;
-  in.recipient = recipient;
-  in.grams = group_grams(e, parte);
+  fill_from_run(in, e, parte);
   auto text = label_text(in);
   if (!text) {
     common::msg(q(text.message()), e.parent);

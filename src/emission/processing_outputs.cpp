@@ -109,7 +109,7 @@ platform::Result<PreparedCard> chip_check(const ProcessingPlace& place, const re
   if (!input) return input.error();
   const std::filesystem::path writer = writer_of(place);
   if (auto st = writer_present(writer); !st) return st.error();
-  return PreparedCard{*input, writer, QStringLiteral("docmca2a")};
+  return PreparedCard{*input, writer, QStringLiteral("docmca2a"), {}};
 }
 
 platform::Result<PreparedCard> chiplab_check(const ProcessingPlace& place, const report::Row& row,
@@ -140,12 +140,15 @@ platform::Result<PreparedCard> chiplab_check(const ProcessingPlace& place, const
   if (!input) return input.error();
   const std::filesystem::path writer = writer_of(place);
   if (auto st = writer_present(writer); !st) return st.error();
-  return PreparedCard{*input, writer, QStringLiteral("docmca2b")};
+  return PreparedCard{*input, writer, QStringLiteral("docmca2b"), {}};
+}
+
+void ask_card_number(const ProcessingPlace& place, PreparedCard& card) {
+  card.number = card_number(card.dialog, place.parent);
+  ui::message(QStringLiteral("Inserire chip card N. ") + card.number);
 }
 
 platform::Status card_production(const ProcessingPlace& place, const PreparedCard& card) {
-  const QString number = card_number(card.dialog, place.parent);
-  ui::message(QStringLiteral("Inserire chip card N. ") + number);
   if (auto st = write_chip_card(place.dir, card.writer, card.input); !st) return st;
   common::msg(QStringLiteral("Scrittura chip card Completata "), place.parent);
   return {};

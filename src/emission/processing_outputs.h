@@ -61,6 +61,7 @@ struct PreparedCard {
   QByteArray input;
   std::filesystem::path writer;
   QString dialog;  // the card-number dialog: "docmca2a" (scale) or "docmca2b" (laboratory)
+  QString number;  // as typed in it (ask_card_number)
 };
 
 // `chip`: the scale card of the row with the weight `peso` (kg, no yield) and the shop's
@@ -74,9 +75,12 @@ platform::Result<PreparedCard> chiplab_check(const ProcessingPlace& place, const
                                              const QString& parte, double peso, const QString& lab,
                                              ProcessingForm form);
 // Asks the card number (asked again after "Inserire il Numero della chip card" while it
-// is empty), says "Inserire chip card N. " + the number, writes input.dat, runs the
-// writer and reads its answer; on success "Scrittura chip card Completata " in the
-// message dialog. Error: the writer's failure ("Errore in fase di scrittura chip card").
+// is empty) and says "Inserire chip card N. " + the number: the card is in the writer
+// before the service is told that it is being written.
+void ask_card_number(const ProcessingPlace& place, PreparedCard& card);
+// Writes input.dat, runs the writer and reads its answer; on success "Scrittura chip
+// card Completata " in the message dialog. Error: the writer's failure ("Errore in fase
+// di scrittura chip card").
 platform::Status card_production(const ProcessingPlace& place, const PreparedCard& card);
 
 // ---- pdf ------------------------------------------------------------------------------------

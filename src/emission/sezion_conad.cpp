@@ -80,13 +80,8 @@ bool SezionConadLogic::emissione() {
   in.form = Gs1Form::Sectioning;
   const auto& articles = conad_articles();
   if (article >= 0 && article < int(articles.size())) in.gtin = articles[size_t(article)].gtin;
-  in.grams = total;
-  in.doc_nume = e_.text("doc_nume");
-  in.sog_razz = e_.animal("sog_razz");
-  in.sog_sess = e_.animal("sog_sess");
-  in.nas_data = qdate(e_.animal_date("nas_data"));
-  in.mat_data = qdate(e_.date("mat_data"));
-  in.slaughter_bcee = e_.ctx->login.dove_bcee;
+  fill_from_run(in, e_, parte_);
+  in.grams = total;  // the sum of the boxes
   in.with_slaughter_date = with_slaughter_date;
   in.sez_bcee = sez_bcee;
   auto labels = gs1_labels(in);

@@ -225,6 +225,11 @@ QString timestamp_now() {
          QString::number(t.seconds).rightJustified(5, QLatin1Char(' '));
 }
 
+xbase::Date today_date() {
+  const platform::LocalDateTime t = platform::now();
+  return {t.year, t.month, t.day};
+}
+
 xbase::Assignments lavor_assignments(const Processing& p) {
   xbase::Assignments a = {{"lab_prov", text(p.lab_prov)},
                           {"lab_codi", text(p.lab_codi)},

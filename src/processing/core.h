@@ -125,6 +125,8 @@ xbase::Assignments lavor_assignments(const Processing& p);
 const xbase::Structure& lavor_structure();
 // The entry timestamp of now: yyyymmdd followed by the seconds since midnight in 5.
 QString timestamp_now();
+// Today, from the run's clock.
+xbase::Date today_date();
 
 // ---- Outgoing lot ----------------------------------------------------------------------
 inline constexpr int kLotWidth = 10;  // lotto_out, lotto_ing

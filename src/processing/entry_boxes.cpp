@@ -1,6 +1,7 @@
 #include "processing/entry_boxes.h"
 
 #include "common/helpers.h"
+#include "platform/ui/prompt.h"
 
 namespace processing {
 
@@ -64,6 +65,23 @@ EntryInput entry_input(const EntryBoxes& b, double residual) {
   in.lab_codi = b.clab_codi;
   in.residual = residual;
   return in;
+}
+
+bool append_entry(xbase::Table& table, const EntryBoxes& b, Processing p, int peso, const QString& utente) {
+  p.lotto_out = b.clotto_out;
+  p.n_prog = b.cn_prog;
+  p.lav_data = today_date();
+  p.peso_cer = peso;
+  p.destination = b.destination();
+  p.taglio = b.cp_parte;
+  p.utente = utente;
+  p.data_ins = timestamp_now();
+  if (auto st = table.append(lavor_assignments(p)); !st) {
+    ui::message(QStringLiteral("Lavorazione non aggiunta: ") + common::q(st.message()), ui::Icon::Stop,
+                QString::fromUtf8(kTitleSezionamento));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace processing

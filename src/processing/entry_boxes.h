@@ -55,5 +55,9 @@ void lab_code_left(EntryBoxes& b, const common::Registers& r);
 void clear_entry(EntryBoxes& b);
 // The entry's input to the "Aggiungi" checks.
 EntryInput entry_input(const EntryBoxes& b, double residual);
+// Appends the processing the boxes hold to `table` (lavor or temp_lavor): `p` carries the
+// holder fields and the incoming lot; the boxes give the rest, `peso` the weight the
+// checks read, `utente` the user's name. A failure is shown; false then.
+bool append_entry(xbase::Table& table, const EntryBoxes& b, Processing p, int peso, const QString& utente);
 
 }  // namespace processing

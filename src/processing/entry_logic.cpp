@@ -14,10 +14,6 @@ using common::q;
 
 const QString kTitleLavorazioni = QStringLiteral("Lavorazioni");
 
-xbase::Date today() {
-  const platform::LocalDateTime t = platform::now();
-  return {t.year, t.month, t.day};
-}
 
 }  // namespace
 
@@ -92,19 +88,7 @@ bool EntryLogic::aggiungi() {
   p.lab_prov = boxes.clab_prov;
   p.lab_codi = boxes.clab_codi;
   p.lotto_ing = clotto_ing;
-  p.lotto_out = boxes.clotto_out;
-  p.n_prog = boxes.cn_prog;
-  p.lav_data = today();
-  p.peso_cer = v.peso;
-  p.destination = boxes.destination();
-  p.taglio = boxes.cp_parte;
-  p.utente = w_.chi_nome;
-  p.data_ins = timestamp_now();
-  if (auto st = temp_->append(lavor_assignments(p)); !st) {
-    ui::message(QStringLiteral("Lavorazione non aggiunta: ") + q(st.message()), ui::Icon::Stop,
-                QString::fromUtf8(kTitleSezionamento));
-    return false;
-  }
+  if (!append_entry(*temp_, boxes, p, v.peso, w_.chi_nome)) return false;
   rebuild_list();
   cres_peso -= v.peso;
   clear_entry(boxes);

@@ -59,9 +59,10 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
   panel_ = new EntryPanel(this);
   outer->addWidget(panel_);
   model_ = new LinesModel(
-      headers(), [this] { return static_cast<int>(logic_.list().size()); },
-      [this](int row) {
-        const ListLine& l = logic_.list()[static_cast<size_t>(row)];
+      // The list reads the logic, which outlives the dialog and its views.
+      headers(), [&logic] { return static_cast<int>(logic.list().size()); },
+      [&logic](int row) {
+        const ListLine& l = logic.list()[static_cast<size_t>(row)];
         return QStringList{l.lotto_out, l.peso, l.parte, l.destinatario, l.recno};
       },
       this);

@@ -50,9 +50,10 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
       {QStringLiteral("Numero"), QStringLiteral("Tipo"), QStringLiteral("Bovino"),
        QStringLiteral("Macello"), QStringLiteral("Data Macellazione"), QStringLiteral("Num. Mac."),
        QStringLiteral("Residuo KG"), QString()},
-      [this] { return static_cast<int>(logic_.lot_count()); },
-      [this](int row) {
-        const LotLine l = logic_.lot_line(static_cast<uint32_t>(row) + 1);
+      // The lists read the logic, which outlives the dialog and its views.
+      [&logic] { return static_cast<int>(logic.lot_count()); },
+      [&logic](int row) {
+        const LotLine l = logic.lot_line(static_cast<uint32_t>(row) + 1);
         return QStringList{l.numero, l.tipo, l.bovino, l.macello, l.data, l.num_mac, l.residuo, l.recno};
       },
       this);
@@ -67,9 +68,9 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
   processings_ = new LinesModel(
       {QStringLiteral("Lotto In uscita"), QStringLiteral("Peso"), QStringLiteral("Parte"),
        QStringLiteral("Destinatario"), QString()},
-      [this] { return static_cast<int>(logic_.processings().size()); },
-      [this](int row) {
-        const ListLine& l = logic_.processings()[static_cast<size_t>(row)];
+      [&logic] { return static_cast<int>(logic.processings().size()); },
+      [&logic](int row) {
+        const ListLine& l = logic.processings()[static_cast<size_t>(row)];
         return QStringList{l.lotto_out, l.peso, l.parte, l.destinatario, l.recno};
       },
       this);

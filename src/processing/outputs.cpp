@@ -2,6 +2,7 @@
 
 #include "emission/processing_outputs.h"
 #include "platform/ui/modal.h"
+#include "processing/ean128_form.h"
 
 namespace processing {
 
@@ -19,7 +20,8 @@ QString mark_of(OutputKind kind) {
 namespace {
 
 // The outputs of emission/processing_outputs.h behind the check/produce pair: produce()
-// builds again what check() built, from the same call, and then makes it.
+// builds again what check() built from the same call (the card and the labels, which the
+// user answered for in check(), are kept from it), and then makes it.
 class ProgramOutputs : public OutputRunner {
  public:
   ProgramOutputs(emission::ProcessingPlace place, emission::ProcessingForm form)
@@ -28,10 +30,16 @@ class ProgramOutputs : public OutputRunner {
   platform::Status check(const OutputCall& c) override {
     switch (c.kind) {
       case OutputKind::Pdf417: return status(emission::pdf_check(place_, c.row, c.parte, c.peso, c.code));
-      case OutputKind::Chip: return status(emission::chip_check(place_, c.row, c.peso, c.code));
-      case OutputKind::ChipLab: return status(card(c));
+      case OutputKind::Chip: return card_ready(emission::chip_check(place_, c.row, c.peso, c.code));
+      case OutputKind::ChipLab: return card_ready(card(c));
       case OutputKind::Csv: return status(emission::csv_check(place_, c.row, c.parte, c.peso, csv_method()));
-      case OutputKind::Ean128: return emission::Ean128Logic(place_, c.row, c.parte, c.peso, {}).check_row();
+      case OutputKind::Ean128: {
+        if (auto st = emission::Ean128Logic(place_, c.row, c.parte, c.peso, {}).check_row(); !st) return st;
+        // The form is answered before the mark: labels it cannot build are never marked.
+        ean128_ = ask_ean128(c.row, c.parte, c.peso);
+        if (!ean128_) return platform::fail("Etichette EAN128 non emesse");
+        return {};
+      }
     }
     return platform::fail("Uscita sconosciuta");
   }
@@ -43,15 +51,11 @@ class ProgramOutputs : public OutputRunner {
         if (!label) return label.error();
         return emission::pdf_production(place_, *label);
       }
-      case OutputKind::Chip: {
-        auto prepared = emission::chip_check(place_, c.row, c.peso, c.code);
-        if (!prepared) return prepared.error();
-        return emission::card_production(place_, *prepared);
-      }
+      case OutputKind::Chip:
       case OutputKind::ChipLab: {
-        auto prepared = card(c);
-        if (!prepared) return prepared.error();
-        return emission::card_production(place_, *prepared);
+        if (!card_) return platform::fail("Chip card non preparata");
+        const emission::PreparedCard prepared = *std::exchange(card_, std::nullopt);
+        return emission::card_production(place_, prepared);
       }
       case OutputKind::Csv: {
         auto csv = emission::csv_check(place_, c.row, c.parte, c.peso, csv_method());
@@ -59,13 +63,9 @@ class ProgramOutputs : public OutputRunner {
         return emission::csv_production(*csv);
       }
       case OutputKind::Ean128: {
-        // The mark is already held: the form prints without asking it again.
-        emission::Ean128Logic logic(place_, c.row, c.parte, c.peso, {});
-        if (!logic.open()) return platform::fail("Sesso soggetto non valido");
-        emission::Ean128Form form(logic, place_.parent);
-        ui::run_modal(form);
-        if (logic.last() == emission::Ean128Logic::Outcome::Printed) return {};
-        return platform::fail("Etichette EAN128 non stampate");
+        if (!ean128_ || !place_.printer) return platform::fail("Etichette EAN128 non preparate");
+        const Ean128Labels labels = *std::exchange(ean128_, std::nullopt);
+        return ean128_print(place_.dir, *place_.printer, c.row, c.parte, labels);
       }
     }
     return platform::fail("Uscita sconosciuta");
@@ -76,6 +76,13 @@ class ProgramOutputs : public OutputRunner {
   static platform::Status status(const platform::Result<T>& r) {
     return r ? platform::Status() : platform::Status(r.error());
   }
+  // The writer is there, the card's number typed and the card put in, before the mark.
+  platform::Status card_ready(platform::Result<emission::PreparedCard> prepared) {
+    if (!prepared) return prepared.error();
+    emission::ask_card_number(place_, *prepared);
+    card_ = std::move(*prepared);
+    return {};
+  }
   platform::Result<emission::PreparedCard> card(const OutputCall& c) {
     return emission::chiplab_check(place_, c.row, c.parte, c.peso, c.code, form_);
   }
@@ -84,6 +91,9 @@ class ProgramOutputs : public OutputRunner {
   }
   emission::ProcessingPlace place_;
   emission::ProcessingForm form_;
+  // What check() prepared for the call in hand, made by produce().
+  std::optional<emission::PreparedCard> card_;
+  std::optional<Ean128Labels> ean128_;
 };
 
 }  // namespace

@@ -39,9 +39,9 @@ class Page3Widget : public documents::Page3 {
     model_ = new LinesModel(
         {QStringLiteral("Lotto In uscita"), QStringLiteral("Peso"), QStringLiteral("Parte"),
          QStringLiteral("Destinatario"), QString()},
-        [this] { return static_cast<int>(logic_.list().size()); },
-        [this](int row) {
-          const ListLine& l = logic_.list()[static_cast<size_t>(row)].line;
+        [logic = &logic_] { return static_cast<int>(logic->list().size()); },
+        [logic = &logic_](int row) {
+          const ListLine& l = logic->list()[static_cast<size_t>(row)].line;
           return QStringList{l.lotto_out, l.peso, l.parte, l.destinatario, l.recno};
         },
         page_);

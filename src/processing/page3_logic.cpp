@@ -15,10 +15,6 @@ const QString kTitleLavorazioni = QStringLiteral("Lavorazioni");
 const QString kTitleStampa = QStringLiteral("STAMPA");
 const QString kTitleCertificazione = QStringLiteral("Certificazione");
 
-xbase::Date today() {
-  const platform::LocalDateTime t = platform::now();
-  return {t.year, t.month, t.day};
-}
 
 QString field(const xbase::Table& t, const char* name) { return q(t.text(name)); }
 
@@ -168,19 +164,7 @@ bool Page3Logic::aggiungi() {
     }
   }
   p.lotto_ing = lot ? field(*lot, "lotto_n") : f.lotto_n;
-  p.lotto_out = boxes.clotto_out;
-  p.n_prog = boxes.cn_prog;
-  p.lav_data = today();
-  p.peso_cer = v.peso;
-  p.destination = boxes.destination();
-  p.taglio = boxes.cp_parte;
-  p.utente = w_.chi_nome;
-  p.data_ins = timestamp_now();
-  if (auto st = l->append(lavor_assignments(p)); !st) {
-    ui::message(QStringLiteral("Lavorazione non aggiunta: ") + q(st.message()), ui::Icon::Stop,
-                QString::fromUtf8(kTitleSezionamento));
-    return false;
-  }
+  if (!append_entry(*l, boxes, p, v.peso, w_.chi_nome)) return false;
   rebuild_list();
   cres_peso -= v.peso;
   stored_residual_ = (lot ? lot->number("res_peso") : stored_residual_) - v.peso;

@@ -317,6 +317,7 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
         common::msg(q(card.message()), parent_);
         return ButtonOutcome::Refused;
       }
+      emission::ask_card_number(place, *card);
       if (const MarkResult m = mark(); m != MarkResult::Accepted) return marked(m);
       if (auto st = emission::card_production(place, *card); !st) {
         common::msg(emission::held_by_service(q(st.message()), emessa), parent_);

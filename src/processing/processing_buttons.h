@@ -31,8 +31,10 @@
 //        service may hold it; the launcher's work has ended;
 //   5. only after acceptance the output runs; when it fails then, the message says that
 //      the service holds the processing as printed or emitted.
-// The sectioning labels ask for the stamp and the article first: their form opens after
-// step 3 and asks the mark when "Emissione EAN128" has passed its checks.
+// What the user gives an output comes before the mark too: the chip card's number (and
+// the card put in the writer) after step 3; the sectioning labels' stamp and article in
+// their form, which opens after step 3 and asks the mark when "Emissione EAN128" has
+// passed its checks.
 //
 // The breed rewrite for the retailer platform "8956786" ("Incrocio:" becomes "Tipo
 // Genetico: incrocio" on a type-"1" crossbreed, "Stampa" and "FILE (Esselunga)") is made

@@ -32,10 +32,6 @@ ui::Prompt box(const char* text, ui::Icon icon, const QString& title) {
   return {QString::fromUtf8(text), icon, title, ui::Buttons::Ok};
 }
 
-xbase::Date today() {
-  const platform::LocalDateTime t = platform::now();
-  return {t.year, t.month, t.day};
-}
 
 // Fields up to nas_data, shared by every variant.
 xbase::Structure head() {
@@ -175,7 +171,7 @@ LavorWeb build_lavor_web(Work& w, SearchButton b, xbase::Table& lot, uint32_t lo
                         "pro_codi", "pro_cap", "nas_ragi", "con_nome", "mat_prov", "mat_codi", "mat_ragi",
                         "mat_bcee", "mat_nume", "mat_indi", "doc_tani", "doc_seur", "doc_ingr"})
     from_lot(f);
-  a.push_back({"doc_data", today()});
+  a.push_back({"doc_data", today_date()});
   a.push_back({"sog_razz", text(sog_razz)});
   a.push_back({"nas_data", lot.date("nas_data")});
   a.push_back({"mat_data", lot.date("mat_data")});

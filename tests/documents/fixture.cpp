@@ -51,14 +51,8 @@ void DocFixture::SetUp() {
   ctx_.login = Login{"CD", "54321", "ROSSI MARIO", "AB", "12345", "MATTATOIO DI VALLE",
                      "IT 1234 CE", "S", "MATT. VALLE", "VIA DEL MACELLO 1"};
   ctx_.telefono = "0123 456789";
-  ctx_.hooks.preview = [this](QWidget*, const ReportJob& job) -> platform::Status {
-    const QString path = tmp_.filePath(QStringLiteral("%1_%2.pdf").arg(job.layout).arg(printed_.size()));
-    if (auto st = report_to_pdf(job, path); !st) return st;
-    Printed p{job.layout, path, pdf_text(path), 0};
-    for (job.rows->go_top(); !job.rows->eof(); job.rows->skip()) ++p.rows;
-    printed_.push_back(p);
-    return {};
-  };
+  ASSERT_TRUE(QDir(tmp_.path()).mkpath(QStringLiteral("printer")));
+  printer_ = std::make_unique<report::PdfPrintRunner>(tmp_.filePath(QStringLiteral("printer")));
   new_service();
   prompts_ = std::make_unique<ui::ScriptedPrompter>();
 }
@@ -80,7 +74,24 @@ void DocFixture::new_service() {
   ctx_.service = service_.get();
 }
 
+std::vector<Printed> DocFixture::printed() const {
+  std::vector<Printed> out;
+  for (const auto& p : printer_->printed()) {
+    Printed seen;
+    seen.layout = p.title == QLatin1String("Certificato") ? QStringLiteral("varn")
+                  : p.title == QLatin1String("Documento di accompagnamento")
+                      ? QStringLiteral("documento_di_accompagnamento")
+                      : p.title;
+    seen.pdf = p.path;
+    seen.text = pdf_text(p.path);
+    seen.rows = int(seen.text.count(QLatin1Char('\f')));  // one page a row
+    out.push_back(seen);
+  }
+  return out;
+}
+
 void DocFixture::TearDown() {
+  printer_.reset();
   prompts_.reset();
   service_.reset();
   launcher_.reset();

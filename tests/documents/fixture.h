@@ -19,6 +19,7 @@
 #include "documents/reports.h"
 #include "documents/soap_service.h"
 #include "platform/clock.h"
+#include "platform/report/print.h"
 #include "platform/ui/prompt.h"
 #include "service/launcher.h"
 #include "store/data_folder.h"
@@ -32,7 +33,7 @@ struct Printed {
   QString layout;
   QString pdf;   // path of the rendered file
   QString text;  // pdftotext of it
-  int rows = 0;
+  int rows = 0;  // pages: one a row in the documents' layouts
 };
 
 class DocFixture : public ::testing::Test {
@@ -76,7 +77,9 @@ class DocFixture : public ::testing::Test {
   std::unique_ptr<SoapDocService> service_;
   std::vector<QString> abandon_messages_;  // the launcher's work ended, with this message
   Context ctx_;
-  std::vector<Printed> printed_;
+  // Every print goes to PDF files here; printed() reads them back.
+  std::unique_ptr<report::PdfPrintRunner> printer_;
+  std::vector<Printed> printed() const;
   std::unique_ptr<ui::ScriptedPrompter> prompts_;
 };
 

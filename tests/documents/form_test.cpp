@@ -564,10 +564,10 @@ TEST_F(Form, ReprintPrintsOnlyWhatTheServiceAllows) {
   prompts_->clear();
   EXPECT_EQ(l.stampa_parts(), End::Close);
   EXPECT_EQ(prompts_->texts(), QStringList({"Parti da stampare: MS, "}));
-  ASSERT_EQ(printed_.size(), 1u);
-  EXPECT_EQ(printed_[0].rows, 1);
-  EXPECT_TRUE(printed_[0].text.contains("MACELLERIA UNO"));
-  EXPECT_FALSE(printed_[0].text.contains("MACELLERIA DUE"));
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].rows, 1);
+  EXPECT_TRUE(printed()[0].text.contains("MACELLERIA UNO"));
+  EXPECT_FALSE(printed()[0].text.contains("MACELLERIA DUE"));
   }
   // The service marked MS printed: the next reprint has nothing left.
   DocumentLogic again(ctx_, &*documenti_);
@@ -575,6 +575,41 @@ TEST_F(Form, ReprintPrintsOnlyWhatTheServiceAllows) {
   prompts_->clear();
   EXPECT_EQ(again.stampa_parts(), End::Close);
   EXPECT_EQ(prompts_->texts(), QStringList({"Documento già stampato"}));
+}
+
+// The reprint follows the rule of every print the service records: no printer, declined,
+// asks nothing and the certificate stays printable; a print that fails once recorded is
+// kept as a PDF in the data folder.
+TEST_F(Form, ReprintWithoutPrinterOrWithAFailedPrintKeepsTheCertificate) {
+  stored(120, false);
+  const auto pdf = dir_ / "certificato_120.pdf";
+  {
+    printer_->set_no_printer(true);
+    DocumentLogic l(ctx_, &*documenti_);
+    ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+    prompts_->clear();
+    prompts_->queue(ui::Answer::No);
+    EXPECT_EQ(l.stampa_parts(), End::Close);
+    EXPECT_EQ(calls("Stampe"), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(sim().find_document("1", 120)->parts[0].printable());
+    printer_->set_no_printer(false);
+  }
+  DocumentLogic l(ctx_, &*documenti_);
+  ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+  prompts_->clear();
+  printer_->fail_next();
+  EXPECT_EQ(l.stampa_parts(), End::Close);
+  EXPECT_EQ(calls("Stampe"), 1);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_TRUE(pdf_text(QString::fromStdString(pdf.string())).contains("MACELLERIA UNO"));
+  ASSERT_EQ(prompts_->texts().size(), 2) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(prompts_->texts()[1],
+            "Il certificato risulta stampato presso il servizio, ma la stampa non è riuscita (La "
+            "stampa sulla stampante di prova non è riuscita).\nÈ stato conservato come PDF, da "
+            "stampare da lì:\n" + QString::fromStdString(pdf.string()));
+  EXPECT_EQ(prompts_->prompts()[1].icon, ui::Icon::Exclamation);
+  EXPECT_FALSE(sim().find_document("1", 120)->parts[0].printable());
 }
 
 // Page 3 is the processing subsystem's: built over the form as its host, told after the
@@ -658,10 +693,47 @@ TEST_F(Form, LotMadeAgainFromStampaWeighsTheRestOnly) {
   for (const auto& c : sim_->calls())
     if (c.operation == "Registra_lotti") { EXPECT_EQ(c.arguments.value(5), "180"); }
   ASSERT_NE(sim().find_lot("120VARN"), nullptr);
-  // A second time the name is used.
+  // A second time the name is this document's own lot: its accompanying document prints
+  // again from the stored lot.
   prompts_->clear();
+  const size_t before = printed().size();
   EXPECT_EQ(l.stampa_lot(), End::StayOpen);
-  EXPECT_EQ(prompts_->texts(), QStringList({"Nome lotto già utilizzato! Provare con un nuovo lotto!"}));
+  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+  ASSERT_EQ(printed().size(), before + 1);
+  const Printed again = printed().back();
+  EXPECT_EQ(again.layout, "documento_di_accompagnamento");
+  EXPECT_TRUE(again.text.contains("120VARN"));
+  EXPECT_TRUE(again.text.contains("180"));
+  EXPECT_TRUE(again.text.contains("LABORATORIO SEZIONE"));
+  EXPECT_EQ(calls("Registra_lotti"), 2);
+}
+
+// "Nome lotto già utilizzato!" stays for a name the service holds for another document,
+// and the lot the search loaded for this document counts as its own.
+TEST_F(Form, LotNameOfAnotherDocumentKeepsItsMessage) {
+  stored(120, true);
+  docvarn::Lot other;
+  other.lotto_n = "120VARN", other.doc_nume = 77, other.holder_kind = 2, other.holder = "LB00001";
+  other.peso = other.res_peso = 90;
+  sim().lots.push_back(other);
+  {
+    DocumentLogic l(ctx_, &*documenti_);
+    ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+    prompts_->clear();
+    EXPECT_EQ(l.stampa_lot(), End::StayOpen);
+    EXPECT_EQ(prompts_->texts(), QStringList({"Nome lotto già utilizzato! Provare con un nuovo lotto!"}));
+    EXPECT_TRUE(printed().empty());
+  }
+  // The same refusal with the service's lot of this document in lotti_r: printed again.
+  auto lotti_r = xbase::Table::in_memory("lotti_r", {{"lotto_n", 'C', 10, 0}, {"res_peso", 'N', 9, 2}});
+  ASSERT_TRUE(lotti_r.append({{"lotto_n", std::string("120VARN")}, {"res_peso", 180.0}}).ok());
+  DocumentLogic own(ctx_, &*documenti_, &lotti_r);
+  ASSERT_EQ(own.init(3, "1"), End::StayOpen);
+  prompts_->clear();
+  EXPECT_EQ(own.stampa_lot(), End::StayOpen);
+  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_TRUE(printed()[0].text.contains("180"));
 }
 
 }  // namespace

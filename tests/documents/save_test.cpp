@@ -191,19 +191,80 @@ TEST_F(Save, ServiceNumberIsAdoptedEverywhere) {
   EXPECT_EQ(docma.text("doc_matr"), "IT0011223344  ");
   EXPECT_EQ(varn(), "153       ");
   // The sent rows carried the proposed number; the printed ones the assigned one.
-  ASSERT_EQ(printed_.size(), 1u);
-  EXPECT_EQ(printed_[0].layout, "varn");
-  EXPECT_EQ(printed_[0].rows, 2);
-  EXPECT_TRUE(printed_[0].text.contains("n. 152")) << printed_[0].text.toStdString();
-  EXPECT_FALSE(printed_[0].text.contains("n. 151"));
-  EXPECT_TRUE(printed_[0].text.contains("MACELLERIA UNO"));
-  EXPECT_TRUE(printed_[0].text.section(QChar('\f'), 0, 0).contains("SUPERMERCATO"));
-  EXPECT_TRUE(printed_[0].text.section(QChar('\f'), 1, 1).contains("MACELLERIA UNO"));
-  EXPECT_TRUE(printed_[0].text.contains("IT0011223344"));
-  EXPECT_TRUE(printed_[0].text.contains("ALLEVATORI UNITI"));
-  EXPECT_TRUE(printed_[0].text.contains("MS - MEZZENA SX"));
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].layout, "varn");
+  EXPECT_EQ(printed()[0].rows, 2);
+  EXPECT_TRUE(printed()[0].text.contains("n. 152")) << printed()[0].text.toStdString();
+  EXPECT_FALSE(printed()[0].text.contains("n. 151"));
+  EXPECT_TRUE(printed()[0].text.contains("MACELLERIA UNO"));
+  EXPECT_TRUE(printed()[0].text.section(QChar('\f'), 0, 0).contains("SUPERMERCATO"));
+  EXPECT_TRUE(printed()[0].text.section(QChar('\f'), 1, 1).contains("MACELLERIA UNO"));
+  EXPECT_TRUE(printed()[0].text.contains("IT0011223344"));
+  EXPECT_TRUE(printed()[0].text.contains("ALLEVATORI UNITI"));
+  EXPECT_TRUE(printed()[0].text.contains("MS - MEZZENA SX"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "anima_dati.dbf") && l->anima_dati() == nullptr);
+}
+
+// A certificate the service records as printed is printed, or kept where the user can
+// print it: no printer is found out before the service is asked; the PDF offered then is
+// the print; a print that fails after the service recorded it leaves the certificate as a
+// PDF in the data folder, and the message says so.
+TEST_F(Save, CertificateThatCannotPrintIsNeverLost) {
+  const QString pdf = QString::fromStdString((dir_ / "certificato_152.pdf").string());
+  const QString recorded_text = "Il certificato risulta stampato presso il servizio";
+  struct Case {
+    const char* what;
+    bool no_printer, fail_print;
+    ui::Answer pdf_answer;  // for the PDF offer, when there is one
+    bool stampe_asked, pdf_written, on_printer, still_printable;
+  } cases[] = {
+      {"no printer, PDF declined", true, false, ui::Answer::No, false, false, false, true},
+      {"no printer, PDF written", true, false, ui::Answer::Yes, true, true, false, false},
+      {"printer fails after the record", false, true, ui::Answer::Ok, true, true, false, false},
+      {"printed", false, false, ui::Answer::Ok, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_ / "certificato_152.pdf");
+    sim().documents.clear();
+    sim_->clear_calls();
+    sim().forced_next_number = 152;
+    printer_->set_no_printer(c.no_printer);
+    if (c.fail_print) printer_->fail_next();
+    const size_t printed_before = printer_->printed().size();
+    auto l = ready_document();
+    prompts_->clear();
+    prompts_->queue(ui::Answer::Yes);  // print now
+    if (c.no_printer) prompts_->queue(c.pdf_answer);
+    EXPECT_EQ(l->salva(), End::Close);
+    const QStringList texts = prompts_->texts();
+    EXPECT_EQ(calls("Stampe"), c.stampe_asked ? 1 : 0) << texts.join("|").toStdString();
+    if (c.no_printer) {
+      ASSERT_GE(texts.size(), 2);
+      EXPECT_EQ(texts[1], "Nessuna stampante predefinita installata: il certificato non può "
+                          "essere stampato.\nScriverlo come PDF nella cartella dei dati?\n" + pdf);
+      EXPECT_EQ(prompts_->prompts()[1].buttons, ui::Buttons::YesNo);
+    }
+    EXPECT_EQ(std::filesystem::exists(dir_ / "certificato_152.pdf"), c.pdf_written);
+    if (c.pdf_written) {
+      const QString t = pdf_text(pdf);
+      EXPECT_TRUE(t.contains("n. 152")) << t.toStdString();
+      EXPECT_TRUE(t.contains("MACELLERIA UNO"));
+      EXPECT_TRUE(t.contains("IT0011223344"));
+      EXPECT_EQ(texts.last().contains(pdf), true) << texts.last().toStdString();
+      EXPECT_EQ(texts.last().startsWith(recorded_text), c.fail_print) << texts.last().toStdString();
+    }
+    EXPECT_EQ(printer_->printed().size() - printed_before, c.on_printer ? 1u : 0u);
+    const docvarn::Document* stored = sim().find_document("1", 152);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->parts[size_t(part("ms"))].printable(), c.still_printable);
+    // The document is saved whatever became of its print.
+    EXPECT_TRUE(seek_docma(*ctx_.tables.docma, "1       152"));
+    ASSERT_TRUE(ctx_.tables.docma->mark_deleted(true).ok());
+    ASSERT_TRUE(ctx_.tables.docma->pack().ok());
+  }
+  printer_->set_no_printer(false);
 }
 
 // An answer the save cannot use ends the launcher's work with one message in the form of
@@ -279,9 +340,9 @@ TEST_F(Save, LotRoadRegistersTheRestAndOffersTheAccompanyingDocument) {
   EXPECT_EQ(p[1].text, "Salvataggio riuscito, dati registrati in banca dati centrale\n"
                        "Certificato registrato con numero: 152\n");
   EXPECT_EQ(p[1].buttons, ui::Buttons::Ok);
-  ASSERT_EQ(printed_.size(), 1u);
-  EXPECT_EQ(printed_[0].layout, "documento_di_accompagnamento");
-  const QString& t = printed_[0].text;
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].layout, "documento_di_accompagnamento");
+  const QString t = printed()[0].text;
   EXPECT_TRUE(t.contains("DOCUMENTO DI ACCOMPAGNAMENTO"));
   EXPECT_TRUE(t.contains("152VARN"));
   EXPECT_TRUE(t.contains("180"));
@@ -367,7 +428,7 @@ TEST_F(Save, RowsGoInPartOrderWithTheLotRowLastAndNamelessPartsOnlyWeigh) {
   EXPECT_EQ(p[1].text, "Salvataggio riuscito, dati registrati in banca dati centrale\n"
                        "Certificato registrato con numero: 151\n");
   EXPECT_EQ(p[1].buttons, ui::Buttons::Ok);
-  EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(printed().empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
 }
 
@@ -385,10 +446,10 @@ TEST_F(Save, OnlyThePartsTheServiceStillPrintsAreCertified) {
   ASSERT_EQ(p.size(), 2u) << prompts_->texts().join("|").toStdString();
   EXPECT_EQ(p[1], (ui::Prompt{"Parti da stampare: MD, ", ui::Icon::Information, "Stampa Certificati",
                               ui::Buttons::Ok}));
-  ASSERT_EQ(printed_.size(), 1u);
-  EXPECT_EQ(printed_[0].rows, 1);
-  EXPECT_TRUE(printed_[0].text.contains("MD - MEZZENA DX"));
-  EXPECT_FALSE(printed_[0].text.contains("AS - ANTERIORE SX"));
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].rows, 1);
+  EXPECT_TRUE(printed()[0].text.contains("MD - MEZZENA DX"));
+  EXPECT_FALSE(printed()[0].text.contains("AS - ANTERIORE SX"));
   for (const auto& c : sim_->calls())
     if (c.operation == "Stampe") { EXPECT_EQ(c.arguments, QStringList({"1       151", "1"})); }
   ASSERT_TRUE(seek_docma(*ctx_.tables.docma, "1       151"));
@@ -423,7 +484,7 @@ TEST_F(Save, BookingIsAskedWithoutIconAndSendsOnePartlessRow) {
   EXPECT_EQ(q(sent->text("des_part")).trimmed(), "");
   EXPECT_EQ(q(sent->text("doc_matr")).trimmed(), "IT0011223344");
   EXPECT_EQ(calls("Stampe"), 0);
-  EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(printed().empty());
   ASSERT_TRUE(seek_docma(*ctx_.tables.docma, "1       151"));
   EXPECT_EQ(ctx_.tables.docma->text("ms_prov"), "  ");
   EXPECT_EQ(varn(), "152       ");

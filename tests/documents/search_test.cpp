@@ -415,9 +415,9 @@ TEST_F(Search, RoadOfOneDocument) {
   EXPECT_EQ(ctx_.tables.docma->text("md_prov") + ctx_.tables.docma->text("md_codi"), "BU00002");
   EXPECT_EQ(ctx_.tables.docma->text("doc_seur"), "U");
   EXPECT_EQ(varn(), "152       ");
-  ASSERT_EQ(printed_.size(), 1u);
-  EXPECT_EQ(printed_[0].rows, 2);
-  EXPECT_TRUE(printed_[0].text.contains("CERTIFICATO"));
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].rows, 2);
+  EXPECT_TRUE(printed()[0].text.contains("CERTIFICATO"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "anima_dati.dbf"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
 }

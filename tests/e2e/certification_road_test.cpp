@@ -41,16 +41,6 @@ using namespace testsupport;
 
 const QString kEarTag = QStringLiteral("IT054990000101");
 
-void choose(QComboBox* box, const QString& first) {
-  ASSERT_NE(box, nullptr);
-  for (int i = 0; i < box->count(); ++i)
-    if (box->itemText(i).startsWith(first)) {
-      box->setCurrentIndex(i);
-      return;
-    }
-  ADD_FAILURE() << "no entry " << first.toStdString();
-}
-
 // A check box ticked from the keyboard, as a person does with the space bar.
 void tick(QCheckBox* box) {
   ASSERT_NE(box, nullptr);

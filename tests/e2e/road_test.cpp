@@ -96,17 +96,6 @@ QString text_of(QObject& parent, const char* name) {
   return {};
 }
 
-// Picks the entry of a drop-down list that starts with `first`, as a click on it does.
-void choose(QComboBox* box, const QString& first) {
-  ASSERT_NE(box, nullptr);
-  for (int i = 0; i < box->count(); ++i)
-    if (box->itemText(i).startsWith(first)) {
-      box->setCurrentIndex(i);
-      return;
-    }
-  ADD_FAILURE() << "no entry " << first.toStdString() << " in " << box->objectName().toStdString();
-}
-
 class Road : public ::testing::Test {
  protected:
   void SetUp() override {

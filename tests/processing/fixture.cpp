@@ -63,6 +63,13 @@ void ProcessingFixture::SetUp() {
   prompts_ = std::make_unique<ui::ScriptedPrompter>();
 }
 
+void ProcessingFixture::as_laboratory() {
+  work_.tipo_utente = 2;
+  work_.chi_pro = "PG";
+  work_.chi_codi = "20001";
+  work_.chi_nome = "LAB. PERUGIA";
+}
+
 soap::Settings ProcessingFixture::settings() const {
   soap::Settings settings;
   settings.wsdl_url = sim_->wsdl_url();

@@ -27,6 +27,8 @@ class ProcessingFixture : public ::testing::Test {
   void TearDown() override;
 
   docvarn::State& sim() { return sim_->state(); }
+  // The work of the demo laboratory PG20001 (role 2) instead of the controller's.
+  void as_laboratory();
   // A fresh launcher scope over the same service.
   void new_service();
   soap::Settings settings() const;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -39,11 +40,13 @@ class RoadPrompter : public ui::Prompter {
   ui::Answer ask(const ui::Prompt& p) override {
     texts << p.text;
     if (p.buttons != ui::Buttons::YesNo) return ui::Answer::Ok;
-    for (const char* no : {"STAMPARE IL DOCUMENTO DI ACCOMPAGNAMENTO?", "Aggiungere lavorazioni al lotto?"})
-      if (p.text.contains(QLatin1String(no))) return ui::Answer::No;
+    if (p.text.contains(QLatin1String("STAMPARE IL DOCUMENTO DI ACCOMPAGNAMENTO?"))) return ui::Answer::No;
+    if (p.text.contains(QLatin1String("Aggiungere lavorazioni al lotto?")))
+      return processings_on_page3 ? ui::Answer::Yes : ui::Answer::No;
     return ui::Answer::Yes;
   }
   QStringList texts;
+  bool processings_on_page3 = false;
 
  private:
   ui::Prompter* previous_;
@@ -75,6 +78,24 @@ void type_processing(QDialog& form, const QString& peso, const QString& cut, con
   type_into(named_child<QLineEdit>(form, "cp_codi"), shop.mid(2));
   leave(named_child<QLineEdit>(form, "cp_codi"));
   click(form, "aggiungi");
+}
+
+// Page 1 of a new document of 300 kg whose whole carcass goes to PG20001, then "Salva".
+void type_lot_document(QDialog& form) {
+  type_into(named_child<QLineEdit>(form, "cdoc_matr"), "IT054990000101");
+  type_into(named_child<QLineEdit>(form, "cmat_data"), "15-03-2026");
+  type_into(named_child<QLineEdit>(form, "cmat_nume"), "27");
+  for (const auto& [box, first] : {std::pair{"cdoc_tani", "A"}, {"cdoc_seur", "U"}, {"cdoc_ingr", "2"}}) {
+    auto* c = named_child<QComboBox>(form, box);
+    for (int i = 0; i < c->count(); ++i)
+      if (c->itemText(i).startsWith(QLatin1String(first))) c->setCurrentIndex(i);
+  }
+  type_into(named_child<QLineEdit>(form, "cdoc_peso"), "300");
+  named_child<QRadioButton>(form, "Option1")->click();
+  type_into(named_child<QLineEdit>(form, "cint_prov"), "PG");
+  type_into(named_child<QLineEdit>(form, "cint_codi"), "20001");
+  leave(named_child<QLineEdit>(form, "cint_codi"));
+  click(form, "Command4");
 }
 
 class ProcessingRoad : public ::testing::Test {
@@ -115,22 +136,7 @@ TEST_F(ProcessingRoad, FromTheSlaughterhouseToTheLaboratoryAndOut) {
     auto z8 = start(slaughterhouse_.path(), {1, kSlaughterhouse, kController, kControllerPassword}, modals);
     ASSERT_NE(z8->main_window(), nullptr);
     modals.expect("documenti_di_macellazione_ricerca", [](QDialog& search) { click(search, "Nuovo"); });
-    modals.expect("documenti_di_macellazione", [](QDialog& form) {
-      type_into(named_child<QLineEdit>(form, "cdoc_matr"), "IT054990000101");
-      type_into(named_child<QLineEdit>(form, "cmat_data"), "15-03-2026");
-      type_into(named_child<QLineEdit>(form, "cmat_nume"), "27");
-      for (const auto& [box, first] : {std::pair{"cdoc_tani", "A"}, {"cdoc_seur", "U"}, {"cdoc_ingr", "2"}}) {
-        auto* c = named_child<QComboBox>(form, box);
-        for (int i = 0; i < c->count(); ++i)
-          if (c->itemText(i).startsWith(QLatin1String(first))) c->setCurrentIndex(i);
-      }
-      type_into(named_child<QLineEdit>(form, "cdoc_peso"), "300");
-      named_child<QRadioButton>(form, "Option1")->click();
-      type_into(named_child<QLineEdit>(form, "cint_prov"), "PG");
-      type_into(named_child<QLineEdit>(form, "cint_codi"), "20001");
-      leave(named_child<QLineEdit>(form, "cint_codi"));
-      click(form, "Command4");
-    });
+    modals.expect("documenti_di_macellazione", [](QDialog& form) { type_lot_document(form); });
     z8->main_window()->action("Certificazione")->trigger();
     EXPECT_EQ(modals.pending(), 0);
     EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(",").toStdString();
@@ -219,6 +225,58 @@ TEST_F(ProcessingRoad, FromTheSlaughterhouseToTheLaboratoryAndOut) {
   // The laboratory's folder keeps no work table of the search.
   EXPECT_FALSE(xbase::Table::exists(laboratory_.path().toStdString(), "lotti_r"));
   EXPECT_FALSE(xbase::Table::exists(laboratory_.path().toStdString(), "temp_lavor"));
+}
+
+TEST_F(ProcessingRoad, TheControllerEntersProcessingsOnPageThree) {
+  RoadPrompter prompts;
+  prompts.processings_on_page3 = true;
+  ui::ScriptedModals modals;
+  report::PdfPrintRunner printer(slaughterhouse_.path());
+  int number = 0;
+  {
+    std::lock_guard lock(sim_->state().mutex);
+    number = sim_->state().find_slaughterhouse(kSlaughterhouse)->last_doc_number + 1;
+  }
+  const QString lot = QString::number(number) + "VARN";
+  auto z8 = start(slaughterhouse_.path(), {1, kSlaughterhouse, kController, kControllerPassword}, modals);
+  ASSERT_NE(z8->main_window(), nullptr);
+  modals.expect("documenti_di_macellazione_ricerca", [](QDialog& search) { click(search, "Nuovo"); });
+  modals.expect("documenti_di_macellazione", [&](QDialog& form) {
+    type_lot_document(form);
+    ASSERT_TRUE(form.isVisible()) << prompts.texts.join("|").toStdString();
+    auto* page = named_child<QWidget>(form, "Page3");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_EQ(named_child<QLineEdit>(*page, "clotto_out")->text(), QString::number(number) + ".1.1");
+    EXPECT_EQ(named_child<QLineEdit>(*page, "cres_peso")->text(), "300");
+    // A carcass-level cut to a shop, then declassed goods.
+    type_processing(*static_cast<QDialog*>(&form), "100", "PANCIA (ant)", "VR10001");
+    EXPECT_EQ(named_child<QLineEdit>(*page, "cres_peso")->text(), "200");
+    EXPECT_EQ(named_child<QLineEdit>(*page, "clotto_out")->text(), QString::number(number) + ".1.2");
+    type_into(named_child<QLineEdit>(*page, "cp_peso"), "20");
+    named_child<QCheckBox>(*page, "check_decla")->click();
+    click(*page, "aggiungi");
+    auto* list1 = named_child<QTableView>(*page, "list1");
+    ASSERT_EQ(list1->model()->rowCount(), 2);
+    EXPECT_EQ(list1->model()->index(1, 3).data().toString(), "DECLASSATA");
+    click(*page, "conferma");
+    EXPECT_FALSE(form.isVisible());
+  });
+  z8->main_window()->action("Certificazione")->trigger();
+  EXPECT_EQ(modals.pending(), 0);
+  EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(",").toStdString();
+  EXPECT_TRUE(prompts.texts.contains("Lavorazioni registrate con successo!")) << prompts.texts.join("|").toStdString();
+  EXPECT_TRUE(prompts.texts.contains("Stampa non necessaria!"));
+  std::lock_guard lock(sim_->state().mutex);
+  const auto held = sim_->state().processings_of(lot);
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[0]->lab_prov + held[0]->lab_codi, kLaboratory);
+  EXPECT_EQ(held[0]->taglio, "PANCIA (ant)");
+  EXPECT_EQ(held[0]->stampa, "1");
+  EXPECT_EQ(held[1]->decla, 1);
+  EXPECT_EQ(sim_->state().find_lot(lot)->res_peso, 180);
+  ASSERT_EQ(printer.printed().size(), 1u);
+  EXPECT_EQ(printer.printed()[0].title, "Certificato");
 }
 
 }  // namespace

@@ -4,31 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QFile>
 
 #include "../support/barcode_decode.h"
 #include "common/helpers.h"
 #include "emission/processing_outputs.h"
 #include "fixture.h"
+#include "../support/widgets.h"
 #include "platform/ui/modal.h"
+#include "processing/lavorazioni_ricerca_form.h"
 #include "processing/search_buttons.h"
 
 namespace processing::testing {
 namespace {
 
 using common::q;
+using testsupport::named_child;
 
 class Buttons : public ProcessingFixture {
  protected:
   void SetUp() override {
     ProcessingFixture::SetUp();
-    work_.tipo_utente = 2;
-    work_.chi_pro = "PG";
-    work_.chi_codi = "20001";
-    work_.chi_nome = "LAB. PERUGIA";
+    as_laboratory();
     // Lot 53 holds: 1 a shop, 2 declassed, 3 an operator (printed). More kinds are added.
     std::lock_guard lock(sim().mutex);
     const docvarn::Processing base = sim().processings.front();
@@ -231,14 +234,6 @@ TEST_F(Buttons, RetailerFileAndTheBreedOfItsRowAlone) {
 }
 
 TEST_F(Buttons, ChipCardsNeedTheirWriterBeforeTheMark) {
-  // The card number typed in its dialog; the closing words in the message dialog.
-  ui::ScriptedModals modals;
-  for (const char* name : {"docmca2a", "docmca2b"})
-    modals.on(name, [](QDialog& d) {
-      d.findChild<QLineEdit*>("cchip")->setText("C0001234");
-      d.findChild<QPushButton*>("ok")->click();
-    });
-  modals.on("messaggio", ui::ScriptedModals::accept());
   SearchLogic s(work_);
   ASSERT_NO_FATAL_FAILURE(open_53(s));
   auto missing = outputs(tmp_.filePath("no-such-writer"));
@@ -247,6 +242,15 @@ TEST_F(Buttons, ChipCardsNeedTheirWriterBeforeTheMark) {
   EXPECT_TRUE(prompt_texts()[0].startsWith("Programma di scrittura chip card non trovato"));
   EXPECT_EQ(stored("53VARN")[0].chip, "");
   prompts_->clear();
+  // The card's number is typed before the service is told anything.
+  ui::ScriptedModals modals;
+  for (const char* dialog : {"docmca2a", "docmca2b"})
+    modals.on(dialog, [](QDialog& d) {
+      testsupport::type_into(named_child<QLineEdit>(d, "cchip"), "c0001234");
+      named_child<QPushButton>(d, "ok")->click();
+    });
+  // "Scrittura chip card Completata " closes in the message dialog.
+  modals.on("messaggio", ui::ScriptedModals::accept());
   auto out = outputs();
   run_search_button(s, out.get(), SearchButton::ChipMacelleria, 1);
   EXPECT_EQ(prompt_texts(), QStringList{"Inserire chip card N. C0001234"});
@@ -261,6 +265,73 @@ TEST_F(Buttons, ChipCardsNeedTheirWriterBeforeTheMark) {
   run_search_button(s, out.get(), SearchButton::ChipLaboratorio, 3);
   EXPECT_EQ(prompt_texts(), QStringList{"Inserire chip card N. C0001234"});
   EXPECT_EQ(stored("53VARN")[2].chip, "CHIPL");
+}
+
+// The buttons act on the processing selected in the list of the lot the list shows, also
+// after keyboard moves between lots and processings.
+TEST_F(Buttons, TheSelectedRowAfterKeyboardMoves) {
+  SearchLogic s(work_);
+  auto out = outputs();
+  LavorazioniRicercaForm form(s, [&](const QString& name, uint32_t recno) {
+    run_search_button(s, out.get(), *search_button_named(name), recno);
+  });
+  form.show();
+  named_child<QCheckBox>(form, "check_tutti")->click();
+  named_child<QPushButton>(form, "ricerca")->click();
+  QTableView* elenco = form.elenco();
+  ASSERT_GE(elenco->model()->rowCount(), 2);
+  const QRect first = elenco->visualRect(elenco->model()->index(0, 0));
+  QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, first.center());
+  ASSERT_EQ(s.lavor_r_lot(), "53VARN");
+  QTest::keyClick(elenco, Qt::Key_Down);
+  EXPECT_EQ(s.lavor_r_lot(), "54VARN");
+  EXPECT_TRUE(prompt_texts().contains("Lotto non lavorato!"));
+  QTest::keyClick(elenco, Qt::Key_Up);
+  ASSERT_EQ(s.lavor_r_lot(), "53VARN");
+  QTableView* list1 = form.list1();
+  ASSERT_EQ(list1->model()->rowCount(), 11);
+  QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list1->model()->index(0, 0)).center());
+  QTest::keyClick(list1, Qt::Key_Down);  // the declassed processing
+  named_child<QPushButton>(form, "stampa")->click();
+  const auto held = stored("53VARN");
+  EXPECT_EQ(held[0].stampa, "");
+  EXPECT_EQ(held[1].stampa, "1");
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  EXPECT_TRUE(printed_text(0).contains("DOCUMENTO DI TRACCIABILITA'"));
+}
+
+// "EAN128": the form is answered before the mark; its four symbols decode to their
+// element strings; leaving it with "Esci" marks nothing.
+TEST_F(Buttons, Ean128LabelsAfterTheFormAndTheMark) {
+  SearchLogic s(work_);
+  ASSERT_NO_FATAL_FAILURE(open_53(s));
+  auto out = outputs();
+  ui::ScriptedModals modals;
+  modals.expect("ean128", [](QDialog& form) { named_child<QPushButton>(form, "esci")->click(); });
+  run_search_button(s, out.get(), SearchButton::Ean128, 1);
+  EXPECT_EQ(stored("53VARN")[0].chip, "");
+  modals.expect("ean128", [](QDialog& form) {
+    EXPECT_EQ(form.windowTitle(), "Sezionamento Conad");
+    testsupport::type_into(named_child<QLineEdit>(form, "sez_bcee"), "IT 9 L");
+    named_child<QPushButton>(form, "emissione")->click();
+  });
+  prompts_->clear();
+  run_search_button(s, out.get(), SearchButton::Ean128, 1);
+  EXPECT_EQ(modals.pending(), 0);
+  EXPECT_TRUE(prompt_texts().isEmpty()) << prompt_texts().join("|").toStdString();
+  EXPECT_EQ(stored("53VARN")[0].chip, "EAN128");
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  EXPECT_EQ(printer_->printed()[0].way, report::PrintWay::PreviewThenDialog);
+  const testsupport::Decoded first =
+      testsupport::decode(QImage(tmp_.filePath("CONAD1A.BMP")), ZXing::BarcodeFormat::Code128);
+  ASSERT_TRUE(first.ok);
+  EXPECT_EQ(first.bytes.substr(0, 2), "01");
+  EXPECT_NE(first.bytes.find("3102008000"), std::string::npos);  // 80.00 kg in hundredths
+  EXPECT_NE(first.bytes.find("100000000053"), std::string::npos);
+  const testsupport::Decoded third =
+      testsupport::decode(QImage(tmp_.filePath("CONAD3C.BMP")), ZXing::BarcodeFormat::Code128);
+  ASSERT_TRUE(third.ok);
+  EXPECT_NE(third.bytes.find("7031380IT 9 L"), std::string::npos);
 }
 
 }  // namespace

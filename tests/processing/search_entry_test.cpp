@@ -17,10 +17,7 @@ class SearchEntry : public ProcessingFixture {
  protected:
   void SetUp() override {
     ProcessingFixture::SetUp();
-    work_.tipo_utente = 2;
-    work_.chi_pro = "PG";
-    work_.chi_codi = "20001";
-    work_.chi_nome = "LAB. PERUGIA";
+    as_laboratory();
   }
   // The row of lotti_r holding `lotto`, after a search of every lot.
   uint32_t row_of(SearchLogic& s, const QString& lotto) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -51,6 +52,17 @@ inline QString pdf_text(const QString& path) {
   p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
   p.waitForFinished(20000);
   return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Picks the entry of a drop-down list that starts with `first`, as a click on it does.
+inline void choose(QComboBox* box, const QString& first) {
+  ASSERT_NE(box, nullptr);
+  for (int i = 0; i < box->count(); ++i)
+    if (box->itemText(i).startsWith(first)) {
+      box->setCurrentIndex(i);
+      return;
+    }
+  ADD_FAILURE() << "no entry " << first.toStdString() << " in " << box->objectName().toStdString();
 }
 
 }  // namespace testsupport

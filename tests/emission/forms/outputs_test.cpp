@@ -16,6 +16,7 @@
 #include "emission/cutting_document.h"
 #include "emission/docmberkel_bo.h"
 #include "emission/docmca2.h"
+#include "emission/docmca3_logic.h"
 #include "emission/docmpdf1.h"
 #include "emission/pdf417_label.h"
 #include "emission/sezion_conad.h"
@@ -45,6 +46,15 @@ class OutputsTest : public EmissionFixture {
   // Two halves of 200 kg for one shop, yields 0 and 60: 160 + 120 kg.
   void two_halves(int nume = 150) {
     add_document(nume, {{"MS", {"BU00001", 200, 0, ""}}, {"MD", {"BU00001", 200, 60, ""}}});
+  }
+  // The card-number dialog `dialog` answered with `number` typed key by key and "OK".
+  void answer_card(const QString& dialog, const QString& number) {
+    modals_->expect(dialog, [number](QDialog& d) {
+      QLineEdit* box = named_child<QLineEdit>(d, "cchip");
+      box->setFocus();
+      QTest::keyClicks(box, number);
+      QTest::mouseClick(named_child<QPushButton>(d, "ok"), Qt::LeftButton);
+    });
   }
   // The message dialog's texts (the form `messaggio` runs through the modal seam).
   QStringList messages() const { return msg_texts_; }
@@ -200,6 +210,32 @@ TEST_F(OutputsTest, SectioningLabelsStoreConadOnlyAfterTheLabelsPrinted) {
   EXPECT_EQ(d.symbology_id, "]C1");
 }
 
+TEST_F(OutputsTest, SectioningLabelsRefuseATypedStampWithBracketsAndAMissingArticle) {
+  add_shop("BU00003", "CONAD UNO", "13");
+  add_document(157, {{"MD", {"BU00003", 100, 0, ""}}}, "2");
+  ASSERT_TRUE(animal_->replace("sog_razz", std::string("Razza: Maremmana")).ok());
+  record_messages();
+  modals_->expect("sezion_conad", [](QDialog& d) {
+    EXPECT_EQ(named_child<QComboBox>(d, "gtid")->currentIndex(), -1);  // type "2": no Maremmana
+    QLineEdit* bollo = named_child<QLineEdit>(d, "sez_bcee");
+    bollo->setFocus();
+    QTest::keyClicks(bollo, "IT(01)9");
+    QTest::mouseClick(named_child<QPushButton>(d, "emissione"), Qt::LeftButton);
+    bollo->clear();
+    QTest::keyClicks(bollo, "IT 9");
+    QTest::mouseClick(named_child<QPushButton>(d, "emissione"), Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());  // the form stays open for another try
+    QTest::mouseClick(named_child<QPushButton>(d, "esci"), Qt::LeftButton);
+  });
+  EXPECT_EQ(docm_conad(e_, "MD"), 1);
+  EXPECT_EQ(messages(), QStringList({"Bollo CEE del Laboratorio di Sezionamento non valido: solo lettere e cifre"}));
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_EQ(prompts_->prompts()[0], ui::Prompt("Inserire l'articolo", ui::Icon::Question));
+  EXPECT_TRUE(printer_->printed().empty());
+  EXPECT_EQ(title("MD"), "");
+  EXPECT_TRUE(registra_calls().isEmpty());
+}
+
 TEST_F(OutputsTest, ScaleCardAsksTheNumberUntilOneIsGivenAndStoresItAfterTheWriter) {
   two_halves();
   e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
@@ -233,12 +269,7 @@ TEST_F(OutputsTest, ACardTheWriterRefusesStoresNothing) {
   ASSERT_TRUE(mode.open(QIODevice::WriteOnly));
   mode.write("0001\n");
   mode.close();
-  modals_->expect("docmca2b", [](QDialog& d) {
-    QLineEdit* box = named_child<QLineEdit>(d, "cchip");
-    box->setFocus();
-    QTest::keyClicks(box, "LAB1");
-    QTest::mouseClick(named_child<QPushButton>(d, "ok"), Qt::LeftButton);
-  });
+  answer_card("docmca2b", "LAB1");
   EXPECT_EQ(docmca2b(e_, "MS"), 0);
   EXPECT_EQ(messages(), QStringList({"Errore in fase di scrittura chip card"}));
   EXPECT_EQ(title("MS"), "");
@@ -268,18 +299,47 @@ TEST_F(OutputsTest, AGroupOfAThousandKilosIsRefusedBeforeAnyCard) {
   add_document(156, {{"MS", {"BU00001", 600, 100, ""}}, {"MD", {"BU00001", 400, 100, ""}}});
   e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
   record_messages();
-  modals_->expect("docmca2a", [](QDialog& d) {
-    QLineEdit* box = named_child<QLineEdit>(d, "cchip");
-    box->setFocus();
-    QTest::keyClicks(box, "C1");
-    QTest::mouseClick(named_child<QPushButton>(d, "ok"), Qt::LeftButton);
-  });
+  answer_card("docmca2a", "C1");
   EXPECT_EQ(docmca2a(e_, "MSMD"), 0);
   ASSERT_EQ(messages().size(), 1);
   EXPECT_TRUE(messages()[0].startsWith("Peso di 1000,000 kg non ammesso")) << messages()[0].toStdString();
   EXPECT_FALSE(QFile::exists(tmp_.filePath("input.dat")));
   EXPECT_EQ(title("MS"), "");
   EXPECT_TRUE(registra_calls().isEmpty());
+}
+
+TEST_F(OutputsTest, TheCuttingDocumentFollowsALabelThatPrintedButNotACardThatFailed) {
+  two_halves();
+  e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
+  {
+    Docmca3Logic logic(e_, "MSMD", "BU", "00001", default_outputs());
+    ASSERT_TRUE(logic.open());
+    EXPECT_EQ(logic.tipo_emi(), 3);  // the shop's system "03"
+    logic.set_documento_sez(true);
+    logic.ok();
+    EXPECT_EQ(logic.err(), 1);
+  }
+  ASSERT_EQ(printer_->printed().size(), 2u);
+  EXPECT_EQ(printer_->printed()[0].title, "Etichetta PDF417");
+  EXPECT_EQ(printer_->printed()[1].title, "Documento di sezionamento");
+
+  QFile mode(tmp_.filePath("writchip-sim.mode"));
+  ASSERT_TRUE(mode.open(QIODevice::WriteOnly));
+  mode.write("crash\n");
+  mode.close();
+  record_messages();
+  answer_card("docmca2a", "C9");
+  prompts_->queue(ui::Answer::Yes);  // "Nuova Emissione?" for MS
+  prompts_->queue(ui::Answer::Yes);  // and for MD
+  Docmca3Logic logic(e_, "MSMD", "BU", "00001", default_outputs());
+  ASSERT_TRUE(logic.open());
+  logic.set_option(1);
+  logic.set_documento_sez(true);
+  logic.ok();
+  EXPECT_EQ(logic.err(), 0);
+  EXPECT_EQ(messages(), QStringList({"Errore in fase di scrittura chip card"}));
+  EXPECT_EQ(printer_->printed().size(), 2u);
+  EXPECT_EQ(title("MS"), "PDF");
 }
 
 TEST_F(OutputsTest, CuttingDocumentTakesTheAnimalFarmAndSlaughterhouseFromTheRun) {
