@@ -133,7 +133,7 @@ void EntryPanel::push(const EntryBoxes& b) {
   zoom_lab->setVisible(b.show_lab_pick);
   cp_peso->setText(b.cp_peso);
   clotto_out->setText(b.clotto_out);
-  cn_prog->setText(QString::number(b.cn_prog));
+  cn_prog->setText(b.cn_prog > 0 ? QString::number(b.cn_prog) : QString());
   if (cp_parte->currentText() != b.cp_parte) {
     const int i = cp_parte->findText(b.cp_parte, Qt::MatchExactly);
     cp_parte->setCurrentIndex(i);

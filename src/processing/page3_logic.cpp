@@ -67,6 +67,7 @@ void Page3Logic::form_changed() {
   entry_enabled = false;
   boxes = EntryBoxes{};
   boxes.cp_peso.clear();
+  boxes.cn_prog = 0;  // the stored processings' page shows no entry
   boxes.lab_enabled = false;
   if (stored_) {
     stored_->go_top();

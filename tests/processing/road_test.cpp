@@ -117,6 +117,12 @@ class ProcessingRoad : public ::testing::Test {
     return z8;
   }
 
+  // The number the service gives the demo slaughterhouse's next document.
+  int next_number() {
+    std::lock_guard lock(sim_->state().mutex);
+    return sim_->state().find_slaughterhouse(kSlaughterhouse)->last_doc_number + 1;
+  }
+
   QTemporaryDir slaughterhouse_, laboratory_;
   std::unique_ptr<docvarn::Simulator> sim_;
 };
@@ -124,11 +130,7 @@ class ProcessingRoad : public ::testing::Test {
 TEST_F(ProcessingRoad, FromTheSlaughterhouseToTheLaboratoryAndOut) {
   RoadPrompter prompts;
   ui::ScriptedModals modals;
-  int number = 0;
-  {
-    std::lock_guard lock(sim_->state().mutex);
-    number = sim_->state().find_slaughterhouse(kSlaughterhouse)->last_doc_number + 1;
-  }
+  const int number = next_number();
   const QString lot = QString::number(number) + "VARN";
 
   // ---- The controller: a document of 300 kg whose whole carcass goes to PG20001.
@@ -232,11 +234,7 @@ TEST_F(ProcessingRoad, TheControllerEntersProcessingsOnPageThree) {
   prompts.processings_on_page3 = true;
   ui::ScriptedModals modals;
   report::PdfPrintRunner printer(slaughterhouse_.path());
-  int number = 0;
-  {
-    std::lock_guard lock(sim_->state().mutex);
-    number = sim_->state().find_slaughterhouse(kSlaughterhouse)->last_doc_number + 1;
-  }
+  const int number = next_number();
   const QString lot = QString::number(number) + "VARN";
   auto z8 = start(slaughterhouse_.path(), {1, kSlaughterhouse, kController, kControllerPassword}, modals);
   ASSERT_NE(z8->main_window(), nullptr);

@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "processing/entry_logic.h"
 #include "processing/search_logic.h"
+#include "processing/sending.h"
 
 namespace processing::testing {
 namespace {
@@ -166,6 +167,29 @@ TEST_F(SearchEntry, NumberingGoesOnAfterTheStoredProcessings) {
   ASSERT_TRUE(s.nuova_lavorazione(1, [](uint32_t) {}));
   ASSERT_EQ(s.processings().size(), 4u);
   EXPECT_EQ(stored("53VARN").at(3).n_prog.trimmed(), "4");
+}
+
+// The service stopped mid-road: the launcher's one message, the typed rows dropped, the
+// lot's residual what the service holds, and no mark left on a processing.
+TEST_F(SearchEntry, TheServiceStoppedMidRoad) {
+  SearchLogic s(work_);
+  ASSERT_TRUE(s.ricerca("53", "", false));
+  ASSERT_TRUE(s.lot_click(1));
+  {
+    EntryLogic e(work_, *s.lotti_r(), 1, s.lavor_r());
+    ASSERT_TRUE(e.open().ok());
+    type_entry(e, "10", "PERA", 3, "VR10001");
+    ASSERT_TRUE(e.aggiungi());
+    sim_->stop();
+    e.conferma();
+  }
+  EXPECT_EQ(abandoned_.size(), 1u);
+  ASSERT_TRUE(s.lotti_r()->go_to(1).ok());
+  EXPECT_EQ(s.lotti_r()->number("res_peso"), 50);
+  EXPECT_FALSE(xbase::Table::exists(dir_, kTempLavor));
+  EXPECT_EQ(registra_lavorazioni_ricerca(work_, *s.lavor_r(), 1, false, "PDF"), Mark::Ended);
+  ASSERT_TRUE(s.lavor_r()->go_to(1).ok());
+  EXPECT_EQ(q(s.lavor_r()->text("chip")).trimmed(), "");
 }
 
 }  // namespace
