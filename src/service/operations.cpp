@@ -99,8 +99,23 @@ const std::vector<const char*>& answer_fields(Operation op) {
   static const std::vector<const char*> risp = {"messaggio", "doc_tipo", "doc_nume"};
   static const std::vector<const char*> messaggio = {"messaggio"};
   static const std::vector<const char*> esito = {"esito"};
-  static const std::vector<const char*> agg = {"doc_tipo", "doc_nume", "lab_prov",
-                                               "lab_codi", "int_prov", "int_codi"};
+  static const std::vector<const char*> agg = {
+      "doc_tipo", "doc_nume", "con_nome", "doc_matr",  "nas_data", "sog_sess", "sog_razz",
+      "nas_ragi", "pro_indic", "pro_ragic", "mat_ragi", "mat_indi", "mat_bcee", "mat_data",
+      "mat_nume", "doc_peso", "res_peso", "lab_prov", "lab_codi", "int_prov", "int_codi"};
+  // The lots a laboratory or an operator holds: the lists, the entry form, the print rows.
+  static const std::vector<const char*> lotti = {
+      "lotto_n",  "doc_nume", "doc_tipo", "doc_matr",  "doc_tani",  "doc_seur", "doc_ingr",
+      "doc_peso", "res_peso", "mat_prov", "mat_codi",  "mat_ragi",  "mat_bcee", "mat_data",
+      "mat_nume", "mat_indi", "sog_razz", "sog_sess",  "nas_data",  "nas_ragi", "pro_prov",
+      "pro_codi", "pro_ragi", "pro_ragic", "pro_indic", "pro_cap", "con_nome", "int_prov",
+      "int_codi", "lab_prov", "lab_codi"};
+  // The processings of a lot in the layout of lavor: every field travels back on a mark.
+  static const std::vector<const char*> lavor = {
+      "lab_prov", "lab_codi", "int_prov", "int_codi", "lotto_ing", "lav_data", "lotto_out",
+      "n_prog",   "peso_cer", "new_labp", "new_labc", "new_intp",  "new_intc", "mac_prov",
+      "mac_codi", "chip",     "ris_prov", "ris_codi", "lav_dest",  "taglio",   "decla",
+      "stampa",   "validi",   "data_ins", "data_mod", "utente"};
   switch (op) {
     case Operation::Autenticazione: return login;
     case Operation::Passwd_b: return ok;
@@ -115,6 +130,8 @@ const std::vector<const char*>& answer_fields(Operation op) {
     case Operation::Registra: return messaggio;
     case Operation::Stampe: return esito;
     case Operation::Agg_Files: return agg;
+    case Operation::Ritorna_lotti: return lotti;
+    case Operation::Ritorna_lavorazioni: return lavor;
     default: return none;
   }
 }

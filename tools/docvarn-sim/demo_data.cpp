@@ -287,6 +287,7 @@ void load_demo_data(State& s) {
       {"IT054990000206", "Tipo Genetico: Marchigiano", "M", 17, "OK", "51", "", 6, 6},
       {"IT054990000207", "Razza: Maremmana", "F", 36, "OK", "55", "S", 7, 7},
       {"IT054990000208", "Razza: Podolica", "M", 22, "OK", "56", "S", 8, 8},
+      {"IT054990000209", "Razza: Chianina", "F", 27, "OK", "52", "S", 9, 9},
   };
   for (const AnimalSpec& a : animals) s.animals.push_back(animal(a, s.farms, today));
 
@@ -367,6 +368,17 @@ void load_demo_data(State& s) {
   l55.res_peso -= 60;
   s.lots.push_back(l55);
   s.processings = {p1, p2, p3, p4};
+
+  // A document of type "2" (the protected indication) whose rest went to the demo
+  // laboratory six weeks ago; the slaughterhouse has nothing left to do on it.
+  Document d21 = document(s, 21, QStringLiteral("IT054990000209"), 45);
+  d21.doc_tipo = QStringLiteral("2");
+  d21.lab_intp = QStringLiteral("PG");
+  d21.lab_intc = QStringLiteral("20001");
+  d21.active = false;
+  s.documents.push_back(d21);
+  s.lots.push_back({QStringLiteral("21VARN"), QStringLiteral("2"), 21, 2, QStringLiteral("PG20001"), 160, 160,
+                    today.addDays(-45)});
 }
 
 void fill_registers(State& s, int total_rows) {

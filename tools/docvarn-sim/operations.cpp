@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/soap/table_xml.h"
@@ -549,8 +550,17 @@ QString ritorna_documenti(State& s, const QStringList& a) {
 
 // ---- 10. Ritorna_lotti ------------------------------------------------------------------
 
-Assignments lot_row(const State& s, const Lot& l) {
-  const Document* d = s.find_document(l.doc_tipo, l.doc_nume);
+// The documents by type and number, for answers that name many lots.
+using DocumentIndex = QHash<QPair<QString, int>, const Document*>;
+DocumentIndex index_documents(const State& s) {
+  DocumentIndex index;
+  index.reserve(static_cast<qsizetype>(s.documents.size()));
+  for (const Document& d : s.documents) index.insert({d.doc_tipo.trimmed(), d.doc_nume}, &d);
+  return index;
+}
+
+Assignments lot_row(const DocumentIndex& documents, const Lot& l) {
+  const Document* d = documents.value({l.doc_tipo.trimmed(), l.doc_nume}, nullptr);
   Document empty;
   if (!d) d = &empty;
   Assignments a = {{"lotto_n", text(l.lotto_n)},
@@ -603,19 +613,20 @@ QString ritorna_lotti(State& s, const QStringList& a) {
   const QString holder = norm(a[0]), mode = a[1].trimmed(), ear_tag = norm(a[4]);
   const int number = a[2].trimmed().isEmpty() ? -1 : parse_number(a[2]);
   const int kind = holder_kind_of(a[5]);
+  const DocumentIndex documents = index_documents(s);
   for (const Lot& l : s.lots) {
     if (norm(l.holder) != holder) continue;
     if (kind && l.holder_kind != kind) continue;
     if (mode == QLatin1String("1")) {
       if (!a[2].trimmed().isEmpty() && l.doc_nume != number) continue;
       if (!ear_tag.isEmpty()) {
-        const Document* d = s.find_document(l.doc_tipo, l.doc_nume);
+        const Document* d = documents.value({l.doc_tipo.trimmed(), l.doc_nume}, nullptr);
         if (!d || norm(d->doc_matr) != ear_tag) continue;
       }
     } else if (mode != QLatin1String("3")) {
       continue;
     }
-    out.row(lot_row(s, l));
+    out.row(lot_row(documents, l));
   }
   return out.xml();
 }
@@ -858,14 +869,26 @@ QString registra_lotti(State& s, const QStringList& a) {
 }
 
 // ---- 14. Registra_lavorazioni -------------------------------------------------------------
-// Mode "1": every row is a new processing; one ok per row. Mode "2": the row named by the
-// third argument (1 = first) carries a new printed mark or emission kind; the answer has
+// Mode "1": every row is a new processing of its incoming lot; one ok per row. A row is
+// refused when its lot is unknown, when its holder fields do not name the lot's holder
+// (lab_ for a laboratory, int_ for an intermediary) or the holder kind sent is not the
+// lot's, when it has no destination, or when its weight is 0 or above what is left.
+// Mode "2": the row named by the third argument (1 = first) carries a new printed mark or
+// emission kind; it must name exactly one stored processing of its lot by incoming lot,
+// outgoing lot and progressive (a key two processings share is refused). The answer has
 // one row per row sent, each holding the verdict on that mark, so its first row decides.
+
+bool holder_matches(const Lot& lot, const Processing& p, int kind_sent) {
+  if (kind_sent != lot.holder_kind) return false;
+  const QString holder = lot.holder_kind == 3 ? p.int_prov + p.int_codi : p.lab_prov + p.lab_codi;
+  return norm(holder) == norm(lot.holder);
+}
 
 QString registra_lavorazioni(State& s, const QStringList& a) {
   Answer out("lavor_esito", {C("ok", 1)});
   std::vector<int> refused = std::move(s.refuse_processing_rows);
   s.refuse_processing_rows.clear();
+  const int answer_delta = std::exchange(s.next_processing_answer_rows, 0);
   auto is_refused = [&refused](int pos) {
     return std::find(refused.begin(), refused.end(), pos) != refused.end();
   };
@@ -875,37 +898,45 @@ QString registra_lavorazioni(State& s, const QStringList& a) {
   std::vector<Processing> rows;
   for (t.go_top(); !t.eof(); t.skip()) rows.push_back(processing_from(t));
   const QString mode = a[1].trimmed();
+  const int kind_sent = parse_number(a[3]);
   const QString now = timestamp();
 
   if (mode == QLatin1String("1")) {
-    for (size_t i = 0; i < rows.size(); ++i) {
+    const size_t answered =
+        static_cast<size_t>(std::max<long>(0, static_cast<long>(rows.size()) + answer_delta));
+    for (size_t i = 0; i < std::min(answered, rows.size()); ++i) {
       Processing p = rows[i];
       Lot* lot = s.find_lot(p.lotto_ing);
-      const bool ok = !is_refused(static_cast<int>(i) + 1) && lot && p.peso_cer > 0 &&
-                      p.peso_cer <= lot->res_peso + 1e-6 && has_destination(p);
+      const bool ok = !is_refused(static_cast<int>(i) + 1) && lot && holder_matches(*lot, p, kind_sent) &&
+                      p.peso_cer > 0 && p.peso_cer <= lot->res_peso + 1e-6 && has_destination(p) &&
+                      !p.lotto_out.trimmed().isEmpty();
       if (ok) {
         if (!p.lav_data.isValid()) p.lav_data = sim_today();
         if (p.data_ins.isEmpty()) p.data_ins = now;
+        p.stampa.clear();
+        p.chip.clear();
         lot->res_peso -= p.peso_cer;
         s.processings.push_back(p);
       }
       out.row({{"ok", text(ok ? QStringLiteral("1") : QStringLiteral("0"))}});
     }
+    for (size_t i = rows.size(); i < answered; ++i) out.row({{"ok", text(QStringLiteral("1"))}});
     return out.xml();
   }
 
   bool ok = false;
-  if (mode == QLatin1String("2")) {
+  const bool refuse_mark = std::exchange(s.refuse_next_mark, false);
+  if (mode == QLatin1String("2") && !refuse_mark) {
     const int pos = parse_number(a[2]);
     if (pos >= 1 && pos <= static_cast<int>(rows.size()) && !is_refused(pos)) {
       const Processing& sent = rows[static_cast<size_t>(pos - 1)];
-      Processing* stored = nullptr;
-      for (Processing& p : s.processings)
-        if (same_processing(p, sent)) {
-          stored = &p;
-          break;
-        }
-      if (stored) {
+      const Lot* lot = s.find_lot(sent.lotto_ing);
+      std::vector<Processing*> found;
+      if (lot && holder_matches(*lot, sent, kind_sent))
+        for (Processing& p : s.processings)
+          if (same_processing(p, sent)) found.push_back(&p);
+      if (found.size() == 1) {
+        Processing* stored = found.front();
         const bool mark_print = !sent.stampa.trimmed().isEmpty() && stored->stampa.trimmed().isEmpty();
         const bool mark_chip = !sent.chip.trimmed().isEmpty() && stored->chip.trimmed().isEmpty();
         if (mark_print) stored->stampa = QStringLiteral("1");

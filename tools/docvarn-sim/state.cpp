@@ -57,6 +57,8 @@ void State::clear() {
   refuse_next_save.reset();
   next_save_without_rows = false;
   refuse_processing_rows.clear();
+  next_processing_answer_rows = 0;
+  refuse_next_mark = false;
   refuse_registra.clear();
   stampe_marks_printed = true;
   cached_answers = {};

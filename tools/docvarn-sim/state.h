@@ -178,6 +178,11 @@ struct Simulator::State {
   bool next_save_without_rows = false;      // next Memorizza_b answers a risp with no rows
   std::vector<int> refuse_processing_rows;  // positions (1 = first row) that the next
                                             // Registra_lavorazioni answers with ok "0"
+  // The next Registra_lavorazioni in mode "1" answers this many rows more (> 0, each
+  // ok "1" with no processing behind it) or fewer (< 0: the rows left unanswered at the
+  // end are not stored either) than it was sent.
+  int next_processing_answer_rows = 0;
+  bool refuse_next_mark = false;  // the next mode "2" call is refused whatever it names
   // Positions among the next Registra calls (1 = the next one) that the service refuses
   // with a messaggio other than "OK", storing nothing; each call moves them one on.
   std::vector<int> refuse_registra;

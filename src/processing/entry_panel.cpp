@@ -1,0 +1,179 @@
+#include "processing/entry_panel.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+
+#include "platform/ui/line_edits.h"
+
+namespace processing {
+
+namespace {
+
+template <class W>
+W* named(W* w, const char* name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+// Typed cuts go in capitals, but an entry of the list keeps its own letters: "PANCIA (ant)"
+// is a carcass-level cut only as written.
+class CutValidator : public ui::UpperValidator {
+ public:
+  using ui::UpperValidator::UpperValidator;
+  State validate(QString& input, int& pos) const override {
+    if (cut_list().contains(input)) return Acceptable;
+    return ui::UpperValidator::validate(input, pos);
+  }
+};
+
+QPushButton* zoom_button(QWidget* parent, const char* name) {
+  return named(new QPushButton(QStringLiteral("Zoom"), parent), name);
+}
+
+}  // namespace
+
+EntryPanel::EntryPanel(QWidget* parent) : QWidget(parent) {
+  auto* grid = new QGridLayout(this);
+  clab_prov = named(new ui::UpperLineEdit(2, this), "clab_prov");
+  clab_codi = named(new ui::UpperLineEdit(5, this), "clab_codi");
+  clab_ragi = named(new QLineEdit(this), "clab_ragi");
+  clab_ragi->setReadOnly(true);
+  zoom_lab = zoom_button(this, "zoom_lab");
+  grid->addWidget(new QLabel(QStringLiteral("Laboratorio"), this), 0, 0);
+  grid->addWidget(clab_prov, 0, 1);
+  grid->addWidget(clab_codi, 0, 2);
+  grid->addWidget(clab_ragi, 0, 3);
+  grid->addWidget(zoom_lab, 0, 4);
+
+  cp_peso = named(new ui::MaskedLineEdit(QStringLiteral("9999999"), this), "cp_peso");
+  clotto_out = named(new ui::UpperLineEdit(10, this), "clotto_out");
+  cn_prog = named(new ui::MaskedLineEdit(QStringLiteral("9999999999"), this), "cn_prog");
+  cp_parte = named(new QComboBox(this), "cp_parte");
+  cp_parte->setEditable(true);
+  cp_parte->setInsertPolicy(QComboBox::NoInsert);
+  cp_parte->lineEdit()->setValidator(new CutValidator(cp_parte));
+  grid->addWidget(new QLabel(QStringLiteral("Peso"), this), 1, 0);
+  grid->addWidget(cp_peso, 1, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Lotto Uscita"), this), 1, 2);
+  grid->addWidget(clotto_out, 1, 3);
+  grid->addWidget(new QLabel(QStringLiteral("Num. Progess."), this), 2, 0);
+  grid->addWidget(cn_prog, 2, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Taglio"), this), 2, 2);
+  grid->addWidget(cp_parte, 2, 3, 1, 2);
+
+  destinazioni = named(new QGroupBox(QStringLiteral("DESTINAZIONI"), this), "Optiongroup1");
+  auto* og = new QGridLayout(destinazioni);
+  options = new QButtonGroup(this);
+  options->setExclusive(true);
+  for (int i = 1; i <= 7; ++i) {
+    auto* r = new QRadioButton(kind_caption(kind_from_option(i)), destinazioni);
+    r->setObjectName(QStringLiteral("option%1").arg(i));
+    options->addButton(r, i);
+    og->addWidget(r, (i - 1) / 4, (i - 1) % 4);
+  }
+  check_decla = named(new QCheckBox(QStringLiteral("Declassato"), this), "check_decla");
+  grid->addWidget(destinazioni, 3, 0, 1, 4);
+  grid->addWidget(check_decla, 3, 4);
+
+  cp_prov = named(new ui::UpperLineEdit(2, this), "cp_prov");
+  cp_codi = named(new ui::UpperLineEdit(5, this), "cp_codi");
+  cp_ragi = named(new QLineEdit(this), "cp_ragi");
+  cp_ragi->setMaxLength(50);
+  zoom_int = zoom_button(this, "zoom_int");
+  zoom_labd = zoom_button(this, "zoom_labd");
+  zoom_mac = zoom_button(this, "zoom_mac");
+  zoom_ris = zoom_button(this, "zoom_ris");
+  auto* pickers = new QHBoxLayout;
+  for (QPushButton* b : {zoom_int, zoom_labd, zoom_mac, zoom_ris}) pickers->addWidget(b);
+  grid->addWidget(cp_prov, 4, 1);
+  grid->addWidget(cp_codi, 4, 2);
+  grid->addWidget(cp_ragi, 4, 3);
+  grid->addLayout(pickers, 4, 4);
+
+  list1 = named(new QTableView(this), "list1");
+  list1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list1->setSelectionMode(QAbstractItemView::SingleSelection);
+  list1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list1->verticalHeader()->hide();
+  grid->addWidget(list1, 5, 0, 1, 5);
+
+  cp_parte->addItems(cut_list());
+  cp_parte->setCurrentIndex(-1);
+
+  connect(options, &QButtonGroup::idClicked, this, &EntryPanel::option_clicked);
+  connect(check_decla, &QCheckBox::clicked, this, &EntryPanel::declassato_toggled);
+  connect(cp_codi, &QLineEdit::editingFinished, this, &EntryPanel::destination_code_left);
+  connect(clab_codi, &QLineEdit::editingFinished, this, &EntryPanel::lab_code_left);
+  connect(zoom_lab, &QPushButton::clicked, this, &EntryPanel::lab_zoom);
+  connect(zoom_int, &QPushButton::clicked, this, [this] { emit destination_zoom(common::Register::Interm); });
+  connect(zoom_labd, &QPushButton::clicked, this, [this] { emit destination_zoom(common::Register::Labse); });
+  connect(zoom_mac, &QPushButton::clicked, this, [this] { emit destination_zoom(common::Register::Macel); });
+  connect(zoom_ris, &QPushButton::clicked, this, [this] { emit destination_zoom(common::Register::Ris); });
+}
+
+void EntryPanel::push(const EntryBoxes& b) {
+  const QSignalBlocker blocks[] = {QSignalBlocker(clab_codi), QSignalBlocker(cp_codi),
+                                   QSignalBlocker(check_decla), QSignalBlocker(cp_parte)};
+  clab_prov->setText(b.clab_prov);
+  clab_codi->setText(b.clab_codi);
+  clab_ragi->setText(b.clab_ragi);
+  clab_prov->setEnabled(b.lab_enabled);
+  clab_codi->setEnabled(b.lab_enabled);
+  zoom_lab->setVisible(b.show_lab_pick);
+  cp_peso->setText(b.cp_peso);
+  clotto_out->setText(b.clotto_out);
+  cn_prog->setText(b.cn_prog > 0 ? QString::number(b.cn_prog) : QString());
+  if (cp_parte->currentText() != b.cp_parte) {
+    const int i = cp_parte->findText(b.cp_parte, Qt::MatchExactly);
+    cp_parte->setCurrentIndex(i);
+    if (i < 0) cp_parte->setEditText(b.cp_parte);
+  }
+  options->setExclusive(false);
+  for (QAbstractButton* r : options->buttons()) r->setChecked(options->id(r) == b.option);
+  options->setExclusive(true);
+  destinazioni->setEnabled(b.options_enabled);
+  check_decla->setChecked(b.declassato);
+  cp_prov->setText(b.cp_prov);
+  cp_codi->setText(b.cp_codi);
+  cp_ragi->setText(b.cp_ragi);
+  cp_prov->setEnabled(b.code_enabled);
+  cp_codi->setEnabled(b.code_enabled);
+  cp_ragi->setReadOnly(!b.name_editable);
+  const std::optional<common::Register> pick = b.picker();
+  zoom_int->setVisible(pick == common::Register::Interm);
+  zoom_labd->setVisible(pick == common::Register::Labse);
+  zoom_mac->setVisible(pick == common::Register::Macel);
+  zoom_ris->setVisible(pick == common::Register::Ris);
+}
+
+void EntryPanel::pull(EntryBoxes& b) const {
+  b.clab_prov = clab_prov->text();
+  b.clab_codi = clab_codi->text();
+  b.cp_peso = cp_peso->text();
+  b.clotto_out = clotto_out->text();
+  b.cn_prog = cn_prog->text().trimmed().toInt();
+  b.cp_parte = cp_parte->currentText();
+  b.cp_prov = cp_prov->text();
+  b.cp_codi = cp_codi->text();
+  if (b.name_editable) b.cp_ragi = cp_ragi->text();
+}
+
+void EntryPanel::set_entry_enabled(bool enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{clab_prov, clab_codi, zoom_lab, cp_peso, clotto_out,
+                                                    cn_prog, cp_parte, destinazioni, check_decla,
+                                                    cp_prov, cp_codi, cp_ragi})
+    w->setEnabled(enabled);
+}
+
+}  // namespace processing

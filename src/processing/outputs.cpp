@@ -1,0 +1,111 @@
+#include "processing/outputs.h"
+
+#include "emission/processing_outputs.h"
+#include "platform/ui/modal.h"
+#include "processing/ean128_form.h"
+
+namespace processing {
+
+QString mark_of(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::Ean128: return QStringLiteral("EAN128");
+    case OutputKind::Pdf417: return QStringLiteral("PDF");
+    case OutputKind::Chip: return QStringLiteral("CHIP");
+    case OutputKind::ChipLab: return QStringLiteral("CHIPL");
+    case OutputKind::Csv: return QStringLiteral("CSV");
+  }
+  return {};
+}
+
+namespace {
+
+// The outputs of emission/processing_outputs.h behind the check/produce pair: produce()
+// builds again what check() built from the same call (the card and the labels, which the
+// user answered for in check(), are kept from it), and then makes it.
+class ProgramOutputs : public OutputRunner {
+ public:
+  ProgramOutputs(emission::ProcessingPlace place, emission::ProcessingForm form)
+      : place_(std::move(place)), form_(form) {}
+
+  platform::Status check(const OutputCall& c) override {
+    switch (c.kind) {
+      case OutputKind::Pdf417: return status(emission::pdf_check(place_, c.row, c.parte, c.peso, c.code));
+      case OutputKind::Chip: return card_ready(emission::chip_check(place_, c.row, c.peso, c.code));
+      case OutputKind::ChipLab: return card_ready(card(c));
+      case OutputKind::Csv: return status(emission::csv_check(place_, c.row, c.parte, c.peso, csv_method()));
+      case OutputKind::Ean128: {
+        if (auto st = emission::Ean128Logic(place_, c.row, c.parte, c.peso, {}).check_row(); !st) return st;
+        // The form is answered before the mark: labels it cannot build are never marked.
+        ean128_ = ask_ean128(c.row, c.parte, c.peso);
+        if (!ean128_) return platform::fail("Etichette EAN128 non emesse");
+        return {};
+      }
+    }
+    return platform::fail("Uscita sconosciuta");
+  }
+
+  platform::Status produce(const OutputCall& c) override {
+    switch (c.kind) {
+      case OutputKind::Pdf417: {
+        auto label = emission::pdf_check(place_, c.row, c.parte, c.peso, c.code);
+        if (!label) return label.error();
+        return emission::pdf_production(place_, *label);
+      }
+      case OutputKind::Chip:
+      case OutputKind::ChipLab: {
+        if (!card_) return platform::fail("Chip card non preparata");
+        const emission::PreparedCard prepared = *std::exchange(card_, std::nullopt);
+        return emission::card_production(place_, prepared);
+      }
+      case OutputKind::Csv: {
+        auto csv = emission::csv_check(place_, c.row, c.parte, c.peso, csv_method());
+        if (!csv) return csv.error();
+        return emission::csv_production(*csv);
+      }
+      case OutputKind::Ean128: {
+        if (!ean128_ || !place_.printer) return platform::fail("Etichette EAN128 non preparate");
+        const Ean128Labels labels = *std::exchange(ean128_, std::nullopt);
+        return ean128_print(place_.dir, *place_.printer, c.row, c.parte, labels);
+      }
+    }
+    return platform::fail("Uscita sconosciuta");
+  }
+
+ private:
+  template <class T>
+  static platform::Status status(const platform::Result<T>& r) {
+    return r ? platform::Status() : platform::Status(r.error());
+  }
+  // The writer is there, the card's number typed and the card put in, before the mark.
+  platform::Status card_ready(platform::Result<emission::PreparedCard> prepared) {
+    if (!prepared) return prepared.error();
+    emission::ask_card_number(place_, *prepared);
+    card_ = std::move(*prepared);
+    return {};
+  }
+  platform::Result<emission::PreparedCard> card(const OutputCall& c) {
+    return emission::chiplab_check(place_, c.row, c.parte, c.peso, c.code, form_);
+  }
+  emission::CsvMethod csv_method() const {
+    return form_ == emission::ProcessingForm::Search ? emission::CsvMethod::FileCsv : emission::CsvMethod::Csv;
+  }
+  emission::ProcessingPlace place_;
+  emission::ProcessingForm form_;
+  // What check() prepared for the call in hand, made by produce().
+  std::optional<emission::PreparedCard> card_;
+  std::optional<Ean128Labels> ean128_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputRunner> program_outputs(const std::filesystem::path& dir, const QString& chip_writer,
+                                              report::PrintRunner* printer, bool search_form) {
+  emission::ProcessingPlace place;
+  place.dir = dir;
+  place.chip_writer = chip_writer;
+  place.printer = printer;
+  return std::make_unique<ProgramOutputs>(
+      std::move(place), search_form ? emission::ProcessingForm::Search : emission::ProcessingForm::SlaughterForm);
+}
+
+}  // namespace processing

@@ -1,0 +1,209 @@
+// Sending the processings of a lot from the slaughter form, the marks and the printing rule,
+// against the simulated service.
+
+#include <gtest/gtest.h>
+
+#include "common/helpers.h"
+#include "documents/docma_web.h"
+#include "fixture.h"
+#include "processing/sending.h"
+
+namespace processing::testing {
+namespace {
+
+using common::q;
+
+// Demo document 54: lot "54VARN" of 200.5 kg held by the demo laboratory PG20001.
+LotDocument doc54() {
+  LotDocument d;
+  d.doc_nume = "        54";
+  d.doc_tipo = "1";
+  d.doc_matr = "IT054990000205";
+  d.mat_nume = "1254";
+  d.lab_intp = "PG";
+  d.lab_intc = "20001";
+  d.mat_prov = "VR";
+  d.mat_codi = "00123";
+  d.doc_tani = "A";
+  d.doc_seur = "U";
+  d.doc_ingr = "2";
+  d.doc_peso = 350;
+  return d;
+}
+
+class Sending : public ProcessingFixture {
+ protected:
+  xbase::Table& lavor() { return *work_.tables.lavor; }
+  void fill(const std::vector<Processing>& rows) {
+    ASSERT_TRUE(lavor().zap().ok());
+    for (const auto& p : rows) append(lavor(), p);
+  }
+  // The save's docma_web: a part row, then the lot row.
+  xbase::Table save_web() {
+    xbase::Table web = xbase::Table::in_memory("docma_web", documents::docma_web_structure(documents::Layout::B));
+    EXPECT_TRUE(web.append({{"doc_nume", std::string("        54")}, {"doc_tipo", std::string("1")},
+                            {"des_part", std::string("MS")}, {"des_prov", std::string("VR")},
+                            {"des_codi", std::string("10001")}})
+                    .ok());
+    EXPECT_TRUE(web.append({{"doc_nume", std::string("        54")}, {"doc_tipo", std::string("1")},
+                            {"doc_matr", std::string("IT054990000205")},
+                            {"sog_razz", std::string("Razza: Chianina")},
+                            {"lab_intp", std::string("PG")}, {"lab_intc", std::string("20001")}})
+                    .ok());
+    return web;
+  }
+  QString lavor_flag(uint32_t recno, const char* f) {
+    EXPECT_TRUE(lavor().go_to(recno).ok());
+    return q(lavor().text(f)).trimmed();
+  }
+};
+
+TEST_F(Sending, ModeOneWithTheSecondOfThreeRefused) {
+  Processing other = lab_processing("54VARN", 1, 20, "VR10001");
+  other.destination = {Kind::Altro, false, "", "", "FIERA"};
+  Processing to_operator = lab_processing("54VARN", 2, 30, "");
+  to_operator.destination = {Kind::Intermediario, false, "RM", "30001", "X"};
+  fill({other, to_operator, lab_processing("54VARN", 3, 40, "VR10001")});
+  sim().refuse_processing_rows = {2};
+  xbase::Table web = save_web();
+  prompts_->queue(ui::Answer::Ok);
+  prompts_->queue(ui::Answer::Yes);
+  const auto lines = stampa_lavoraz(work_, 1, lavor(), doc54(), nullptr, &web);
+
+  EXPECT_EQ(prompt_texts(), (QStringList{QString::fromUtf8(kProblems), "STAMPARE ORA I DOCUMENTI?",
+                                         "Stampa non necessaria!"}));
+  ASSERT_EQ(lines.size(), 2u);  // the processings only, no part row
+  EXPECT_EQ(lines[0].destinatario, "FIERA");
+  EXPECT_EQ(lines[1].peso, "40");
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  EXPECT_EQ(printer_->printed()[0].title, "Certificato");
+  EXPECT_EQ(lavor_flag(3, "stampa"), "1");
+  EXPECT_EQ(lavor_flag(2, "stampa"), "");
+  const auto held = stored("54VARN");
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[1].lotto_out.trimmed(), "54.1.3");
+  EXPECT_EQ(held[1].stampa, "1");
+  EXPECT_EQ(residual("54VARN"), 200.5 - 60);
+}
+
+TEST_F(Sending, AnAnswerOfAnotherLengthPrintsNothingInEitherMode) {
+  for (int operaz : {1, 2}) {
+    SCOPED_TRACE(operaz);
+    fill({lab_processing("54VARN", operaz * 10 + 1, 10, "VR10001"),
+          lab_processing("54VARN", operaz * 10 + 2, 10, "VR10001")});
+    sim().next_processing_answer_rows = -1;
+    xbase::Table web = save_web();
+    prompts_->clear();
+    stampa_lavoraz(work_, operaz, lavor(), doc54(), nullptr, &web);
+    EXPECT_EQ(prompt_texts(), QStringList{QString::fromUtf8(kProblems)});
+    EXPECT_TRUE(printer_->printed().empty());
+  }
+}
+
+TEST_F(Sending, ModeTwoPrintsEveryRowAndSkipsOneAlreadyPrinted) {
+  Processing printed = lab_processing("54VARN", 2, 25, "VR10001");
+  fill({lab_processing("54VARN", 1, 25, "VR10001"), printed});
+  ASSERT_TRUE(lavor().go_to(2).ok());
+  ASSERT_TRUE(lavor().replace("stampa", std::string("3")).ok());
+  stampa_lavoraz(work_, 2, lavor(), doc54(), nullptr, nullptr);
+  EXPECT_EQ(prompt_texts(), QStringList{"Documento già stampato!"});
+  EXPECT_EQ(prompts_->prompts().at(0).title, "STAMPA LAVORAZIONI");
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  EXPECT_TRUE(printed_text(0).contains("54VARN"));
+  EXPECT_EQ(stored("54VARN").at(0).stampa, "1");
+}
+
+TEST_F(Sending, ARefusedMarkIsTakenBackAndAnUnknownOneStays) {
+  fill({lab_processing("54VARN", 1, 25, "VR10001")});
+  stampa_lavoraz(work_, 2, lavor(), doc54(), nullptr, nullptr);  // stored and printed once
+  ASSERT_TRUE(lavor().go_to(1).ok());
+  ASSERT_TRUE(lavor().replace("stampa", std::string()).ok());
+  {
+    std::lock_guard lock(sim().mutex);
+    sim().processings.back().stampa.clear();
+    sim().refuse_next_mark = true;
+  }
+  EXPECT_EQ(registra_lavorazioni(work_, lavor(), 1, true, {}, 2), Mark::Refused);
+  EXPECT_EQ(lavor_flag(1, "stampa"), "");
+
+  sim_->fail_next(docvarn::Failure::MalformedXml);
+  EXPECT_EQ(registra_lavorazioni(work_, lavor(), 1, false, "PDF", 2), Mark::Unknown);
+  EXPECT_EQ(lavor_flag(1, "chip"), "PDF");
+  EXPECT_EQ(abandoned_.size(), 1u);
+}
+
+TEST_F(Sending, ACertificateThatCannotPrintIsNotMarked) {
+  fill({lab_processing("54VARN", 1, 25, "VR10001")});
+  printer_->set_no_printer(true);
+  stampa_lavoraz(work_, 2, lavor(), doc54(), nullptr, nullptr);
+  EXPECT_EQ(prompt_texts(), QStringList{"Stampa non possibile: Nessuna stampante predefinita installata"});
+  EXPECT_EQ(stored("54VARN").at(0).stampa, "");
+  EXPECT_EQ(lavor_flag(1, "stampa"), "");
+
+  // Printing fails after the service accepted the mark: the user is told it is held.
+  printer_->set_no_printer(false);
+  printer_->fail_next();
+  prompts_->clear();
+  auto web = carica_lavorazioni(work_, lavor(), doc54(), nullptr);
+  ASSERT_TRUE(web.ok());
+  ASSERT_TRUE(web->go_to(1).ok());
+  print_processing_row(work_, *web, lavor(), 1, true);
+  ASSERT_EQ(prompt_texts().size(), 1);
+  EXPECT_TRUE(prompt_texts()[0].startsWith("Il certificato risulta stampato per il servizio"));
+  EXPECT_EQ(stored("54VARN").at(0).stampa, "1");
+}
+
+TEST_F(Sending, ProcessingRowsOfLayoutC) {
+  Processing declassed = lab_processing("54VARN", 2, 15, "", "COPERTINA DI SOTTO (ant)");
+  declassed.destination = {Kind::None, true, "", "", "MENSA"};
+  Processing to_lab = lab_processing("54VARN", 3, 30, "");
+  to_lab.destination = {Kind::LabSezionamento, false, "RM", "20007", "X"};
+  Processing platform = lab_processing("54VARN", 4, 10, "8956786");
+  fill({lab_processing("54VARN", 1, 20, "VR10001"), declassed, to_lab, platform});
+  xbase::Table anima = xbase::Table::in_memory("anima_dati", {{"sog_razz", 'C', 50, 0}, {"pro_ragi", 'C', 50, 0}});
+  ASSERT_TRUE(anima.append({{"sog_razz", std::string("Incrocio: madre Chianina")},
+                            {"pro_ragi", std::string("AZ. PIANA")}})
+                  .ok());
+  anima.go_top();
+  auto web = carica_lavorazioni(work_, lavor(), doc54(), &anima);
+  ASSERT_TRUE(web.ok()) << web.message();
+  EXPECT_EQ(web->structure().size(), 66u);
+  struct Expect {
+    const char* des_tipo;
+    const char* des_part;
+    const char* sog_razz;
+  };
+  const std::vector<Expect> expected = {
+      {"c", "PERA", "Incrocio: madre Chianina"},
+      {"c", "COPERTINA DI SOTTO (", "Incrocio: madre Chianina"},
+      {"a", "PERA", "Incrocio: madre Chianina"},
+      {"c", "PERA", "Tipo genetico: incrocio madre Chianina"},
+  };
+  for (uint32_t n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(web->go_to(n).ok());
+    EXPECT_EQ(q(web->text("des_tipo")), expected[n - 1].des_tipo);
+    EXPECT_EQ(q(web->text("des_part")).trimmed(), expected[n - 1].des_part);
+    EXPECT_EQ(q(web->text("sog_razz")).trimmed(), expected[n - 1].sog_razz);
+    EXPECT_EQ(web->number("cod_uten"), 2);
+    EXPECT_EQ(q(web->text("lotto_n")).trimmed(), "54VARN");
+    EXPECT_EQ(q(web->text("mat_ragi")).trimmed(), "MACELLO VALLE DEL PRETO S.R.L.");
+    EXPECT_EQ(q(web->text("mat_indi")).trimmed(), "Via dei Mulini 12 - Preto");
+    EXPECT_FALSE(q(web->text("lab_ragi")).trimmed().isEmpty());
+    EXPECT_FALSE(q(web->text("cons_r1")).trimmed().isEmpty());
+  }
+  ASSERT_TRUE(web->go_to(3).ok());
+  EXPECT_EQ(q(web->text("des_prov") + web->text("des_codi")), "RM20007");
+  EXPECT_EQ(web->number("des_peso"), 30);
+}
+
+TEST_F(Sending, NothingToSend) {
+  fill({});
+  stampa_lavoraz(work_, 1, lavor(), doc54(), nullptr, nullptr);
+  EXPECT_EQ(prompts_->prompts().at(0),
+            (ui::Prompt{"Non è stata effettuata nessuna lavorazione!", ui::Icon::Stop, "Attenzione",
+                        ui::Buttons::Ok}));
+}
+
+}  // namespace
+}  // namespace processing::testing
