@@ -54,7 +54,16 @@ LotDocument Page3Logic::document() const {
 
 void Page3Logic::take_stored() {
   stored_.reset();
-  if (xbase::Table* l = lavor()) stored_.emplace(l->copy_to_memory("lavor"));
+  xbase::Table* l = lavor();
+  if (!l) return;
+  auto copy = l->copy_to_memory("lavor");
+  // A stored processing that cannot be read is not offered for emission.
+  if (!copy) {
+    ui::message(QString::fromStdString(copy.message()), ui::Icon::Stop,
+                QStringLiteral("Attenzione"));
+    return;
+  }
+  stored_.emplace(std::move(copy.value()));
 }
 
 void Page3Logic::form_changed() {

@@ -82,7 +82,7 @@ class Page3 : public ProcessingFixture {
     host_.form.int_codi = "20001";
     auto lots = service::ritorna_lotti_documento(service_->shared(), "", "", "PG", "20001", "53");
     ASSERT_TRUE(lots.ok());
-    host_.lotti_r_table.emplace(lots->copy_to_memory("lotti_r"));
+    host_.lotti_r_table.emplace(std::move(lots->copy_to_memory("lotti_r").value()));
     auto work = service::ritorna_lavorazioni_documento(service_->shared(), "", "", "PG", "20001", "53VARN");
     ASSERT_TRUE(work.ok());
     ASSERT_TRUE(work_.tables.lavor->zap().ok());

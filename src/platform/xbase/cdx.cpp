@@ -729,7 +729,8 @@ platform::Status write(const std::filesystem::path& file, const std::vector<Tag>
                                              bytes + kHeaderSize);
   write_header(bytes, directory_root, kDirectoryKeyLength,
                kOptCompact | kOptCompound | kOptStructural, false, {}, {});
-  std::memcpy(bytes + kStampOffset, stamp.data(), std::min<size_t>(stamp.size(), kStampSize));
+  if (!stamp.empty())
+    std::memcpy(bytes + kStampOffset, stamp.data(), std::min<size_t>(stamp.size(), kStampSize));
   for (size_t t = 0; t < tags.size(); ++t) {
     const Tag& tag = tags[t];
     const uint32_t h = header_offsets[t];
