@@ -224,9 +224,12 @@ class Table {
   // the expression's width, compared as unsigned bytes; equal keys come in record order.
   // UPPER() upper-cases a-z and the accented letters of Windows-1252 (é -> É, ñ -> Ñ; ß and
   // ÿ stay); DTOS() of the empty date is 8 blanks. Tags are ascending, not unique, without
-  // filter. create_tag, delete_tags, pack and zap write the index file at once.
+  // filter. create_tag, delete_tags, pack and zap write the index file at once (tags made
+  // inside begin() ... commit(): at the commit).
   Status create_tag(std::string_view tag, std::string_view expression);  // replaces
   // Several tags at once, from one pass over the rows and one write of the index file.
+  // Inside begin() ... commit() the tags made are followed in memory and the index file
+  // is written once, by commit().
   Status create_tags(const std::vector<TagInfo>& tags);
   Status delete_tags();
   std::vector<TagInfo> tags() const;
