@@ -81,6 +81,9 @@ platform::Status util_1_b(DataFolder& folder, int tipo, const Progress& progress
     l1 = QStringLiteral("Reindicizzazione archivio: ") + upper_name + QStringLiteral(".DBF in corso....");
     show();
     bool ok = true;
+    // The tags of a table are made in one operation: the index file is written once, at
+    // the close below.
+    table->begin();
     for (const TagDef& tag : lay.tags) {
       l2 = QStringLiteral("Tag nome: ") + tag.shown_name;
       l3 = QStringLiteral("Index expr:") + tag.shown_expression;

@@ -475,7 +475,7 @@ struct Table::Impl {
   // A shared table may have been written by another program since our last look: then
   // the record count and the index pages are read afresh.
   void refresh_shared() {
-    if (!shared || memory || !store) return;
+    if (!shared || memory || !store || op_open) return;
     uint32_t disk = store->disk_count();
     bool moved = disk != count();
     if (index_on_disk() && index->stamp_moved()) moved = true;
@@ -505,6 +505,7 @@ struct Table::Impl {
   platform::Status op_finish(platform::Status st) {
     op_open = false;
     batch = false;
+    if (file_index) return finish_with_new_index(st);
     const bool disk = index_on_disk();
     if (st.ok() && disk) st = index->mark_changing();
     if (st.ok()) st = store->commit();
@@ -527,6 +528,52 @@ struct Table::Impl {
     bool index_back = index ? index->rollback() : true;
     if (rows_back && index_back && disk) (void)index->mark_current(stamp_now());
     load(recno);
+    return st;
+  }
+
+  // Tags made inside begin() ... commit() live in memory until the commit, which writes
+  // the rows and then the whole index file once; `file_index` is the file's index as it
+  // was, put back should the commit fail.
+  std::unique_ptr<detail::TagIndex> file_index;
+
+  platform::Status finish_with_new_index(platform::Status st) {
+    std::unique_ptr<detail::TagIndex> old = std::move(file_index);
+    if (st.ok()) st = store->commit();
+    if (st.ok()) {
+      std::vector<std::pair<int, std::string>> files;
+      store->written(files);
+      std::string failed;
+      if (!detail::io_sync_all(files, failed)) st = fail(detail::io_error("scrivere", failed));
+    }
+    std::unique_ptr<detail::TagIndex> made;
+    if (st.ok()) {
+      // The old file (if any) is marked as being changed until the new one replaces it.
+      if (old->file_backed()) (void)old->mark_changing();
+      made = detail::TagIndex::create(cdx_path);
+      made->tags = index->tags;
+      std::vector<std::vector<cdx::Entry>> lists;
+      for (const auto& t : made->tags) {
+        lists.emplace_back();
+        if (t.usable && st.ok()) st = index->entries(t, lists.back());
+      }
+      if (st.ok()) st = made->rebuild(lists, stamp_now());
+    }
+    if (!st.ok()) {
+      (void)store->rollback();
+      (void)old->rollback();
+      if (old->tags.empty()) {
+        index.reset();
+      } else {
+        index = std::move(old);
+        if (index->file_backed()) (void)index->reload();
+      }
+      load(recno);
+      return st;
+    }
+    store->finish();
+    index = std::move(made);
+    (void)store->set_index_flag(true);
+    (void)index->mark_current(stamp_now());
     return st;
   }
 
@@ -1104,7 +1151,9 @@ Status Table::create_tag(std::string_view tag, std::string_view expression) {
 Status Table::create_tags(const std::vector<TagInfo>& defs) {
   if (!d_) return fail("Tabella chiusa");
   if (auto st = d_->check_writable(); !st.ok()) return st;
-  if (auto st = commit(); !st.ok()) return st;
+  const bool deferred = d_->batch && !d_->memory;
+  if (!deferred)
+    if (auto st = commit(); !st.ok()) return st;
   std::vector<TagTree> made;
   for (const TagInfo& def : defs) {
     std::string name = detail::upper_ascii(def.name);
@@ -1153,6 +1202,21 @@ Status Table::create_tags(const std::vector<TagInfo>& defs) {
   for (size_t i = 0; i < after.size(); ++i) {
     if (source[i] >= 0) lists[i] = fresh[static_cast<size_t>(source[i])];
     else if (auto st = d_->index->entries(before[i], lists[i]); !st.ok()) return st;
+  }
+  if (deferred) {
+    // Until commit() the tags live in memory; the file's index waits to be replaced.
+    auto mem = d_->memory || !d_->index ? std::make_unique<detail::TagIndex>()
+                                         : detail::TagIndex::in_memory_like(*d_->index);
+    mem->tags = std::move(after);
+    if (auto st = mem->rebuild(lists, {}); !st.ok()) {
+      if (!had_index) d_->index.reset();
+      return st;
+    }
+    if (!d_->file_index) d_->file_index = std::move(d_->index);
+    d_->index = std::move(mem);
+    d_->index->begin();
+    d_->load(d_->recno);
+    return {};
   }
   d_->index->tags = std::move(after);
   Status st = d_->index->rebuild(lists, d_->stamp_now());

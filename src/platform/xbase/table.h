@@ -26,8 +26,10 @@
 //   other programs read current tags while the table is open here. It carries a stamp in
 //   header bytes that other programs skip: "being changed" from before the first page of
 //   an operation until after the last, then "current" with the record count, size and
-//   modification time of the table file. open() trusts an index whose stamp says current
-//   and matches the table file, and reads its pages only as they are needed; any other
+//   modification time of the table file; close() marks it closed and syncs it. open()
+//   trusts an index whose stamp says current and matches the table file (across a
+//   restart of the machine only a closed one), and reads its pages only as they are
+//   needed, so opening costs the same at any size; any other
 //   index file (left mid-change by a crash, written by another program, ours from before
 //   the stamp) has its keys rebuilt from the rows and compared, and is rewritten when
 //   they differ.
@@ -52,7 +54,8 @@
 //   checks whether another program moved the record count or the index since, and then
 //   reads the files afresh.
 // - A Table is a move-only handle that owns its open files; the destructor closes it
-//   (and writes the index when it changed). Not thread-safe: the program has one thread.
+//   (committing an operation begun with begin()). Not thread-safe: the program has one
+//   thread (the engine's own threads only overlap the syncs of an operation).
 
 #include <cstdint>
 #include <filesystem>
@@ -221,9 +224,12 @@ class Table {
   // the expression's width, compared as unsigned bytes; equal keys come in record order.
   // UPPER() upper-cases a-z and the accented letters of Windows-1252 (é -> É, ñ -> Ñ; ß and
   // ÿ stay); DTOS() of the empty date is 8 blanks. Tags are ascending, not unique, without
-  // filter. create_tag, delete_tags, pack and zap write the index file at once.
+  // filter. create_tag, delete_tags, pack and zap write the index file at once (tags made
+  // inside begin() ... commit(): at the commit).
   Status create_tag(std::string_view tag, std::string_view expression);  // replaces
   // Several tags at once, from one pass over the rows and one write of the index file.
+  // Inside begin() ... commit() the tags made are followed in memory and the index file
+  // is written once, by commit().
   Status create_tags(const std::vector<TagInfo>& tags);
   Status delete_tags();
   std::vector<TagInfo> tags() const;

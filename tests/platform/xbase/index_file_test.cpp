@@ -85,6 +85,17 @@ const std::vector<Op>& ops() {
          if (auto st = t.append(row_values(61)); !st.ok()) return st;
          return t.commit();
        }, true},
+      {"tags made inside a batch", [](Table& t) {
+         t.begin();
+         for (int i = 200; i < 205; ++i)
+           if (auto st = t.append(row_values(i)); !st.ok()) return st;
+         if (auto st = t.create_tags({{"t_nome", "upper(nome)"}, {"t_data", "dtos(data)+prov"}}); !st.ok()) return st;
+         for (int i = 205; i < 210; ++i)
+           if (auto st = t.append(row_values(i)); !st.ok()) return st;
+         if (auto st = t.set_order("t_data"); !st.ok()) return st;
+         if (!t.seek("        ")) return Status(platform::fail("no empty date before the commit"));
+         return t.commit();
+       }},
       {"pack", [](Table& t) { return t.pack(); }},
       {"tag", [](Table& t) { return t.create_tag("t_prov", "prov+nome"); }},
       {"zap", [](Table& t) { return t.zap(); }},
@@ -124,6 +135,7 @@ std::vector<std::pair<std::string, uint32_t>> expected(Table& t, const std::stri
     std::string key;
     if (expr == "upper(nome)") key = upper1252(cp1252_to_utf8(nome));
     else if (expr == "prov+dtos(data)") key = prov + std::get<Date>(*t.value_at(r, "data")).dtos();
+    else if (expr == "dtos(data)+prov") key = std::get<Date>(*t.value_at(r, "data")).dtos() + prov;
     else key = prov + nome;
     want.push_back({key, r});
   }
