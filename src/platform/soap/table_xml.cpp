@@ -629,7 +629,7 @@ platform::Status check_names(const NamedTables& tables) {
   return {};
 }
 
-void write_document(QString* out, const NamedTables& tables) {
+platform::Status write_document(QString* out, const NamedTables& tables) {
   QXmlStreamWriter w(out);
   w.setAutoFormatting(false);
   w.writeStartDocument();  // declares version 1.0; the encoding is added below
@@ -664,8 +664,11 @@ void write_document(QString* out, const NamedTables& tables) {
 
   for (const auto& [t, name] : tables) {
     // A copy walks the rows in record order without moving the caller's cursor.
+    // A row that cannot be read (a damaged memo) fails the whole document: a table sent
+    // with fewer rows than it holds would pass for the whole of it.
     auto copied = t->copy_to_memory(t->name());
-    xbase::Table rows = copied.ok() ? std::move(copied).value() : xbase::Table::in_memory(t->name(), t->structure());
+    if (!copied.ok()) return copied.error();
+    xbase::Table rows = std::move(copied).value();
     const xbase::Structure& fields = t->structure();
     std::vector<QString> names;
     names.reserve(fields.size());
@@ -722,6 +725,7 @@ void write_document(QString* out, const NamedTables& tables) {
   const QString decl = QStringLiteral("<?xml version=\"1.0\"?>");
   if (out->startsWith(decl))
     out->replace(0, decl.size(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+  return {};
 }
 
 }  // namespace
@@ -739,7 +743,7 @@ Result<QString> write_table(const xbase::Table& table, const QString& name) {
   const NamedTables named = {{&table, n}};
   if (platform::Status st = check_names(named); !st.ok()) return st.error();
   QString out;
-  write_document(&out, named);
+  if (platform::Status st = write_document(&out, named); !st.ok()) return st.error();
   return out;
 }
 
@@ -749,7 +753,7 @@ Result<QString> write_tables(const std::vector<const xbase::Table*>& tables) {
     if (t) named.emplace_back(t, QString::fromStdString(t->name()));
   if (platform::Status st = check_names(named); !st.ok()) return st.error();
   QString out;
-  write_document(&out, named);
+  if (platform::Status st = write_document(&out, named); !st.ok()) return st.error();
   return out;
 }
 

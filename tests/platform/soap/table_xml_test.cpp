@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "../../support/temp_folder.h"
+
 using xbase::Date;
 using xbase::Field;
 using xbase::Table;
@@ -385,6 +390,43 @@ TEST(TableXml, EverySpellingOfADocumentReadsAlike) {
     const std::string got = canonical(broken);
     EXPECT_EQ(got.rfind("error: il documento della tabella non è XML valido: ", 0), 0u) << got;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TableXml, ARowThatCannotBeReadFailsTheWholeDocument) {
+  // A table sent to the service with a row left out would pass for the whole of it.
+  testsupport::TempDir dir("table_xml");
+  {
+    auto made = Table::create(dir.path(), "lavor", {{"c", 'C', 8, 0}, {"m", 'M', 4, 0}});
+    ASSERT_TRUE(made.ok()) << made.message();
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(made->append({{"c", "r" + std::to_string(i)}, {"m", "memo " + std::to_string(i)}})
+                      .ok());
+  }
+  // Row 2's memo pointer points past the end of the memo file.
+  const std::filesystem::path dbf = dir / "lavor.dbf";
+  std::string bytes;
+  {
+    std::ifstream in(dbf, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t header = 32 + 32 * 2 + 1 + 263, record = 1 + 8 + 4;
+  const size_t at = header + record + 1 + 8;
+  ASSERT_GT(bytes.size(), at + 4);
+  const uint32_t past = 5000;
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((past >> (8 * i)) & 0xFF);
+  {
+    std::ofstream out(dbf, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  auto table = Table::open(dir.path(), "lavor", xbase::Share::Exclusive);
+  ASSERT_TRUE(table.ok()) << table.message();
+  auto xml = soap::write_table(*table);
+  ASSERT_FALSE(xml.ok());
+  EXPECT_NE(xml.message().find("riga 2 del file lavor.dbf"), std::string::npos) << xml.message();
 }
 
 }  // namespace
