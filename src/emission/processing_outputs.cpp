@@ -362,11 +362,11 @@ bool Ean128Logic::open() {
 
 Ean128Logic::Outcome Ean128Logic::emissione() { return last_ = run(); }
 
-Ean128Logic::Outcome Ean128Logic::run() {
+std::optional<Ean128Logic::Prepared> Ean128Logic::prepare() {
   auto headers = header_lines(txt(row_, "doc_tipo"), {}, HeaderTypes::OneTwo);
   if (!headers) {
     ui::message(q(headers.message()));
-    return Outcome::Refused;
+    return std::nullopt;
   }
   Gs1LabelInput in = gs1_input(row_, grams_);
   const auto& articles = conad_articles();
@@ -382,7 +382,7 @@ Ean128Logic::Outcome Ean128Logic::run() {
       ui::message(m, ui::Icon::Question);
     else
       ui::message(m);
-    return Outcome::Refused;
+    return std::nullopt;
   }
   report::Row row = row_;
   std::array<PrintedSymbol, 4> shown;
@@ -391,12 +391,12 @@ Ean128Logic::Outcome Ean128Logic::run() {
     auto symbol = barcode::gs1_128(labels->lines[i]);
     if (!symbol) {
       ui::message(q(symbol.message()));
-      return Outcome::Refused;
+      return std::nullopt;
     }
     auto bitmap = barcode::fitted_bitmap(*symbol, QSize(600, 100));
     if (!bitmap) {
       ui::message(q(bitmap.message()));
-      return Outcome::Refused;
+      return std::nullopt;
     }
     bitmaps[i] = *bitmap;
     const barcode::Printed p = barcode::printed(*symbol, kGs1ModuleMm, kGs1BarMm);
@@ -409,29 +409,45 @@ Ean128Logic::Outcome Ean128Logic::run() {
   row.set("sesso", sex_word(txt(row_, "sog_sess")));
   report::Layout layout = docm_ean128_layout(copies, shown);
   if (copies != 4) layout.name = QStringLiteral("docmEAN128cz");
-  const report::PrintJob job{&layout, {row}, report::PrintWay::PreviewThenDialog,
-                             QStringLiteral("Sezionamento Conad")};
-  if (const report::PrintResult can = runner(place_).can_print(job); !can.printed()) {
+  Prepared p{std::move(layout), std::move(row), bitmaps};
+  if (const report::PrintResult can = runner(place_).can_print(p.job()); !can.printed()) {
     ui::message(QStringLiteral("Stampa non possibile: ") + can.message, ui::Icon::Stop,
                 QStringLiteral("Attenzione"));
-    return Outcome::Refused;
+    return std::nullopt;
   }
-  if (mark_ && !mark_()) return Outcome::NotMarked;
+  return p;
+}
+
+report::PrintJob Ean128Logic::Prepared::job() const {
+  return {&layout, {row}, report::PrintWay::PreviewThenDialog, QStringLiteral("Sezionamento Conad")};
+}
+
+platform::Status Ean128Logic::print(const Prepared& p) const {
   for (size_t i = 0; i < 4; ++i)
-    if (auto st = barcode::save_bitmap(bitmaps[i], path_text(place_.dir / kGs1Bitmaps[i])); !st) {
-      ui::message(held_by_service(q(st.message()), QStringLiteral("emessa")), ui::Icon::Exclamation,
-                  QStringLiteral("Certificazione"));
-      return Outcome::Failed;
-    }
-  const report::PrintResult r = runner(place_).print(job);
-  if (!r.printed()) {
-    const QString why = r.outcome == report::PrintOutcome::Cancelled ? QStringLiteral("Stampa annullata")
-                                                                     : QStringLiteral("Stampa non eseguita: ") + r.message;
-    ui::message(held_by_service(why, QStringLiteral("emessa")), ui::Icon::Exclamation,
+    if (auto st = barcode::save_bitmap(p.bitmaps[i], path_text(place_.dir / kGs1Bitmaps[i])); !st) return st;
+  const report::PrintResult r = runner(place_).print(p.job());
+  if (r.printed()) return {};
+  return platform::fail((r.outcome == report::PrintOutcome::Cancelled ? QStringLiteral("Stampa annullata")
+                                                                      : QStringLiteral("Stampa non eseguita: ") + r.message)
+                            .toStdString());
+}
+
+Ean128Logic::Outcome Ean128Logic::run() {
+  const std::optional<Prepared> p = prepare();
+  if (!p) return Outcome::Refused;
+  if (mark_ && !mark_()) return Outcome::NotMarked;
+  if (auto st = print(*p); !st) {
+    ui::message(held_by_service(q(st.message()), QStringLiteral("emessa")), ui::Icon::Exclamation,
                 QStringLiteral("Certificazione"));
     return Outcome::Failed;
   }
   return Outcome::Printed;
+}
+
+platform::Status Ean128Logic::print_answered() {
+  const std::optional<Prepared> p = prepare();
+  if (!p) return platform::fail("Etichette EAN128 non preparate");
+  return print(*p);
 }
 
 Ean128Form::Ean128Form(Ean128Logic& logic, QWidget* parent) : QDialog(parent), logic_(logic) {

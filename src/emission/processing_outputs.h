@@ -169,7 +169,21 @@ class Ean128Logic {
   // What the last "Emissione EAN128" came to (Refused before any).
   Outcome last() const { return last_; }
 
+  // For a caller that marks the processing itself, after the form was answered (its Mark
+  // said false and kept the choices): the labels of the choices set above, printed
+  // without a word of their own. Error: why they did not print.
+  platform::Status print_answered();
+
  private:
+  struct Prepared {
+    report::Layout layout;
+    report::Row row;
+    std::array<QImage, 4> bitmaps;
+    report::PrintJob job() const;
+  };
+  // Every check, the symbols and the printer; each refusal shown.
+  std::optional<Prepared> prepare();
+  platform::Status print(const Prepared& p) const;
   Outcome run();
   Outcome last_ = Outcome::Refused;
   const ProcessingPlace& place_;

@@ -2,7 +2,6 @@
 
 #include "emission/processing_outputs.h"
 #include "platform/ui/modal.h"
-#include "processing/ean128_form.h"
 
 namespace processing {
 
@@ -33,13 +32,7 @@ class ProgramOutputs : public OutputRunner {
       case OutputKind::Chip: return card_ready(emission::chip_check(place_, c.row, c.peso, c.code));
       case OutputKind::ChipLab: return card_ready(card(c));
       case OutputKind::Csv: return status(emission::csv_check(place_, c.row, c.parte, c.peso, csv_method()));
-      case OutputKind::Ean128: {
-        if (auto st = emission::Ean128Logic(place_, c.row, c.parte, c.peso, {}).check_row(); !st) return st;
-        // The form is answered before the mark: labels it cannot build are never marked.
-        ean128_ = ask_ean128(c.row, c.parte, c.peso);
-        if (!ean128_) return platform::fail("Etichette EAN128 non emesse");
-        return {};
-      }
+      case OutputKind::Ean128: return answer_ean128(c);
     }
     return platform::fail("Uscita sconosciuta");
   }
@@ -63,9 +56,14 @@ class ProgramOutputs : public OutputRunner {
         return emission::csv_production(*csv);
       }
       case OutputKind::Ean128: {
-        if (!ean128_ || !place_.printer) return platform::fail("Etichette EAN128 non preparate");
-        const Ean128Labels labels = *std::exchange(ean128_, std::nullopt);
-        return ean128_print(place_.dir, *place_.printer, c.row, c.parte, labels);
+        if (!ean128_) return platform::fail("Etichette EAN128 non preparate");
+        emission::Ean128Logic logic(place_, c.row, c.parte, c.peso, {});
+        const Ean128Choices answered = *std::exchange(ean128_, std::nullopt);
+        logic.article = answered.article;
+        logic.copies = answered.copies;
+        logic.with_slaughter_date = answered.with_slaughter_date;
+        logic.sez_bcee = answered.sez_bcee;
+        return logic.print_answered();
       }
     }
     return platform::fail("Uscita sconosciuta");
@@ -86,6 +84,23 @@ class ProgramOutputs : public OutputRunner {
   platform::Result<emission::PreparedCard> card(const OutputCall& c) {
     return emission::chiplab_check(place_, c.row, c.parte, c.peso, c.code, form_);
   }
+  // The form is answered before the mark: its "Emissione EAN128" passes every check of the
+  // labels and the printer and stops where it would mark; produce() prints those labels.
+  platform::Status answer_ean128(const OutputCall& c) {
+    ean128_.reset();
+    bool answered = false;
+    emission::Ean128Logic logic(place_, c.row, c.parte, c.peso, [&answered] {
+      answered = true;
+      return false;
+    });
+    if (auto st = logic.check_row(); !st) return st;
+    if (!logic.open()) return platform::fail("Etichette EAN128 non emesse");
+    emission::Ean128Form form(logic, place_.parent);
+    ui::run_modal(form);
+    if (!answered) return platform::fail("Etichette EAN128 non emesse");
+    ean128_ = Ean128Choices{logic.article, logic.copies, logic.with_slaughter_date, logic.sez_bcee};
+    return {};
+  }
   emission::CsvMethod csv_method() const {
     return form_ == emission::ProcessingForm::Search ? emission::CsvMethod::FileCsv : emission::CsvMethod::Csv;
   }
@@ -93,7 +108,13 @@ class ProgramOutputs : public OutputRunner {
   emission::ProcessingForm form_;
   // What check() prepared for the call in hand, made by produce().
   std::optional<emission::PreparedCard> card_;
-  std::optional<Ean128Labels> ean128_;
+  struct Ean128Choices {
+    int article = -1;
+    int copies = 1;
+    bool with_slaughter_date = false;
+    QString sez_bcee;
+  };
+  std::optional<Ean128Choices> ean128_;
 };
 
 }  // namespace

@@ -39,8 +39,8 @@ enum class MarkResult { Accepted, Refused, Ended };
 
 }  // namespace
 
-ProcessingButtons::ProcessingButtons(SearchLogic& search, QWidget* parent)
-    : search_(search), parent_(parent) {}
+ProcessingButtons::ProcessingButtons(SearchLogic& search, QWidget* parent, QString chip_writer)
+    : search_(search), parent_(parent), chip_writer_(std::move(chip_writer)) {}
 
 ButtonOutcome ProcessingButtons::run(const QString& name, uint32_t recno) {
   if (name == QLatin1String("stampa")) return stampa(recno);
@@ -231,7 +231,7 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
     return m == MarkResult::Refused ? ButtonOutcome::MarkRefused : ButtonOutcome::Ended;
   };
 
-  const emission::ProcessingPlace place{w.dir, {}, w.printer, parent_};
+  const emission::ProcessingPlace place{w.dir, chip_writer_, w.printer, parent_};
   const QString emessa = QStringLiteral("emessa");
   switch (which) {
     case Which::Stampa: {

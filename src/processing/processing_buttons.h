@@ -60,8 +60,9 @@ enum class ButtonOutcome {
 
 class ProcessingButtons {
  public:
-  // `search` and `parent` borrowed for the object's life.
-  explicit ProcessingButtons(SearchLogic& search, QWidget* parent = nullptr);
+  // `search` and `parent` borrowed for the object's life. `chip_writer` is the chip-card
+  // writer setting ([programs] chip_writer); empty: as the data folder's zelvora.ini says.
+  explicit ProcessingButtons(SearchLogic& search, QWidget* parent = nullptr, QString chip_writer = {});
 
   // The button named by its objectName: "stampa", "ean128", "pdf417", "file_esselunga",
   // "chip_macelleria", "chip_laboratorio". An unknown name does nothing (Refused).
@@ -83,6 +84,7 @@ class ProcessingButtons {
 
   SearchLogic& search_;
   QWidget* parent_;
+  QString chip_writer_;
 };
 
 }  // namespace processing
