@@ -75,9 +75,6 @@ class ProcessingButtons {
   ButtonOutcome chip_macelleria(uint32_t lavor_r_recno);
   ButtonOutcome chip_laboratorio(uint32_t lavor_r_recno);
 
-  // Where a print the service recorded but the printer did not make is kept (data folder).
-  static QString kept_print_name(const QString& lotto_out);
-
  private:
   enum class Which { Stampa, Ean128, Pdf417, FileCsv, Chip, ChipLab };
   ButtonOutcome press(Which which, uint32_t recno);

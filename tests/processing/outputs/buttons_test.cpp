@@ -13,10 +13,12 @@
 #include <QTest>
 
 #include "../../support/barcode_decode.h"
+#include "../../support/widgets.h"
 #include "common/helpers.h"
 #include "golden.h"
 #include "outputs_fixture.h"
 #include "processing/lavor_web.h"
+#include "processing/sending.h"
 
 namespace processing::testing {
 namespace {
@@ -220,9 +222,27 @@ TEST_F(ProcessingButtonsTest, WhatStampaPrintsForEachKind) {
   printer_->fail_next();
   EXPECT_EQ(press("stampa", recno_of(shop)), ButtonOutcome::Failed);
   ASSERT_EQ(prompts_->prompts().size(), 1u);
-  EXPECT_TRUE(prompt_texts()[0].contains("Il servizio ha già registrato la lavorazione come stampata."));
-  EXPECT_TRUE(QFile::exists(QString::fromStdString((dir_ / ProcessingButtons::kept_print_name("21.1.2").toStdString()).string())));
+  const QString kept = QString::fromStdString((dir_ / processing_print_file("21.1.2").toStdString()).string());
+  EXPECT_TRUE(prompt_texts()[0].startsWith("Il documento di accompagnamento risulta stampato presso il servizio"))
+      << prompt_texts()[0].toStdString();
+  EXPECT_TRUE(prompt_texts()[0].endsWith(kept)) << "where the kept print is";
+  EXPECT_TRUE(testsupport::pdf_text(kept).contains("21")) << "the document, rendered";
   EXPECT_EQ(on_service("21VARN", shop).stampa, "1");
+
+  // With no printer the print accepted as a PDF in the data folder is the print: the
+  // service holds it printed and the file is there.
+  const QString nowhere = add("21VARN", 3, Dest::Operator, 10);
+  open_lot("21VARN");
+  printer_->set_no_printer(true);
+  EXPECT_EQ(press("stampa", recno_of(nowhere)), ButtonOutcome::Done);
+  const QString written = QString::fromStdString((dir_ / processing_print_file("21.1.3").toStdString()).string());
+  ASSERT_EQ(prompt_texts().size(), 2) << prompt_texts().join("|").toStdString();
+  EXPECT_TRUE(prompt_texts()[0].contains("Scriverlo come PDF nella cartella dei dati?"));
+  EXPECT_EQ(prompt_texts()[1], "Il documento di accompagnamento è stato scritto come PDF:\n" + written);
+  EXPECT_TRUE(QFile::exists(written));
+  EXPECT_EQ(on_service("21VARN", nowhere).stampa, "1");
+  EXPECT_EQ(lavor_r(recno_of(nowhere), "stampa"), "1");
+  printer_->set_no_printer(false);
 }
 
 TEST_F(ProcessingButtonsTest, ChipCardsThroughTheWriter) {
@@ -267,7 +287,10 @@ TEST_F(ProcessingButtonsTest, AnOutputThatCannotBeMadeIsNotMarked) {
   printer_->set_no_printer(true);
   EXPECT_EQ(press("pdf417", recno), ButtonOutcome::Refused);
   EXPECT_TRUE(prompt_texts().value(0).startsWith("Stampa non possibile: "));
+  // Without a printer the print is offered as a PDF; declining asks the service nothing.
+  prompts_->queue(ui::Answer::No);
   EXPECT_EQ(press("stampa", recno), ButtonOutcome::Refused);
+  EXPECT_TRUE(prompt_texts().value(0).contains("Scriverlo come PDF nella cartella dei dati?"));
   EXPECT_EQ(marks_sent(), 0);
   EXPECT_EQ(lavor_r(recno, "chip"), "");
   EXPECT_EQ(on_service("53VARN", shop).chip, "");
