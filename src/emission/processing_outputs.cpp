@@ -1,17 +1,11 @@
 #include "emission/processing_outputs.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSettings>
-#include <QVBoxLayout>
 
 #include "common/helpers.h"
 #include "common/messaggio.h"
@@ -450,7 +444,10 @@ platform::Status Ean128Logic::print_answered() {
   return print(*p);
 }
 
-Ean128Form::Ean128Form(Ean128Logic& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
+Ean128Form::Ean128Form(Ean128Logic& logic, QWidget* parent)
+    : QDialog(parent),
+      logic_(logic),
+      boxes_(*this, logic, [this] { return logic_.emissione() != Ean128Logic::Outcome::Refused; }) {
   setObjectName(QStringLiteral("ean128"));
   setWindowTitle(QStringLiteral("Sezionamento Conad"));
   setModal(true);
@@ -460,56 +457,10 @@ Ean128Form::Ean128Form(Ean128Logic& logic, QWidget* parent) : QDialog(parent), l
   peso->setObjectName(QStringLiteral("peso"));
   peso->setReadOnly(true);
   peso->setAlignment(Qt::AlignRight);
-  sez_bcee_ = new QLineEdit(this);
-  sez_bcee_->setObjectName(QStringLiteral("sez_bcee"));
-  sez_bcee_->setMaxLength(27);
-  gtid_ = new QComboBox(this);
-  gtid_->setObjectName(QStringLiteral("gtid"));
-  for (const Article& a : conad_articles()) gtid_->addItem(a.name, a.gtin);
-  gtid_->setCurrentIndex(logic_.article);
-  auto* copia_1 = new QRadioButton(QStringLiteral("1 copia"), this);
-  copia_1->setObjectName(QStringLiteral("copie_1"));
-  copia_1->setChecked(true);
-  copie_4_ = new QRadioButton(QStringLiteral("4 copie"), this);
-  copie_4_->setObjectName(QStringLiteral("copie_4"));
-  ai11_ = new QCheckBox(QStringLiteral("Aggiungi data Macellazione (AI11)"), this);
-  ai11_->setObjectName(QStringLiteral("ai11"));
-  auto* emissione = new QPushButton(QStringLiteral("Emissione EAN128"), this);
-  emissione->setObjectName(QStringLiteral("emissione"));
-  auto* esci = new QPushButton(QStringLiteral("Esci"), this);
-  esci->setObjectName(QStringLiteral("esci"));
-  connect(emissione, &QPushButton::clicked, this, [this] {
-    pull();
-    if (logic_.emissione() != Ean128Logic::Outcome::Refused) accept();
-  });
-  connect(esci, &QPushButton::clicked, this, &QDialog::reject);
-
-  auto* form = new QGridLayout;
-  form->addWidget(parte, 0, 0);
-  form->addWidget(peso, 0, 1);
-  form->addWidget(new QLabel(QStringLiteral("Bollo CEE sezionamento:"), this), 1, 0);
-  form->addWidget(sez_bcee_, 1, 1);
-  form->addWidget(new QLabel(QStringLiteral("Articolo"), this), 2, 0);
-  form->addWidget(gtid_, 2, 1);
-  auto* options = new QHBoxLayout;
-  options->addWidget(copia_1);
-  options->addWidget(copie_4_);
-  options->addWidget(ai11_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(emissione);
-  buttons->addWidget(esci);
-  auto* box = new QVBoxLayout(this);
-  box->addLayout(form);
-  box->addLayout(options);
-  box->addLayout(buttons);
-}
-
-void Ean128Form::pull() {
-  logic_.sez_bcee = sez_bcee_->text();
-  logic_.article = gtid_->currentIndex();
-  logic_.copies = copie_4_->isChecked() ? 4 : 1;
-  logic_.with_slaughter_date = ai11_->isChecked();
+  auto* weight = new QGridLayout;
+  weight->addWidget(parte, 0, 0);
+  weight->addWidget(peso, 0, 1);
+  boxes_.lay_out(weight);
 }
 
 }  // namespace emission

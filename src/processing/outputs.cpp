@@ -58,11 +58,7 @@ class ProgramOutputs : public OutputRunner {
       case OutputKind::Ean128: {
         if (!ean128_) return platform::fail("Etichette EAN128 non preparate");
         emission::Ean128Logic logic(place_, c.row, c.parte, c.peso, {});
-        const Ean128Choices answered = *std::exchange(ean128_, std::nullopt);
-        logic.article = answered.article;
-        logic.copies = answered.copies;
-        logic.with_slaughter_date = answered.with_slaughter_date;
-        logic.sez_bcee = answered.sez_bcee;
+        static_cast<emission::SectioningChoices&>(logic) = *std::exchange(ean128_, std::nullopt);
         return logic.print_answered();
       }
     }
@@ -98,7 +94,7 @@ class ProgramOutputs : public OutputRunner {
     emission::Ean128Form form(logic, place_.parent);
     ui::run_modal(form);
     if (!answered) return platform::fail("Etichette EAN128 non emesse");
-    ean128_ = Ean128Choices{logic.article, logic.copies, logic.with_slaughter_date, logic.sez_bcee};
+    ean128_ = static_cast<const emission::SectioningChoices&>(logic);
     return {};
   }
   emission::CsvMethod csv_method() const {
@@ -108,13 +104,7 @@ class ProgramOutputs : public OutputRunner {
   emission::ProcessingForm form_;
   // What check() prepared for the call in hand, made by produce().
   std::optional<emission::PreparedCard> card_;
-  struct Ean128Choices {
-    int article = -1;
-    int copies = 1;
-    bool with_slaughter_date = false;
-    QString sez_bcee;
-  };
-  std::optional<Ean128Choices> ean128_;
+  std::optional<emission::SectioningChoices> ean128_;
 };
 
 }  // namespace
