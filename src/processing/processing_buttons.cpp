@@ -10,6 +10,7 @@
 #include "platform/report/print.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
+#include "processing/core.h"
 #include "processing/documento_di_tracciabilita.h"
 #include "processing/lavor_web.h"
 #include "processing/sending.h"
@@ -102,28 +103,22 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
     auto take = [&dest](int kind, bool shop, QString name, QString prov, QString codi) {
       dest = {true, kind, shop, common::trim_right(name), prov, codi};
     };
-    const QString new_intp = field(*lavor, "new_intp"), new_intc = field(*lavor, "new_intc");
-    const QString new_labp = field(*lavor, "new_labp"), new_labc = field(*lavor, "new_labc");
-    const QString mac_prov = field(*lavor, "mac_prov"), mac_codi = field(*lavor, "mac_codi");
-    const QString ris_prov = field(*lavor, "ris_prov"), ris_codi = field(*lavor, "ris_codi");
-    const QString lav_dest = common::trim_right(field(*lavor, "lav_dest"));
+    const RowDestination d = read_destination(*lavor);
+    const bool coded = d.target == Target::Intermediary || d.target == Target::Laboratory ||
+                       d.target == Target::Butcher || d.target == Target::Restaurant;
+    const bool to_shop = d.target == Target::Butcher;
     if (which == Which::Chip) {
-      if (set(mac_prov)) take(1, true, common::retmac(regs, mac_prov, mac_codi), mac_prov, mac_codi);
-    } else if (set(new_intp)) {
-      take(2, false, common::retint(regs, new_intp, new_intc), new_intp, new_intc);
-    } else if (set(new_labp)) {
-      take(2, false, common::retlab(regs, new_labp, new_labc), new_labp, new_labc);
-    } else if (set(mac_prov)) {
-      take(1, true, common::retmac(regs, mac_prov, mac_codi), mac_prov, mac_codi);
-    } else if (set(ris_prov)) {
-      take(1, false, common::retris(regs, ris_prov, ris_codi), ris_prov, ris_codi);
+      if (to_shop) take(1, true, destination_name(regs, d, false), d.prov, d.codi);
+    } else if (coded) {
+      take(to_shop || d.target == Target::Restaurant ? 1 : 2, to_shop, destination_name(regs, d, false), d.prov,
+           d.codi);
     } else if (which == Which::ChipLab) {
       // Any text names the destination; without one the name stays empty.
-      take(0, false, lav_dest, {}, {});
-    } else if (is_certificate_text(lav_dest)) {
-      take(1, false, lav_dest, {}, {});
-    } else if (which == Which::Stampa && std::llround(lavor->number("decla")) != 0) {
-      take(3, false, lav_dest, {}, {});
+      take(0, false, d.text, {}, {});
+    } else if (is_certificate_text(d.text)) {
+      take(1, false, d.text, {}, {});
+    } else if (which == Which::Stampa && d.target == Target::Declassed) {
+      take(3, false, d.text, {}, {});
     }
   }
   if (!dest.found) {
