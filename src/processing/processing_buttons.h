@@ -31,6 +31,9 @@
 //        service may hold it; the launcher's work has ended;
 //   5. only after acceptance the output runs; when it fails then, the message says that
 //      the service holds the processing as printed or emitted.
+// "Stampa" is a print the service records (documents/recorded_print.h): with no printer
+// it offers the document as a PDF in the data folder (processing_print_file), which then
+// counts as the print; a print that fails after the mark is kept there as a PDF.
 // What the user gives an output comes before the mark too: the chip card's number (and
 // the card put in the writer) after step 3; the sectioning labels' stamp and article in
 // their form, which opens after step 3 and asks the mark when "Emissione EAN128" has
