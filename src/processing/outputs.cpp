@@ -23,15 +23,14 @@ namespace {
 // user answered for in check(), are kept from it), and then makes it.
 class ProgramOutputs : public OutputRunner {
  public:
-  ProgramOutputs(emission::ProcessingPlace place, emission::ProcessingForm form)
-      : place_(std::move(place)), form_(form) {}
+  explicit ProgramOutputs(emission::ProcessingPlace place) : place_(std::move(place)) {}
 
   platform::Status check(const OutputCall& c) override {
     switch (c.kind) {
       case OutputKind::Pdf417: return status(emission::pdf_check(place_, c.row, c.parte, c.peso, c.code));
       case OutputKind::Chip: return card_ready(emission::chip_check(place_, c.row, c.peso, c.code));
       case OutputKind::ChipLab: return card_ready(card(c));
-      case OutputKind::Csv: return status(emission::csv_check(place_, c.row, c.parte, c.peso, csv_method()));
+      case OutputKind::Csv: return status(emission::csv_check(place_, c.row, c.parte, c.peso, emission::CsvMethod::Csv));
       case OutputKind::Ean128: return answer_ean128(c);
     }
     return platform::fail("Uscita sconosciuta");
@@ -51,7 +50,7 @@ class ProgramOutputs : public OutputRunner {
         return emission::card_production(place_, prepared);
       }
       case OutputKind::Csv: {
-        auto csv = emission::csv_check(place_, c.row, c.parte, c.peso, csv_method());
+        auto csv = emission::csv_check(place_, c.row, c.parte, c.peso, emission::CsvMethod::Csv);
         if (!csv) return csv.error();
         return emission::csv_production(*csv);
       }
@@ -78,7 +77,7 @@ class ProgramOutputs : public OutputRunner {
     return {};
   }
   platform::Result<emission::PreparedCard> card(const OutputCall& c) {
-    return emission::chiplab_check(place_, c.row, c.parte, c.peso, c.code, form_);
+    return emission::chiplab_check(place_, c.row, c.parte, c.peso, c.code, emission::ProcessingForm::SlaughterForm);
   }
   // The form is answered before the mark: its "Emissione EAN128" passes every check of the
   // labels and the printer and stops where it would mark; produce() prints those labels.
@@ -97,11 +96,7 @@ class ProgramOutputs : public OutputRunner {
     ean128_ = static_cast<const emission::SectioningChoices&>(logic);
     return {};
   }
-  emission::CsvMethod csv_method() const {
-    return form_ == emission::ProcessingForm::Search ? emission::CsvMethod::FileCsv : emission::CsvMethod::Csv;
-  }
   emission::ProcessingPlace place_;
-  emission::ProcessingForm form_;
   // What check() prepared for the call in hand, made by produce().
   std::optional<emission::PreparedCard> card_;
   std::optional<emission::SectioningChoices> ean128_;
@@ -110,13 +105,12 @@ class ProgramOutputs : public OutputRunner {
 }  // namespace
 
 std::unique_ptr<OutputRunner> program_outputs(const std::filesystem::path& dir, const QString& chip_writer,
-                                              report::PrintRunner* printer, bool search_form) {
+                                              report::PrintRunner* printer) {
   emission::ProcessingPlace place;
   place.dir = dir;
   place.chip_writer = chip_writer;
   place.printer = printer;
-  return std::make_unique<ProgramOutputs>(
-      std::move(place), search_form ? emission::ProcessingForm::Search : emission::ProcessingForm::SlaughterForm);
+  return std::make_unique<ProgramOutputs>(std::move(place));
 }
 
 }  // namespace processing

@@ -262,7 +262,7 @@ TEST_F(ProcessingOutputs, SectioningLabelsCheckTheRowBeforeTheForm) {
 TEST_F(ProcessingOutputs, SectioningLabelsOfPageThreeAnsweredBeforeAndPrintedAfterTheMark) {
   ui::ScriptedPrompter prompts;
   ui::ScriptedModals modals;
-  auto outputs = processing::program_outputs(place_.dir, place_.chip_writer, &printer_, false);
+  auto outputs = processing::program_outputs(place_.dir, place_.chip_writer, &printer_);
   const processing::OutputCall call{processing::OutputKind::Ean128, row(), "NOCE DI VITELLO", 42, {}};
   const QString bitmap = tmp_.filePath("CONAD1A.BMP");
 
