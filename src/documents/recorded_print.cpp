@@ -9,10 +9,12 @@ namespace documents {
 
 RecordedPrint print_recorded(const report::PrintJob& prospect, const std::filesystem::path& dir,
                              const QString& pdf_file, const RecordedPrintTexts& texts,
-                             const std::function<RecordAnswer()>& record) {
+                             const std::function<RecordAnswer()>& record,
+                             report::PrintRunner* runner) {
+  report::PrintRunner& printer = runner ? *runner : report::print_runner();
   const QString pdf_path =
       QDir(QString::fromStdString(dir.string())).absoluteFilePath(pdf_file);
-  const report::PrintResult ready = report::can_print(prospect);
+  const report::PrintResult ready = printer.can_print(prospect);
   bool to_pdf = false;
   switch (ready.outcome) {
     case report::PrintOutcome::Printed:
@@ -49,7 +51,7 @@ RecordedPrint print_recorded(const report::PrintJob& prospect, const std::filesy
     return RecordedPrint::WrittenAsPdf;
   }
 
-  const report::PrintResult done = report::print(answer.job);
+  const report::PrintResult done = printer.print(answer.job);
   if (done.printed()) return RecordedPrint::Printed;
   const QString why = done.outcome == report::PrintOutcome::Cancelled
                           ? QStringLiteral("stampa annullata")

@@ -50,8 +50,10 @@ struct RecordedPrintTexts {
 
 // `prospect` is what would print (the rows before the service narrows them); `pdf_file`
 // the name of the PDF in `dir` (replaced whole when written). `record` asks the service.
+// `runner` is where it prints (null: report::print_runner()).
 RecordedPrint print_recorded(const report::PrintJob& prospect, const std::filesystem::path& dir,
                              const QString& pdf_file, const RecordedPrintTexts& texts,
-                             const std::function<RecordAnswer()>& record);
+                             const std::function<RecordAnswer()>& record,
+                             report::PrintRunner* runner = nullptr);
 
 }  // namespace documents

@@ -1,17 +1,11 @@
 #include "emission/processing_outputs.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSettings>
-#include <QVBoxLayout>
 
 #include "common/helpers.h"
 #include "common/messaggio.h"
@@ -362,11 +356,11 @@ bool Ean128Logic::open() {
 
 Ean128Logic::Outcome Ean128Logic::emissione() { return last_ = run(); }
 
-Ean128Logic::Outcome Ean128Logic::run() {
+std::optional<Ean128Logic::Prepared> Ean128Logic::prepare() {
   auto headers = header_lines(txt(row_, "doc_tipo"), {}, HeaderTypes::OneTwo);
   if (!headers) {
     ui::message(q(headers.message()));
-    return Outcome::Refused;
+    return std::nullopt;
   }
   Gs1LabelInput in = gs1_input(row_, grams_);
   const auto& articles = conad_articles();
@@ -382,7 +376,7 @@ Ean128Logic::Outcome Ean128Logic::run() {
       ui::message(m, ui::Icon::Question);
     else
       ui::message(m);
-    return Outcome::Refused;
+    return std::nullopt;
   }
   report::Row row = row_;
   std::array<PrintedSymbol, 4> shown;
@@ -391,12 +385,12 @@ Ean128Logic::Outcome Ean128Logic::run() {
     auto symbol = barcode::gs1_128(labels->lines[i]);
     if (!symbol) {
       ui::message(q(symbol.message()));
-      return Outcome::Refused;
+      return std::nullopt;
     }
     auto bitmap = barcode::fitted_bitmap(*symbol, QSize(600, 100));
     if (!bitmap) {
       ui::message(q(bitmap.message()));
-      return Outcome::Refused;
+      return std::nullopt;
     }
     bitmaps[i] = *bitmap;
     const barcode::Printed p = barcode::printed(*symbol, kGs1ModuleMm, kGs1BarMm);
@@ -409,32 +403,51 @@ Ean128Logic::Outcome Ean128Logic::run() {
   row.set("sesso", sex_word(txt(row_, "sog_sess")));
   report::Layout layout = docm_ean128_layout(copies, shown);
   if (copies != 4) layout.name = QStringLiteral("docmEAN128cz");
-  const report::PrintJob job{&layout, {row}, report::PrintWay::PreviewThenDialog,
-                             QStringLiteral("Sezionamento Conad")};
-  if (const report::PrintResult can = runner(place_).can_print(job); !can.printed()) {
+  Prepared p{std::move(layout), std::move(row), bitmaps};
+  if (const report::PrintResult can = runner(place_).can_print(p.job()); !can.printed()) {
     ui::message(QStringLiteral("Stampa non possibile: ") + can.message, ui::Icon::Stop,
                 QStringLiteral("Attenzione"));
-    return Outcome::Refused;
+    return std::nullopt;
   }
-  if (mark_ && !mark_()) return Outcome::NotMarked;
+  return p;
+}
+
+report::PrintJob Ean128Logic::Prepared::job() const {
+  return {&layout, {row}, report::PrintWay::PreviewThenDialog, QStringLiteral("Sezionamento Conad")};
+}
+
+platform::Status Ean128Logic::print(const Prepared& p) const {
   for (size_t i = 0; i < 4; ++i)
-    if (auto st = barcode::save_bitmap(bitmaps[i], path_text(place_.dir / kGs1Bitmaps[i])); !st) {
-      ui::message(held_by_service(q(st.message()), QStringLiteral("emessa")), ui::Icon::Exclamation,
-                  QStringLiteral("Certificazione"));
-      return Outcome::Failed;
-    }
-  const report::PrintResult r = runner(place_).print(job);
-  if (!r.printed()) {
-    const QString why = r.outcome == report::PrintOutcome::Cancelled ? QStringLiteral("Stampa annullata")
-                                                                     : QStringLiteral("Stampa non eseguita: ") + r.message;
-    ui::message(held_by_service(why, QStringLiteral("emessa")), ui::Icon::Exclamation,
+    if (auto st = barcode::save_bitmap(p.bitmaps[i], path_text(place_.dir / kGs1Bitmaps[i])); !st) return st;
+  const report::PrintResult r = runner(place_).print(p.job());
+  if (r.printed()) return {};
+  return platform::fail((r.outcome == report::PrintOutcome::Cancelled ? QStringLiteral("Stampa annullata")
+                                                                      : QStringLiteral("Stampa non eseguita: ") + r.message)
+                            .toStdString());
+}
+
+Ean128Logic::Outcome Ean128Logic::run() {
+  const std::optional<Prepared> p = prepare();
+  if (!p) return Outcome::Refused;
+  if (mark_ && !mark_()) return Outcome::NotMarked;
+  if (auto st = print(*p); !st) {
+    ui::message(held_by_service(q(st.message()), QStringLiteral("emessa")), ui::Icon::Exclamation,
                 QStringLiteral("Certificazione"));
     return Outcome::Failed;
   }
   return Outcome::Printed;
 }
 
-Ean128Form::Ean128Form(Ean128Logic& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
+platform::Status Ean128Logic::print_answered() {
+  const std::optional<Prepared> p = prepare();
+  if (!p) return platform::fail("Etichette EAN128 non preparate");
+  return print(*p);
+}
+
+Ean128Form::Ean128Form(Ean128Logic& logic, QWidget* parent)
+    : QDialog(parent),
+      logic_(logic),
+      boxes_(*this, logic, [this] { return logic_.emissione() != Ean128Logic::Outcome::Refused; }) {
   setObjectName(QStringLiteral("ean128"));
   setWindowTitle(QStringLiteral("Sezionamento Conad"));
   setModal(true);
@@ -444,56 +457,10 @@ Ean128Form::Ean128Form(Ean128Logic& logic, QWidget* parent) : QDialog(parent), l
   peso->setObjectName(QStringLiteral("peso"));
   peso->setReadOnly(true);
   peso->setAlignment(Qt::AlignRight);
-  sez_bcee_ = new QLineEdit(this);
-  sez_bcee_->setObjectName(QStringLiteral("sez_bcee"));
-  sez_bcee_->setMaxLength(27);
-  gtid_ = new QComboBox(this);
-  gtid_->setObjectName(QStringLiteral("gtid"));
-  for (const Article& a : conad_articles()) gtid_->addItem(a.name, a.gtin);
-  gtid_->setCurrentIndex(logic_.article);
-  auto* copia_1 = new QRadioButton(QStringLiteral("1 copia"), this);
-  copia_1->setObjectName(QStringLiteral("copie_1"));
-  copia_1->setChecked(true);
-  copie_4_ = new QRadioButton(QStringLiteral("4 copie"), this);
-  copie_4_->setObjectName(QStringLiteral("copie_4"));
-  ai11_ = new QCheckBox(QStringLiteral("Aggiungi data Macellazione (AI11)"), this);
-  ai11_->setObjectName(QStringLiteral("ai11"));
-  auto* emissione = new QPushButton(QStringLiteral("Emissione EAN128"), this);
-  emissione->setObjectName(QStringLiteral("emissione"));
-  auto* esci = new QPushButton(QStringLiteral("Esci"), this);
-  esci->setObjectName(QStringLiteral("esci"));
-  connect(emissione, &QPushButton::clicked, this, [this] {
-    pull();
-    if (logic_.emissione() != Ean128Logic::Outcome::Refused) accept();
-  });
-  connect(esci, &QPushButton::clicked, this, &QDialog::reject);
-
-  auto* form = new QGridLayout;
-  form->addWidget(parte, 0, 0);
-  form->addWidget(peso, 0, 1);
-  form->addWidget(new QLabel(QStringLiteral("Bollo CEE sezionamento:"), this), 1, 0);
-  form->addWidget(sez_bcee_, 1, 1);
-  form->addWidget(new QLabel(QStringLiteral("Articolo"), this), 2, 0);
-  form->addWidget(gtid_, 2, 1);
-  auto* options = new QHBoxLayout;
-  options->addWidget(copia_1);
-  options->addWidget(copie_4_);
-  options->addWidget(ai11_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(emissione);
-  buttons->addWidget(esci);
-  auto* box = new QVBoxLayout(this);
-  box->addLayout(form);
-  box->addLayout(options);
-  box->addLayout(buttons);
-}
-
-void Ean128Form::pull() {
-  logic_.sez_bcee = sez_bcee_->text();
-  logic_.article = gtid_->currentIndex();
-  logic_.copies = copie_4_->isChecked() ? 4 : 1;
-  logic_.with_slaughter_date = ai11_->isChecked();
+  auto* weight = new QGridLayout;
+  weight->addWidget(parte, 0, 0);
+  weight->addWidget(peso, 0, 1);
+  boxes_.lay_out(weight);
 }
 
 }  // namespace emission

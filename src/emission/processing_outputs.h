@@ -33,15 +33,11 @@
 #include <optional>
 
 #include "emission/lab_card.h"
+#include "emission/sectioning_form.h"
 #include "platform/report/layout.h"
 #include "platform/report/print.h"
 #include "platform/report/row.h"
 #include "platform/result.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
 
 namespace emission {
 
@@ -133,7 +129,7 @@ QString csv_file_name(const QString& doc_tipo, const QString& sog_razz, const QS
 // The form `ean128` ("Sezionamento Conad") of one processing: one weight box, the cut's
 // name, the cutting plant's stamp, the article, one or four copies and the slaughter-date
 // element. Its logic without widgets:
-class Ean128Logic {
+class Ean128Logic : public SectioningChoices {
  public:
   // Asks the service to record the emission; true when it accepted (the caller has shown
   // its refusal otherwise).
@@ -150,10 +146,6 @@ class Ean128Logic {
   // preselected article.
   bool open();
 
-  int article = -1;  // row of the article list; -1 none
-  int copies = 1;    // 1 or 4
-  bool with_slaughter_date = false;
-  QString sez_bcee;
   const QString& parte() const { return parte_; }
   qint64 grams() const { return grams_; }
 
@@ -169,7 +161,21 @@ class Ean128Logic {
   // What the last "Emissione EAN128" came to (Refused before any).
   Outcome last() const { return last_; }
 
+  // For a caller that marks the processing itself, after the form was answered (its Mark
+  // said false and kept the choices): the labels of the choices set above, printed
+  // without a word of their own. Error: why they did not print.
+  platform::Status print_answered();
+
  private:
+  struct Prepared {
+    report::Layout layout;
+    report::Row row;
+    std::array<QImage, 4> bitmaps;
+    report::PrintJob job() const;
+  };
+  // Every check, the symbols and the printer; each refusal shown.
+  std::optional<Prepared> prepare();
+  platform::Status print(const Prepared& p) const;
   Outcome run();
   Outcome last_ = Outcome::Refused;
   const ProcessingPlace& place_;
@@ -185,12 +191,8 @@ class Ean128Form : public QDialog {
   Ean128Form(Ean128Logic& logic, QWidget* parent = nullptr);
 
  private:
-  void pull();
   Ean128Logic& logic_;
-  QLineEdit* sez_bcee_ = nullptr;
-  QComboBox* gtid_ = nullptr;
-  QRadioButton* copie_4_ = nullptr;
-  QCheckBox* ai11_ = nullptr;
+  SectioningBoxes boxes_;
 };
 
 // The message the callers show when a production failed after the service recorded the

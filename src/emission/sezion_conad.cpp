@@ -1,14 +1,8 @@
 #include "emission/sezion_conad.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "common/helpers.h"
 #include "common/messaggio.h"
@@ -129,7 +123,8 @@ bool SezionConadLogic::emissione() {
   return true;
 }
 
-SezionConad::SezionConad(SezionConadLogic& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
+SezionConad::SezionConad(SezionConadLogic& logic, QWidget* parent)
+    : QDialog(parent), logic_(logic), boxes_(*this, logic, [this] { return logic_.emissione(); }) {
   setObjectName(QStringLiteral("sezion_conad"));
   setWindowTitle(QStringLiteral("Sezionamento Conad"));
   setModal(true);
@@ -142,55 +137,7 @@ SezionConad::SezionConad(SezionConadLogic& logic, QWidget* parent) : QDialog(par
     grid->addWidget(new QLabel(QString::fromLatin1(kBoxCaptions[size_t(i)]), this), i % 4, (i / 4) * 2);
     grid->addWidget(box, i % 4, (i / 4) * 2 + 1);
   }
-  sez_bcee_ = new QLineEdit(this);
-  sez_bcee_->setObjectName(QStringLiteral("sez_bcee"));
-  sez_bcee_->setMaxLength(27);
-  gtid_ = new QComboBox(this);
-  gtid_->setObjectName(QStringLiteral("gtid"));
-  for (const Article& a : conad_articles()) gtid_->addItem(a.name, a.gtin);
-  gtid_->setCurrentIndex(logic_.article);
-  auto* copia_1 = new QRadioButton(QStringLiteral("1 copia"), this);
-  copia_1->setObjectName(QStringLiteral("copie_1"));
-  copia_1->setChecked(true);
-  copie_4_ = new QRadioButton(QStringLiteral("4 copie"), this);
-  copie_4_->setObjectName(QStringLiteral("copie_4"));
-  ai11_ = new QCheckBox(QStringLiteral("Aggiungi data Macellazione (AI11)"), this);
-  ai11_->setObjectName(QStringLiteral("ai11"));
-  auto* emissione = new QPushButton(QStringLiteral("Emissione EAN128"), this);
-  emissione->setObjectName(QStringLiteral("emissione"));
-  auto* esci = new QPushButton(QStringLiteral("Esci"), this);
-  esci->setObjectName(QStringLiteral("esci"));
-  connect(emissione, &QPushButton::clicked, this, [this] {
-    pull();
-    if (logic_.emissione()) accept();
-  });
-  connect(esci, &QPushButton::clicked, this, &QDialog::reject);
-
-  auto* form = new QGridLayout;
-  form->addWidget(new QLabel(QStringLiteral("Bollo CEE sezionamento:"), this), 0, 0);
-  form->addWidget(sez_bcee_, 0, 1);
-  form->addWidget(new QLabel(QStringLiteral("Articolo"), this), 1, 0);
-  form->addWidget(gtid_, 1, 1);
-  auto* options = new QHBoxLayout;
-  options->addWidget(copia_1);
-  options->addWidget(copie_4_);
-  options->addWidget(ai11_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(emissione);
-  buttons->addWidget(esci);
-  auto* box = new QVBoxLayout(this);
-  box->addLayout(grid);
-  box->addLayout(form);
-  box->addLayout(options);
-  box->addLayout(buttons);
-}
-
-void SezionConad::pull() {
-  logic_.sez_bcee = sez_bcee_->text();
-  logic_.article = gtid_->currentIndex();
-  logic_.copies = copie_4_->isChecked() ? 4 : 1;
-  logic_.with_slaughter_date = ai11_->isChecked();
+  boxes_.lay_out(grid);
 }
 
 }  // namespace emission

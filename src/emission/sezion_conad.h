@@ -12,15 +12,11 @@
 #include <array>
 
 #include "emission/emission_context.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
+#include "emission/sectioning_form.h"
 
 namespace emission {
 
-class SezionConadLogic {
+class SezionConadLogic : public SectioningChoices {
  public:
   SezionConadLogic(Emission& e, QString parte);
 
@@ -31,10 +27,6 @@ class SezionConadLogic {
   // Weight boxes in the form's order MS, AS, LS, PS, MD, AD, LD, PD, in grams.
   static const std::array<const char*, 8> kBoxOrder;
   qint64 grams(int box) const { return grams_[size_t(box)]; }
-  int article = -1;          // row of the article list; -1 none
-  int copies = 1;            // 1 or 4
-  bool with_slaughter_date = false;
-  QString sez_bcee;
 
   // "Emissione EAN128": true when the labels printed and the titles were stored (the
   // form then closes); false leaves the form open.
@@ -52,12 +44,8 @@ class SezionConad : public QDialog {
   SezionConad(SezionConadLogic& logic, QWidget* parent = nullptr);
 
  private:
-  void pull();
   SezionConadLogic& logic_;
-  QLineEdit* sez_bcee_ = nullptr;
-  QComboBox* gtid_ = nullptr;
-  QRadioButton* copie_4_ = nullptr;
-  QCheckBox* ai11_ = nullptr;
+  SectioningBoxes boxes_;
 };
 
 // docm_conad: opens sezion_conad for the group and returns 1 once it has closed.

@@ -3,7 +3,7 @@
 #include "documents/soap_service.h"
 #include "platform/ui/modal.h"
 #include "processing/lavorazioni_ricerca_form.h"
-#include "processing/search_buttons.h"
+#include "processing/processing_buttons.h"
 #include "service/launcher.h"
 #include "store/data_folder.h"
 
@@ -25,14 +25,9 @@ bool lavorazioni_ricerca(common::RunContext& ctx, report::PrintRunner& printer, 
   w.chi_codi = ctx.login.chi_codi;
   w.chi_nome = ctx.login.chi_nome;
   SearchLogic logic(w);
-  const std::unique_ptr<OutputRunner> owned = program_outputs(ctx.dir, ctx.chip_writer, &printer, true);
-  OutputRunner* outputs = owned.get();
+  ProcessingButtons buttons(logic, parent, ctx.chip_writer);
   LavorazioniRicercaForm form(
-      logic,
-      [&logic, outputs](const QString& name, uint32_t recno) {
-        if (auto b = search_button_named(name)) run_search_button(logic, outputs, *b, recno);
-      },
-      parent);
+      logic, [&buttons](const QString& name, uint32_t recno) { buttons.run(name, recno); }, parent);
   ui::run_modal(form);
   return !failed;
 }

@@ -2,7 +2,6 @@
 
 #include "emission/processing_outputs.h"
 #include "platform/ui/modal.h"
-#include "processing/ean128_form.h"
 
 namespace processing {
 
@@ -24,22 +23,15 @@ namespace {
 // user answered for in check(), are kept from it), and then makes it.
 class ProgramOutputs : public OutputRunner {
  public:
-  ProgramOutputs(emission::ProcessingPlace place, emission::ProcessingForm form)
-      : place_(std::move(place)), form_(form) {}
+  explicit ProgramOutputs(emission::ProcessingPlace place) : place_(std::move(place)) {}
 
   platform::Status check(const OutputCall& c) override {
     switch (c.kind) {
       case OutputKind::Pdf417: return status(emission::pdf_check(place_, c.row, c.parte, c.peso, c.code));
       case OutputKind::Chip: return card_ready(emission::chip_check(place_, c.row, c.peso, c.code));
       case OutputKind::ChipLab: return card_ready(card(c));
-      case OutputKind::Csv: return status(emission::csv_check(place_, c.row, c.parte, c.peso, csv_method()));
-      case OutputKind::Ean128: {
-        if (auto st = emission::Ean128Logic(place_, c.row, c.parte, c.peso, {}).check_row(); !st) return st;
-        // The form is answered before the mark: labels it cannot build are never marked.
-        ean128_ = ask_ean128(c.row, c.parte, c.peso);
-        if (!ean128_) return platform::fail("Etichette EAN128 non emesse");
-        return {};
-      }
+      case OutputKind::Csv: return status(emission::csv_check(place_, c.row, c.parte, c.peso, emission::CsvMethod::Csv));
+      case OutputKind::Ean128: return answer_ean128(c);
     }
     return platform::fail("Uscita sconosciuta");
   }
@@ -58,14 +50,15 @@ class ProgramOutputs : public OutputRunner {
         return emission::card_production(place_, prepared);
       }
       case OutputKind::Csv: {
-        auto csv = emission::csv_check(place_, c.row, c.parte, c.peso, csv_method());
+        auto csv = emission::csv_check(place_, c.row, c.parte, c.peso, emission::CsvMethod::Csv);
         if (!csv) return csv.error();
         return emission::csv_production(*csv);
       }
       case OutputKind::Ean128: {
-        if (!ean128_ || !place_.printer) return platform::fail("Etichette EAN128 non preparate");
-        const Ean128Labels labels = *std::exchange(ean128_, std::nullopt);
-        return ean128_print(place_.dir, *place_.printer, c.row, c.parte, labels);
+        if (!ean128_) return platform::fail("Etichette EAN128 non preparate");
+        emission::Ean128Logic logic(place_, c.row, c.parte, c.peso, {});
+        static_cast<emission::SectioningChoices&>(logic) = *std::exchange(ean128_, std::nullopt);
+        return logic.print_answered();
       }
     }
     return platform::fail("Uscita sconosciuta");
@@ -84,28 +77,40 @@ class ProgramOutputs : public OutputRunner {
     return {};
   }
   platform::Result<emission::PreparedCard> card(const OutputCall& c) {
-    return emission::chiplab_check(place_, c.row, c.parte, c.peso, c.code, form_);
+    return emission::chiplab_check(place_, c.row, c.parte, c.peso, c.code, emission::ProcessingForm::SlaughterForm);
   }
-  emission::CsvMethod csv_method() const {
-    return form_ == emission::ProcessingForm::Search ? emission::CsvMethod::FileCsv : emission::CsvMethod::Csv;
+  // The form is answered before the mark: its "Emissione EAN128" passes every check of the
+  // labels and the printer and stops where it would mark; produce() prints those labels.
+  platform::Status answer_ean128(const OutputCall& c) {
+    ean128_.reset();
+    bool answered = false;
+    emission::Ean128Logic logic(place_, c.row, c.parte, c.peso, [&answered] {
+      answered = true;
+      return false;
+    });
+    if (auto st = logic.check_row(); !st) return st;
+    if (!logic.open()) return platform::fail("Etichette EAN128 non emesse");
+    emission::Ean128Form form(logic, place_.parent);
+    ui::run_modal(form);
+    if (!answered) return platform::fail("Etichette EAN128 non emesse");
+    ean128_ = static_cast<const emission::SectioningChoices&>(logic);
+    return {};
   }
   emission::ProcessingPlace place_;
-  emission::ProcessingForm form_;
   // What check() prepared for the call in hand, made by produce().
   std::optional<emission::PreparedCard> card_;
-  std::optional<Ean128Labels> ean128_;
+  std::optional<emission::SectioningChoices> ean128_;
 };
 
 }  // namespace
 
 std::unique_ptr<OutputRunner> program_outputs(const std::filesystem::path& dir, const QString& chip_writer,
-                                              report::PrintRunner* printer, bool search_form) {
+                                              report::PrintRunner* printer) {
   emission::ProcessingPlace place;
   place.dir = dir;
   place.chip_writer = chip_writer;
   place.printer = printer;
-  return std::make_unique<ProgramOutputs>(
-      std::move(place), search_form ? emission::ProcessingForm::Search : emission::ProcessingForm::SlaughterForm);
+  return std::make_unique<ProgramOutputs>(std::move(place));
 }
 
 }  // namespace processing

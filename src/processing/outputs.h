@@ -5,8 +5,8 @@
 // made from the row (sex, type, stamp, weight, laboratory, writer present); produce()
 // makes it, and runs only after the service accepted the processing's mark.
 //
-// The row is a snapshot of the processing's work row (docma_web layout C on page 3,
-// lavor_web in the processing search), read by field name.
+// The row is a snapshot of the processing's row of docma_web (layout C), read by field
+// name.
 
 #include <QString>
 #include <filesystem>
@@ -47,9 +47,9 @@ class OutputRunner {
 };
 
 // The program's outputs over the data folder `dir`, the chip-card writer setting and the
-// label's printer; `search_form` picks the processing search's variant of the laboratory
-// card (else the slaughter form's).
+// label's printer, for the slaughter form's page 3 (the processing search's buttons call
+// emission/processing_outputs.h themselves, see processing_buttons.h).
 std::unique_ptr<OutputRunner> program_outputs(const std::filesystem::path& dir, const QString& chip_writer,
-                                              report::PrintRunner* printer, bool search_form);
+                                              report::PrintRunner* printer);
 
 }  // namespace processing

@@ -4,11 +4,13 @@
 
 #include "common/helpers.h"
 #include "common/messaggio.h"
+#include "documents/recorded_print.h"
 #include "documents/reports.h"
 #include "emission/processing_outputs.h"
 #include "platform/report/print.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
+#include "processing/core.h"
 #include "processing/documento_di_tracciabilita.h"
 #include "processing/lavor_web.h"
 #include "processing/sending.h"
@@ -39,8 +41,8 @@ enum class MarkResult { Accepted, Refused, Ended };
 
 }  // namespace
 
-ProcessingButtons::ProcessingButtons(SearchLogic& search, QWidget* parent)
-    : search_(search), parent_(parent) {}
+ProcessingButtons::ProcessingButtons(SearchLogic& search, QWidget* parent, QString chip_writer)
+    : search_(search), parent_(parent), chip_writer_(std::move(chip_writer)) {}
 
 ButtonOutcome ProcessingButtons::run(const QString& name, uint32_t recno) {
   if (name == QLatin1String("stampa")) return stampa(recno);
@@ -58,13 +60,6 @@ ButtonOutcome ProcessingButtons::pdf417(uint32_t r) { return press(Which::Pdf417
 ButtonOutcome ProcessingButtons::file_esselunga(uint32_t r) { return press(Which::FileCsv, r); }
 ButtonOutcome ProcessingButtons::chip_macelleria(uint32_t r) { return press(Which::Chip, r); }
 ButtonOutcome ProcessingButtons::chip_laboratorio(uint32_t r) { return press(Which::ChipLab, r); }
-
-QString ProcessingButtons::kept_print_name(const QString& lotto_out) {
-  QString safe;
-  for (const QChar ch : lotto_out.trimmed())
-    safe += (ch.isLetterOrNumber() && ch.unicode() < 128) ? ch : QLatin1Char('_');
-  return QStringLiteral("stampa_lavorazione_") + safe + QStringLiteral(".pdf");
-}
 
 ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
   Work& w = search_.work();
@@ -108,28 +103,22 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
     auto take = [&dest](int kind, bool shop, QString name, QString prov, QString codi) {
       dest = {true, kind, shop, common::trim_right(name), prov, codi};
     };
-    const QString new_intp = field(*lavor, "new_intp"), new_intc = field(*lavor, "new_intc");
-    const QString new_labp = field(*lavor, "new_labp"), new_labc = field(*lavor, "new_labc");
-    const QString mac_prov = field(*lavor, "mac_prov"), mac_codi = field(*lavor, "mac_codi");
-    const QString ris_prov = field(*lavor, "ris_prov"), ris_codi = field(*lavor, "ris_codi");
-    const QString lav_dest = common::trim_right(field(*lavor, "lav_dest"));
+    const RowDestination d = read_destination(*lavor);
+    const bool coded = d.target == Target::Intermediary || d.target == Target::Laboratory ||
+                       d.target == Target::Butcher || d.target == Target::Restaurant;
+    const bool to_shop = d.target == Target::Butcher;
     if (which == Which::Chip) {
-      if (set(mac_prov)) take(1, true, common::retmac(regs, mac_prov, mac_codi), mac_prov, mac_codi);
-    } else if (set(new_intp)) {
-      take(2, false, common::retint(regs, new_intp, new_intc), new_intp, new_intc);
-    } else if (set(new_labp)) {
-      take(2, false, common::retlab(regs, new_labp, new_labc), new_labp, new_labc);
-    } else if (set(mac_prov)) {
-      take(1, true, common::retmac(regs, mac_prov, mac_codi), mac_prov, mac_codi);
-    } else if (set(ris_prov)) {
-      take(1, false, common::retris(regs, ris_prov, ris_codi), ris_prov, ris_codi);
+      if (to_shop) take(1, true, destination_name(regs, d, false), d.prov, d.codi);
+    } else if (coded) {
+      take(to_shop || d.target == Target::Restaurant ? 1 : 2, to_shop, destination_name(regs, d, false), d.prov,
+           d.codi);
     } else if (which == Which::ChipLab) {
       // Any text names the destination; without one the name stays empty.
-      take(0, false, lav_dest, {}, {});
-    } else if (is_certificate_text(lav_dest)) {
-      take(1, false, lav_dest, {}, {});
-    } else if (which == Which::Stampa && std::llround(lavor->number("decla")) != 0) {
-      take(3, false, lav_dest, {}, {});
+      take(0, false, d.text, {}, {});
+    } else if (is_certificate_text(d.text)) {
+      take(1, false, d.text, {}, {});
+    } else if (which == Which::Stampa && d.target == Target::Declassed) {
+      take(3, false, d.text, {}, {});
     }
   }
   if (!dest.found) {
@@ -196,42 +185,29 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
   // leaves it, since the service may hold it.
   const bool chip_button = which == Which::Chip;
   auto mark = [&]() -> MarkResult {
-    if (!w.service || w.service->abandoned() || !lavor->go_to(recno)) return MarkResult::Ended;
-    const char* flag = which == Which::Stampa ? "stampa" : "chip";
-    const std::string before = lavor->text(flag);
-    const QString kind = which == Which::Stampa    ? QStringLiteral("1")
+    const QString kind = which == Which::Stampa    ? QString()
                          : which == Which::Ean128  ? QStringLiteral("EAN128")
                          : which == Which::Pdf417  ? QStringLiteral("PDF")
                          : which == Which::FileCsv ? QStringLiteral("CSV")
                          : which == Which::Chip    ? QStringLiteral("CHIP")
                                                    : QStringLiteral("CHIPL");
-    if (auto st = lavor->replace(flag, kind.toStdString()); !st) {
-      ui::message(QStringLiteral("Lavorazione non segnata: ") + q(st.message()), ui::Icon::Stop, title);
-      return MarkResult::Ended;
+    switch (registra_lavorazioni_ricerca(w, *lavor, recno, which == Which::Stampa, kind)) {
+      case Mark::Accepted: return MarkResult::Accepted;
+      case Mark::Refused:
+        ui::message(chip_button ? QStringLiteral("Impossibile creare ora si sono verificati dei problemi")
+                                : QStringLiteral("Impossibile stampare ora si sono verificati dei problemi"),
+                    ui::Icon::None, chip_button ? QStringLiteral("CHIP") : kStampa);
+        return MarkResult::Refused;
+      case Mark::Unknown:
+      case Mark::Ended: return MarkResult::Ended;
     }
-    auto restore = [&] {
-      if (lavor->go_to(recno)) (void)lavor->replace(flag, before);
-    };
-    auto answer = service::registra_lavorazioni_riga_testo(w.service->shared(), *lavor, recno, w.tipo_utente);
-    if (!answer) {
-      if (!answer.failure().outcome_unknown) restore();
-      return MarkResult::Ended;
-    }
-    xbase::Table& esito = answer.value();
-    esito.go_top();
-    if (!esito.eof() && esito.has_field("ok") && field(esito, "ok").trimmed() == QLatin1String("1"))
-      return MarkResult::Accepted;
-    restore();
-    ui::message(chip_button ? QStringLiteral("Impossibile creare ora si sono verificati dei problemi")
-                            : QStringLiteral("Impossibile stampare ora si sono verificati dei problemi"),
-                ui::Icon::None, chip_button ? QStringLiteral("CHIP") : kStampa);
-    return MarkResult::Refused;
+    return MarkResult::Ended;
   };
   auto marked = [](MarkResult m) {
     return m == MarkResult::Refused ? ButtonOutcome::MarkRefused : ButtonOutcome::Ended;
   };
 
-  const emission::ProcessingPlace place{w.dir, {}, w.printer, parent_};
+  const emission::ProcessingPlace place{w.dir, chip_writer_, w.printer, parent_};
   const QString emessa = QStringLiteral("emessa");
   switch (which) {
     case Which::Stampa: {
@@ -243,19 +219,29 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
                               : dest.tipo_stampa == 2 ? QStringLiteral("Documento di accompagnamento")
                                                       : QStringLiteral("Documento di tracciabilità");
       const report::PrintJob job{&layout, {snapshot}, report::PrintWay::PreviewToDefault, caption};
-      report::PrintRunner& printer = w.printer ? *w.printer : report::print_runner();
-      if (const report::PrintResult can = printer.can_print(job); !can.printed()) {
-        ui::message(QStringLiteral("Stampa non possibile: ") + can.message, ui::Icon::Stop, kStampa);
-        return ButtonOutcome::Refused;
+      const QString what = dest.tipo_stampa == 1   ? QStringLiteral("Il certificato")
+                           : dest.tipo_stampa == 2 ? QStringLiteral("Il documento di accompagnamento")
+                                                   : QStringLiteral("Il documento di tracciabilità");
+      MarkResult m = MarkResult::Ended;
+      const documents::RecordedPrint done = documents::print_recorded(
+          job, w.dir, processing_print_file(lotto_out), {what, kStampa},
+          [&]() -> documents::RecordAnswer {
+            m = mark();
+            if (m == MarkResult::Accepted) return {documents::RecordAnswer::Print, job};
+            return {m == MarkResult::Refused ? documents::RecordAnswer::NothingToPrint
+                                             : documents::RecordAnswer::Abandoned,
+                    {}};
+          },
+          w.printer);
+      switch (done) {
+        case documents::RecordedPrint::Printed:
+        case documents::RecordedPrint::WrittenAsPdf: return ButtonOutcome::Done;
+        case documents::RecordedPrint::KeptAsPdf:
+        case documents::RecordedPrint::LostAfterRecord: return ButtonOutcome::Failed;
+        case documents::RecordedPrint::Declined: return ButtonOutcome::Refused;
+        case documents::RecordedPrint::NothingToPrint:
+        case documents::RecordedPrint::Abandoned: return marked(m);
       }
-      if (const MarkResult m = mark(); m != MarkResult::Accepted) return marked(m);
-      const report::PrintResult r = printer.print(job);
-      if (r.printed()) return ButtonOutcome::Done;
-      QString why = r.outcome == report::PrintOutcome::Cancelled ? QStringLiteral("Stampa annullata")
-                                                                 : QStringLiteral("Stampa non eseguita: ") + r.message;
-      const QString kept = QString::fromStdString((w.dir / kept_print_name(lotto_out).toStdString()).string());
-      if (report::keep_as_pdf(job, kept)) why += QStringLiteral("; il documento è conservato in ") + kept;
-      ui::message(emission::held_by_service(why, QStringLiteral("stampata")), ui::Icon::Exclamation, kStampa);
       return ButtonOutcome::Failed;
     }
     case Which::Ean128: {

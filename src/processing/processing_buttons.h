@@ -31,6 +31,9 @@
 //        service may hold it; the launcher's work has ended;
 //   5. only after acceptance the output runs; when it fails then, the message says that
 //      the service holds the processing as printed or emitted.
+// "Stampa" is a print the service records (documents/recorded_print.h): with no printer
+// it offers the document as a PDF in the data folder (processing_print_file), which then
+// counts as the print; a print that fails after the mark is kept there as a PDF.
 // What the user gives an output comes before the mark too: the chip card's number (and
 // the card put in the writer) after step 3; the sectioning labels' stamp and article in
 // their form, which opens after step 3 and asks the mark when "Emissione EAN128" has
@@ -60,8 +63,9 @@ enum class ButtonOutcome {
 
 class ProcessingButtons {
  public:
-  // `search` and `parent` borrowed for the object's life.
-  explicit ProcessingButtons(SearchLogic& search, QWidget* parent = nullptr);
+  // `search` and `parent` borrowed for the object's life. `chip_writer` is the chip-card
+  // writer setting ([programs] chip_writer); empty: as the data folder's zelvora.ini says.
+  explicit ProcessingButtons(SearchLogic& search, QWidget* parent = nullptr, QString chip_writer = {});
 
   // The button named by its objectName: "stampa", "ean128", "pdf417", "file_esselunga",
   // "chip_macelleria", "chip_laboratorio". An unknown name does nothing (Refused).
@@ -74,15 +78,13 @@ class ProcessingButtons {
   ButtonOutcome chip_macelleria(uint32_t lavor_r_recno);
   ButtonOutcome chip_laboratorio(uint32_t lavor_r_recno);
 
-  // Where a print the service recorded but the printer did not make is kept (data folder).
-  static QString kept_print_name(const QString& lotto_out);
-
  private:
   enum class Which { Stampa, Ean128, Pdf417, FileCsv, Chip, ChipLab };
   ButtonOutcome press(Which which, uint32_t recno);
 
   SearchLogic& search_;
   QWidget* parent_;
+  QString chip_writer_;
 };
 
 }  // namespace processing

@@ -13,7 +13,7 @@ void register_into(common::EntryRegistry& entries, documents::Extensions& extens
     const documents::Context& ctx = host.context();
     const QString writer = ctx.run ? ctx.run->chip_writer : QString();
     return make_page3(host, &report::print_runner(),
-                      program_outputs(ctx.dir, writer, &report::print_runner(), false));
+                      program_outputs(ctx.dir, writer, &report::print_runner()));
   };
   entries.add(common::Entry::ProcessingSearch, [](common::RunContext& ctx) {
     (void)lavorazioni_ricerca(ctx, report::print_runner(), ctx.window);

@@ -2,6 +2,7 @@
 
 #include "common/helpers.h"
 #include "documents/docma_web.h"
+#include "documents/recorded_print.h"
 #include "documents/reports.h"
 #include "platform/report/row.h"
 #include "platform/ui/prompt.h"
@@ -296,30 +297,34 @@ void print_processing_row(Work& w, xbase::Table& web, xbase::Table& lavor, uint3
     return;
   }
   const report::Layout layout = documents::varn_layout(header_of(w, field(web, "doc_tipo")));
-  report::PrintJob job{&layout, {report::row_of(web)}, report::PrintWay::PreviewToDefault,
-                       QStringLiteral("Certificato")};
-  // A certificate that cannot print is not marked: the service would hold it as printed.
-  if (const report::PrintResult can = w.printer->can_print(job); !can.printed()) {
-    ui::message(QStringLiteral("Stampa non possibile: ") + can.message, ui::Icon::Stop, kTitleStampa);
-    return;
-  }
+  const report::PrintJob job{&layout, {report::row_of(web)}, report::PrintWay::PreviewToDefault,
+                             QStringLiteral("Certificato")};
+  const QString lotto_out = lavor.go_to(recno) ? field(lavor, "lotto_out") : QString();
   const int cod_uten = static_cast<int>(web.number("cod_uten"));
-  switch (registra_lavorazioni(w, lavor, recno, true, QString(), cod_uten)) {
-    case Mark::Accepted: break;
-    case Mark::Refused:
-      ui::message(QStringLiteral("Errore nella stampa"), ui::Icon::Stop, kTitleStampa);
-      return;
-    case Mark::Unknown:
-    case Mark::Ended: return;
-  }
-  (void)web.replace("stampa", std::string("1"));
-  const report::PrintResult r = w.printer->print(job);
-  if (!r.printed())
-    ui::message(QStringLiteral("Il certificato risulta stampato per il servizio, ma la stampa non "
-                               "è avvenuta") +
-                    (r.message.isEmpty() ? QString() : QStringLiteral(": ") + r.message) +
-                    QStringLiteral(". Ristamparlo dalla ricerca documenti."),
-                ui::Icon::Exclamation, kTitleStampa);
+  // A certificate that cannot print is not marked: the service would hold it as printed.
+  (void)documents::print_recorded(
+      job, w.dir, processing_print_file(lotto_out), {QStringLiteral("Il certificato"), kTitleStampa},
+      [&]() -> documents::RecordAnswer {
+        switch (registra_lavorazioni(w, lavor, recno, true, QString(), cod_uten)) {
+          case Mark::Accepted:
+            (void)web.replace("stampa", std::string("1"));
+            return {documents::RecordAnswer::Print, job};
+          case Mark::Refused:
+            ui::message(QStringLiteral("Errore nella stampa"), ui::Icon::Stop, kTitleStampa);
+            return {documents::RecordAnswer::NothingToPrint, {}};
+          case Mark::Unknown:
+          case Mark::Ended: break;
+        }
+        return {documents::RecordAnswer::Abandoned, {}};
+      },
+      w.printer);
+}
+
+QString processing_print_file(const QString& lotto_out) {
+  QString safe;
+  for (const QChar ch : lotto_out.trimmed())
+    safe += (ch.isLetterOrNumber() && ch.unicode() < 128) ? ch : QLatin1Char('_');
+  return QStringLiteral("stampa_lavorazione_") + safe + QStringLiteral(".pdf");
 }
 
 std::vector<SentLine> stampa_lavoraz(Work& w, int operaz, xbase::Table& lavor,

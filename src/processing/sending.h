@@ -79,8 +79,14 @@ Mark registra_lavorazioni_ricerca(Work& w, xbase::Table& lavor_r, uint32_t recno
 // des_tipo "c") is marked and printed; an accompanying document ("a") is printed without
 // a mark; anything else prints nothing. `check_printed` refuses a certificate already
 // printed ("1" or "3"). `recno` is the row's processing in lavor.
+// Printed as every print the service records (documents/recorded_print.h): with no
+// printer offered as a PDF in the data folder, kept as one when it fails after the mark.
 void print_processing_row(Work& w, xbase::Table& web, xbase::Table& lavor, uint32_t recno,
                           bool check_printed);
+
+// The PDF in the data folder that stands for the print of the processing `lotto_out`
+// when it cannot go to the printer.
+QString processing_print_file(const QString& lotto_out);
 
 // A line of page 3's list after sending: weight, cut and destination name (columns 2-4).
 struct SentLine {

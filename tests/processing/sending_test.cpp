@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "common/helpers.h"
 #include "documents/docma_web.h"
 #include "fixture.h"
+#include "../support/widgets.h"
 #include "processing/sending.h"
 
 namespace processing::testing {
@@ -132,15 +135,22 @@ TEST_F(Sending, ARefusedMarkIsTakenBackAndAnUnknownOneStays) {
   EXPECT_EQ(abandoned_.size(), 1u);
 }
 
-TEST_F(Sending, ACertificateThatCannotPrintIsNotMarked) {
+// The certificates of processings follow the rule of every print the service records.
+TEST_F(Sending, ACertificateWithoutPrinterOrFailingAfterTheMark) {
   fill({lab_processing("54VARN", 1, 25, "VR10001")});
+  ASSERT_TRUE(lavor().go_to(1).ok());
+  const QString pdf = tmp_.filePath(processing_print_file(common::q(lavor().text("lotto_out"))));
+  // No printer and the PDF declined: nothing is marked.
   printer_->set_no_printer(true);
+  prompts_->queue(ui::Answer::No);
   stampa_lavoraz(work_, 2, lavor(), doc54(), nullptr, nullptr);
-  EXPECT_EQ(prompt_texts(), QStringList{"Stampa non possibile: Nessuna stampante predefinita installata"});
+  ASSERT_EQ(prompt_texts().size(), 1);
+  EXPECT_TRUE(prompt_texts()[0].startsWith("Nessuna stampante predefinita installata: il certificato non può essere"));
   EXPECT_EQ(stored("54VARN").at(0).stampa, "");
   EXPECT_EQ(lavor_flag(1, "stampa"), "");
+  EXPECT_FALSE(QFile::exists(pdf));
 
-  // Printing fails after the service accepted the mark: the user is told it is held.
+  // Printing fails after the service accepted the mark: kept as a PDF, and said so.
   printer_->set_no_printer(false);
   printer_->fail_next();
   prompts_->clear();
@@ -149,8 +159,25 @@ TEST_F(Sending, ACertificateThatCannotPrintIsNotMarked) {
   ASSERT_TRUE(web->go_to(1).ok());
   print_processing_row(work_, *web, lavor(), 1, true);
   ASSERT_EQ(prompt_texts().size(), 1);
-  EXPECT_TRUE(prompt_texts()[0].startsWith("Il certificato risulta stampato per il servizio"));
+  EXPECT_TRUE(prompt_texts()[0].startsWith("Il certificato risulta stampato presso il servizio"));
+  EXPECT_TRUE(prompt_texts()[0].endsWith(pdf)) << prompt_texts()[0].toStdString();
+  EXPECT_TRUE(QFile::exists(pdf));
   EXPECT_EQ(stored("54VARN").at(0).stampa, "1");
+  EXPECT_EQ(lavor_flag(1, "stampa"), "1");
+}
+
+// No printer and the PDF accepted: the file is the print, the service holds it printed.
+TEST_F(Sending, ACertificateWrittenAsAPdfIsPrinted) {
+  fill({lab_processing("54VARN", 1, 25, "VR10001")});
+  ASSERT_TRUE(lavor().go_to(1).ok());
+  const QString pdf = tmp_.filePath(processing_print_file(common::q(lavor().text("lotto_out"))));
+  printer_->set_no_printer(true);
+  stampa_lavoraz(work_, 2, lavor(), doc54(), nullptr, nullptr);
+  ASSERT_EQ(prompt_texts().size(), 2) << prompt_texts().join("|").toStdString();
+  EXPECT_EQ(prompt_texts()[1], "Il certificato è stato scritto come PDF:\n" + pdf);
+  EXPECT_FALSE(testsupport::pdf_text(pdf).trimmed().isEmpty());
+  EXPECT_EQ(stored("54VARN").at(0).stampa, "1");
+  EXPECT_EQ(lavor_flag(1, "stampa"), "1");
 }
 
 TEST_F(Sending, ProcessingRowsOfLayoutC) {

@@ -6,17 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include "../../support/barcode_decode.h"
+#include "../../support/widgets.h"
 #include "common/helpers.h"
 #include "golden.h"
 #include "outputs_fixture.h"
 #include "processing/lavor_web.h"
+#include "processing/lavorazioni_ricerca_form.h"
+#include "processing/sending.h"
 
 namespace processing::testing {
 namespace {
@@ -220,9 +225,27 @@ TEST_F(ProcessingButtonsTest, WhatStampaPrintsForEachKind) {
   printer_->fail_next();
   EXPECT_EQ(press("stampa", recno_of(shop)), ButtonOutcome::Failed);
   ASSERT_EQ(prompts_->prompts().size(), 1u);
-  EXPECT_TRUE(prompt_texts()[0].contains("Il servizio ha già registrato la lavorazione come stampata."));
-  EXPECT_TRUE(QFile::exists(QString::fromStdString((dir_ / ProcessingButtons::kept_print_name("21.1.2").toStdString()).string())));
+  const QString kept = QString::fromStdString((dir_ / processing_print_file("21.1.2").toStdString()).string());
+  EXPECT_TRUE(prompt_texts()[0].startsWith("Il documento di accompagnamento risulta stampato presso il servizio"))
+      << prompt_texts()[0].toStdString();
+  EXPECT_TRUE(prompt_texts()[0].endsWith(kept)) << "where the kept print is";
+  EXPECT_TRUE(testsupport::pdf_text(kept).contains("21")) << "the document, rendered";
   EXPECT_EQ(on_service("21VARN", shop).stampa, "1");
+
+  // With no printer the print accepted as a PDF in the data folder is the print: the
+  // service holds it printed and the file is there.
+  const QString nowhere = add("21VARN", 3, Dest::Operator, 10);
+  open_lot("21VARN");
+  printer_->set_no_printer(true);
+  EXPECT_EQ(press("stampa", recno_of(nowhere)), ButtonOutcome::Done);
+  const QString written = QString::fromStdString((dir_ / processing_print_file("21.1.3").toStdString()).string());
+  ASSERT_EQ(prompt_texts().size(), 2) << prompt_texts().join("|").toStdString();
+  EXPECT_TRUE(prompt_texts()[0].contains("Scriverlo come PDF nella cartella dei dati?"));
+  EXPECT_EQ(prompt_texts()[1], "Il documento di accompagnamento è stato scritto come PDF:\n" + written);
+  EXPECT_TRUE(QFile::exists(written));
+  EXPECT_EQ(on_service("21VARN", nowhere).stampa, "1");
+  EXPECT_EQ(lavor_r(recno_of(nowhere), "stampa"), "1");
+  printer_->set_no_printer(false);
 }
 
 TEST_F(ProcessingButtonsTest, ChipCardsThroughTheWriter) {
@@ -267,14 +290,31 @@ TEST_F(ProcessingButtonsTest, AnOutputThatCannotBeMadeIsNotMarked) {
   printer_->set_no_printer(true);
   EXPECT_EQ(press("pdf417", recno), ButtonOutcome::Refused);
   EXPECT_TRUE(prompt_texts().value(0).startsWith("Stampa non possibile: "));
+  // Without a printer the print is offered as a PDF; declining asks the service nothing.
+  prompts_->queue(ui::Answer::No);
   EXPECT_EQ(press("stampa", recno), ButtonOutcome::Refused);
+  EXPECT_TRUE(prompt_texts().value(0).contains("Scriverlo come PDF nella cartella dei dati?"));
   EXPECT_EQ(marks_sent(), 0);
   EXPECT_EQ(lavor_r(recno, "chip"), "");
   EXPECT_EQ(on_service("53VARN", shop).chip, "");
   EXPECT_EQ(on_service("53VARN", shop).stampa, "");
 
-  // After the mark, a label that does not print is held by the service and said so.
+  // The label's own checks come before the mark: an animal whose sex reads "X" is never
+  // marked, whatever the button.
   printer_->set_no_printer(false);
+  ASSERT_TRUE(search_->lotti_r()->go_to(search_->lavor_r_row()).ok());
+  const std::string sex = search_->lotti_r()->text("sog_sess");
+  ASSERT_TRUE(search_->lotti_r()->replace("sog_sess", std::string("X")).ok());
+  for (const char* b : {"pdf417", "ean128", "file_esselunga"}) {
+    EXPECT_EQ(press(b, recno_of(shop2)), ButtonOutcome::Refused) << b;
+    EXPECT_EQ(prompt_texts().value(0), "Sesso soggetto non valido") << b;
+    EXPECT_EQ(marks_sent(), 0) << b;
+  }
+  ASSERT_TRUE(search_->lotti_r()->go_to(search_->lavor_r_row()).ok());
+  ASSERT_TRUE(search_->lotti_r()->replace("sog_sess", sex).ok());
+  EXPECT_EQ(on_service("53VARN", shop2).chip, "");
+
+  // After the mark, a label that does not print is held by the service and said so.
   printer_->fail_next();
   EXPECT_EQ(press("pdf417", recno_of(shop2)), ButtonOutcome::Failed);
   EXPECT_TRUE(prompt_texts().value(0).endsWith("Il servizio ha già registrato la lavorazione come emessa."));
@@ -307,6 +347,47 @@ TEST_F(ProcessingButtonsTest, SectioningLabelsMarkOnlyWhenTheyPrint) {
   EXPECT_EQ(d.symbology_id, "]C1");
   for (const char* bmp : {"CONAD1A.BMP", "CONAD2B.BMP", "CONAD3C.BMP", "CONAD4D.BMP"})
     EXPECT_TRUE(QFile::exists(QString::fromStdString((dir_ / bmp).string()))) << bmp;
+  // The bitmaps left in the data folder decode to their element strings.
+  const auto bmp = [this](const char* name) {
+    return testsupport::decode(QImage(QString::fromStdString((dir_ / name).string())), ZXing::BarcodeFormat::Code128);
+  };
+  const testsupport::Decoded first = bmp("CONAD1A.BMP");
+  ASSERT_TRUE(first.ok);
+  EXPECT_EQ(first.bytes.substr(0, 2), "01");
+  EXPECT_NE(first.bytes.find("3102004200"), std::string::npos) << first.bytes;  // 42.00 kg
+  EXPECT_NE(first.bytes.find("100000000053"), std::string::npos) << first.bytes;
+  const testsupport::Decoded third = bmp("CONAD3C.BMP");
+  ASSERT_TRUE(third.ok);
+  EXPECT_NE(third.bytes.find("7031380IT 1234 L"), std::string::npos) << third.bytes;
+}
+
+// The buttons act on the processing selected in the list of the lot the list shows, also
+// after keyboard moves between lots and processings.
+TEST_F(ProcessingButtonsTest, TheSelectedRowAfterKeyboardMoves) {
+  LavorazioniRicercaForm form(*search_, [this](const QString& name, uint32_t recno) { buttons_->run(name, recno); });
+  form.show();
+  testsupport::named_child<QCheckBox>(form, "check_tutti")->click();
+  testsupport::named_child<QPushButton>(form, "ricerca")->click();
+  QTableView* elenco = form.elenco();
+  ASSERT_GE(elenco->model()->rowCount(), 2);
+  QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, elenco->visualRect(elenco->model()->index(0, 0)).center());
+  ASSERT_EQ(search_->lavor_r_lot(), "53VARN");
+  QTest::keyClick(elenco, Qt::Key_Down);
+  EXPECT_EQ(search_->lavor_r_lot(), "54VARN");
+  EXPECT_TRUE(prompt_texts().contains("Lotto non lavorato!"));
+  QTest::keyClick(elenco, Qt::Key_Up);
+  ASSERT_EQ(search_->lavor_r_lot(), "53VARN");
+  QTableView* list1 = form.list1();
+  ASSERT_EQ(list1->model()->rowCount(), 3);
+  QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list1->model()->index(0, 0)).center());
+  QTest::keyClick(list1, Qt::Key_Down);  // the declassed processing
+  testsupport::named_child<QPushButton>(form, "stampa")->click();
+  const auto held = stored("53VARN");
+  ASSERT_GE(held.size(), 2u);
+  EXPECT_EQ(held[0].stampa, "");
+  EXPECT_EQ(held[1].stampa, "1");
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  EXPECT_TRUE(printed_text(0).contains("DOCUMENTO DI TRACCIABILIT"));
 }
 
 TEST_F(ProcessingButtonsTest, AMarkWithoutAnswerStaysSet) {

@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "../../support/qt_app.h"
 #include "common/helpers.h"
@@ -14,6 +17,9 @@
 #include "emission/processing_outputs.h"
 #include "golden.h"
 #include "platform/clock.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompt.h"
+#include "processing/outputs.h"
 
 namespace emission {
 namespace {
@@ -248,6 +254,49 @@ TEST_F(ProcessingOutputs, SectioningLabelsCheckTheRowBeforeTheForm) {
       EXPECT_TRUE(st.ok()) << st.message();
     }
   }
+}
+
+// The slaughter form's page 3 marks a processing between check() and produce(): the
+// sectioning-label form is answered in check() and nothing is printed or written before
+// produce().
+TEST_F(ProcessingOutputs, SectioningLabelsOfPageThreeAnsweredBeforeAndPrintedAfterTheMark) {
+  ui::ScriptedPrompter prompts;
+  ui::ScriptedModals modals;
+  auto outputs = processing::program_outputs(place_.dir, place_.chip_writer, &printer_);
+  const processing::OutputCall call{processing::OutputKind::Ean128, row(), "NOCE DI VITELLO", 42, {}};
+  const QString bitmap = tmp_.filePath("CONAD1A.BMP");
+
+  modals.expect("ean128", [](QDialog& form) { form.findChild<QPushButton*>("esci")->click(); });
+  const auto left = outputs->check(call);
+  ASSERT_FALSE(left.ok());
+  EXPECT_EQ(left.message(), "Etichette EAN128 non emesse");
+  EXPECT_FALSE(outputs->produce(call).ok()) << "nothing answered, nothing to print";
+
+  modals.expect("ean128", [](QDialog& form) {
+    QTest::keyClicks(form.findChild<QLineEdit*>("sez_bcee"), "IT 9 L");
+    form.findChild<QPushButton*>("emissione")->click();
+  });
+  ASSERT_TRUE(outputs->check(call).ok());
+  EXPECT_EQ(modals.pending(), 0);
+  EXPECT_TRUE(printer_.printed().empty());
+  EXPECT_FALSE(QFile::exists(bitmap));
+  EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join("|").toStdString();
+
+  ASSERT_TRUE(outputs->produce(call).ok());
+  ASSERT_EQ(printer_.printed().size(), 1u);
+  EXPECT_EQ(printer_.printed()[0].way, report::PrintWay::PreviewThenDialog);
+  EXPECT_TRUE(QFile::exists(bitmap));
+  EXPECT_TRUE(prompts.texts().isEmpty()) << "page 3 says what the production came to";
+
+  // A print that fails after the mark comes back as an error for page 3 to say.
+  modals.expect("ean128", [](QDialog& form) {
+    QTest::keyClicks(form.findChild<QLineEdit*>("sez_bcee"), "IT 9 L");
+    form.findChild<QPushButton*>("emissione")->click();
+  });
+  ASSERT_TRUE(outputs->check(call).ok());
+  printer_.fail_next();
+  EXPECT_FALSE(outputs->produce(call).ok());
+  EXPECT_TRUE(prompts.texts().isEmpty());
 }
 
 }  // namespace
