@@ -14,6 +14,8 @@
 #include <QRegularExpressionValidator>
 #include <QTableView>
 
+#include <iterator>
+
 #include "platform/ui/line_edits.h"
 
 namespace processing {
@@ -49,6 +51,9 @@ EntryPanel::EntryPanel(QWidget* parent) : QWidget(parent) {
   clab_codi = named(new ui::UpperLineEdit(5, this), "clab_codi");
   clab_ragi = named(new QLineEdit(this), "clab_ragi");
   clab_ragi->setReadOnly(true);
+  // A name that cannot be typed takes no focus: a full code box moves on to the next box
+  // that takes typing.
+  clab_ragi->setFocusPolicy(Qt::NoFocus);
   zoom_lab = zoom_button(this, "zoom_lab");
   grid->addWidget(new QLabel(QStringLiteral("Laboratorio"), this), 0, 0);
   grid->addWidget(clab_prov, 0, 1);
@@ -111,6 +116,16 @@ EntryPanel::EntryPanel(QWidget* parent) : QWidget(parent) {
   cp_parte->addItems(cut_list());
   cp_parte->setCurrentIndex(-1);
 
+  // The keys go from the laboratory's code straight on to the weight: the pickers come
+  // after the destination, where a full code box does not land in them on its way.
+  QWidget* order[] = {clab_prov, clab_codi, cp_peso, clotto_out, cn_prog, cp_parte};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  QWidget* last = cp_parte;
+  for (QAbstractButton* r : options->buttons()) setTabOrder(last, r), last = r;
+  for (QWidget* w : std::initializer_list<QWidget*>{check_decla, cp_prov, cp_codi, cp_ragi, zoom_int,
+                                                    zoom_labd, zoom_mac, zoom_ris, zoom_lab, list1})
+    setTabOrder(last, w), last = w;
+
   connect(options, &QButtonGroup::idClicked, this, &EntryPanel::option_clicked);
   connect(check_decla, &QCheckBox::clicked, this, &EntryPanel::declassato_toggled);
   connect(cp_codi, &QLineEdit::editingFinished, this, &EntryPanel::destination_code_left);
@@ -150,6 +165,7 @@ void EntryPanel::push(const EntryBoxes& b) {
   cp_prov->setEnabled(b.code_enabled);
   cp_codi->setEnabled(b.code_enabled);
   cp_ragi->setReadOnly(!b.name_editable);
+  cp_ragi->setFocusPolicy(b.name_editable ? Qt::StrongFocus : Qt::NoFocus);
   const std::optional<common::Register> pick = b.picker();
   zoom_int->setVisible(pick == common::Register::Interm);
   zoom_labd->setVisible(pick == common::Register::Labse);

@@ -62,10 +62,10 @@ const report::Layout& period_layout(PeriodChoice choice) {
        {"Destinazione", "des_ragi", 60}, {"Dest. libera", "lav_dest", 24}});
   static const report::Layout macellazioni = list_layout(
       QStringLiteral("macellazioni"), period_heading(PeriodChoice::Macellazioni),
-      {{"Tipo", "doc_tipo", 9}, {"Numero", "doc_nume", 18, true}, {"Matricola", "doc_matr", 28},
-       {"Macellazione", "mat_data", 22}, {"Num. Mac.", "mat_nume", 18}, {"Razza", "sog_razz", 34},
-       {"Sesso", "sog_sess", 10}, {"Nascita", "nas_data", 20}, {"Allevamento", "pro_ragi", 50},
-       {"Peso KG", "doc_peso", 16, true}, {"Parti", "parti", 30}, {"Lotto", "lotto_n", 22}});
+      {{"Tipo", "doc_tipo", 9}, {"Numero", "doc_nume", 17, true}, {"Matricola", "doc_matr", 28},
+       {"Macellazione", "mat_data", 22}, {"Num. Mac.", "mat_nume", 18}, {"Razza", "sog_razz", 45},
+       {"Sesso", "sog_sess", 10}, {"Nascita", "nas_data", 20}, {"Allevamento", "pro_ragi", 44},
+       {"Peso KG", "doc_peso", 16, true}, {"Parti", "parti", 30}, {"Lotto", "lotto_n", 18}});
   switch (choice) {
     case PeriodChoice::Lotti: return lotti;
     case PeriodChoice::Lavorazioni: return lavorazioni;

@@ -3,6 +3,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include "fixture.h"
 #include "platform/report/print.h"
@@ -19,6 +25,24 @@ using processing::PeriodChoice;
 using processing::PeriodPrints;
 using testsupport::named_child;
 using testsupport::type_into;
+
+// Every word of the PDF's first page with its left and right edge, in points, as pdftotext
+// places them (a word cut by its box's clip still has its whole width here).
+std::vector<std::tuple<QString, double, double>> word_boxes(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                                 QStringLiteral("-")});
+  p.waitForFinished(20000);
+  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  static const QRegularExpression word(
+      QStringLiteral(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re"));
+  std::vector<std::tuple<QString, double, double>> out;
+  for (auto m = word.globalMatch(html); m.hasNext();) {
+    const auto w = m.next();
+    out.emplace_back(w.captured(3), w.captured(1).toDouble(), w.captured(2).toDouble());
+  }
+  return out;
+}
 
 std::string golden(const std::string& name) {
   return testsupport::read_bytes(std::string(ZELVORA_SOURCE_DIR) + "/tests/processing/lots/golden/" + name);
@@ -167,6 +191,19 @@ TEST_F(PeriodPrintsTest, SlaughtersPrintInTheAnswersOrder) {
   ASSERT_GE(p56, 0);
   EXPECT_LT(p56, p50);
   EXPECT_LT(p50, p57);
+  // The longest breed and farm names of the register end before the next column begins.
+  const auto words = word_boxes(prints_.jobs()[0].path);
+  double breed_end = 0, sex_column = -1, farm_end = 0, weight_column = -1;
+  for (const auto& [word, x_min, x_max] : words) {
+    if (word == "Marchigiano" || word == "Chianina") breed_end = std::max(breed_end, x_max);
+    if (word == "VALENTINI") farm_end = std::max(farm_end, x_max);
+    if (word == "Sesso" && sex_column < 0) sex_column = x_min;
+    if (word == "Peso" && weight_column < 0) weight_column = x_min;
+  }
+  ASSERT_GT(breed_end, 0);
+  ASSERT_GT(farm_end, 0);
+  EXPECT_LT(breed_end, sex_column);
+  EXPECT_LT(farm_end, weight_column);
 }
 
 TEST_F(PeriodPrintsTest, ServiceFailureShowsTheClientsTextAndWritesNothing) {
