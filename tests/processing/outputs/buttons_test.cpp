@@ -394,16 +394,8 @@ TEST_F(ProcessingButtonsTest, AMarkWithoutAnswerStaysSet) {
   const QString shop = add("53VARN", 10, Dest::Shop, 42);
   open_lot("53VARN");
   const uint32_t recno = recno_of(shop);
-  // A service scope whose calls give up long before the service answers.
-  service_.reset();
-  soap::Settings s = settings();
-  s.timeout_ms = 3000;
-  launcher_ = std::make_unique<service::Launcher>(s);
-  ASSERT_TRUE(launcher_->start());
-  service_ = std::make_unique<documents::SoapDocService>(*launcher_, s);
-  work_.service = service_.get();
-  sim_->set_slow_ms(60000);
-  sim_->fail_call_at("Registra_lavorazioni", 1, docvarn::Failure::Slow);
+  // The mark's answer is cut short: the service may have stored it.
+  sim_->fail_call_at("Registra_lavorazioni", 1, docvarn::Failure::CutShort);
   EXPECT_EQ(buttons_->pdf417(recno), ButtonOutcome::Ended);
   EXPECT_EQ(lavor_r(recno, "chip"), "PDF") << "the service may hold it";
   EXPECT_TRUE(printer_->printed().empty());
