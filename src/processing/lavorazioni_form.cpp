@@ -44,9 +44,11 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
   auto* cdoc_tipo = new QLineEdit(logic.cdoc_tipo, this);
   cdoc_tipo->setObjectName(QStringLiteral("cdoc_tipo"));
   cdoc_tipo->setReadOnly(true);
+  cdoc_tipo->setFocusPolicy(Qt::ClickFocus);
   auto* hdoc_tipo = new QLineEdit(QStringLiteral("VARN"), this);
   hdoc_tipo->setObjectName(QStringLiteral("hdoc_tipo"));
   hdoc_tipo->setReadOnly(true);
+  hdoc_tipo->setFocusPolicy(Qt::ClickFocus);
   tipo->addWidget(cdoc_tipo);
   tipo->addWidget(hdoc_tipo);
   head->addRow(QStringLiteral("Tipo"), tipo);

@@ -33,7 +33,7 @@ class Page3Widget : public documents::Page3 {
     cres_peso_ = new QLineEdit(page_);
     cres_peso_->setObjectName(QStringLiteral("cres_peso"));
     cres_peso_->setReadOnly(true);
-    cres_peso_->setFocusPolicy(Qt::NoFocus);
+    cres_peso_->setFocusPolicy(Qt::ClickFocus);
     res->addWidget(cres_peso_);
     res->addStretch();
     outer->addLayout(res);

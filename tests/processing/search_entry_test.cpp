@@ -13,7 +13,9 @@
 #include "../support/widgets.h"
 #include "common/helpers.h"
 #include "fixture.h"
+#include "processing/lavorazioni_form.h"
 #include "processing/lavorazioni_ricerca_form.h"
+#include "../support/typing.h"
 #include "processing/entry_logic.h"
 #include "processing/search_logic.h"
 #include "processing/sending.h"
@@ -117,6 +119,27 @@ TEST_F(SearchEntry, ListsShowTheirTextsWhole) {
   auto* processings = testsupport::named_child<QTableView>(form, "list1");
   ASSERT_EQ(processings->model()->rowCount(), 3);
   expect_whole_cells(processings);
+  s.esci();
+}
+
+TEST_F(SearchEntry, EntryFormTakesTheKeysInItsFirstBoxThatTakesTyping) {
+  ensure_qt_app();
+  SearchLogic s(work_);
+  ASSERT_TRUE(s.ricerca("", "", true));
+  EntryLogic e(work_, *s.lotti_r(), row_of(s, "54VARN"), s.lavor_r());
+  ASSERT_TRUE(e.open().ok());
+  {
+    LavorazioniForm form(e);
+    testsupport::activate(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // Not the lot's number, type or ear tag, which only show the lot: the laboratory's code,
+    // then the weight.
+    EXPECT_EQ(testsupport::focus_name(form), "clab_prov");
+    testsupport::press(form, Qt::Key_Tab);
+    testsupport::press(form, Qt::Key_Tab);
+    EXPECT_EQ(testsupport::focus_name(form), "cp_peso");
+  }
+  e.esci();
   s.esci();
 }
 
