@@ -119,6 +119,7 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
     pull();
     logic_.aggiungi();
     model_->refresh();
+    common::fit_columns(panel_->list1);
     push();
   });
   connect(elimina, &QPushButton::clicked, this, [this] {
@@ -126,6 +127,7 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
     const int row = common::first_selected_row(panel_->list1);
     logic_.elimina(row < 0 ? std::nullopt : std::optional<int>(row));
     model_->refresh();
+    common::fit_columns(panel_->list1);
     push();
   });
   connect(conferma, &QPushButton::clicked, this, [this] {

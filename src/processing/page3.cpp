@@ -107,6 +107,8 @@ class Page3Widget : public documents::Page3 {
     ean128_->setVisible(logic_.show_ean128);
     for (QPushButton* b : {pdf417_, chip_, chipl_}) b->setVisible(logic_.show_emissions);
     model_->refresh();
+    // Destinations are read whole, not folded over two lines.
+    common::fit_columns(panel_->list1);
   }
   void close_form() {
     if (auto* dialog = qobject_cast<QDialog*>(page_->window())) dialog->reject();

@@ -5,7 +5,9 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 
@@ -138,6 +140,19 @@ TEST_F(SearchEntry, EntryFormTakesTheKeysInItsFirstBoxThatTakesTyping) {
     testsupport::press(form, Qt::Key_Tab);
     testsupport::press(form, Qt::Key_Tab);
     EXPECT_EQ(testsupport::focus_name(form), "cp_peso");
+    // One processing to a shop, typed and added: its row reads whole in the list.
+    testsupport::type_keys(form, "40");
+    testsupport::press(form, Qt::Key_Tab);  // the outgoing lot's proposal stays
+    testsupport::press(form, Qt::Key_Tab);
+    testsupport::press(form, Qt::Key_Tab);
+    testsupport::type_keys(form, "PERA");
+    testsupport::named_child<QRadioButton>(form, "option3")->click();
+    testsupport::named_child<QLineEdit>(form, "cp_prov")->setFocus(Qt::MouseFocusReason);
+    testsupport::type_keys(form, "vr10001");
+    QTest::mouseClick(testsupport::named_child<QPushButton>(form, "aggiungi"), Qt::LeftButton);
+    auto* list = testsupport::named_child<QTableView>(form, "list1");
+    ASSERT_EQ(list->model()->rowCount(), 1) << prompt_texts().join("|").toStdString();
+    expect_whole_cells(list);
   }
   e.esci();
   s.esci();
