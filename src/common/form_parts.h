@@ -24,6 +24,9 @@ inline QLineEdit* read_only_box(QWidget* parent, QFormLayout* form, const QStrin
   auto* box = new QLineEdit(value, parent);
   box->setObjectName(object_name);
   box->setReadOnly(true);
+  // Neither Tab nor a full box before it lands here, where no key is taken; a click still
+  // does, to copy what it shows.
+  box->setFocusPolicy(Qt::ClickFocus);
   box->setCursorPosition(0);  // a long name shows from its start
   // Wide enough for what it holds (a card's box holds up to a name of 50 characters).
   const QFontMetrics fm(box->font());

@@ -183,7 +183,8 @@ report::Layout varn_layout(const QStringList& header) {
   // The laboratory that holds the lot (layouts A, B) or that made the processing (C).
   s.line(QStringLiteral("Laboratorio"), code_and_name("lab_prov", "lab_codi", "lab_ragi"));
   s.line(QStringLiteral("Bollo CE laboratorio"), f("lab_bcee"));
-  s.line(QStringLiteral("Lotto"), f("lotto_n"));
+  // A processing's row holds its lot right-aligned in the field; the value column starts it.
+  s.line(QStringLiteral("Lotto"), [](const DrawContext& c) { return field(c, "lotto_n").trimmed(); });
   s.gap(6);
   s.line(QStringLiteral("Controllore"), code_and_name("con_prov", "con_codi", "con_nome"));
   b.text(QRectF(w - 80, s.y + 2, 80, 6), QStringLiteral("Firma del controllore"), font(9),

@@ -24,9 +24,6 @@ QString field(const DrawContext& c, const QString& name) {
 report::TextFn f(const QString& name) {
   return [name](const DrawContext& c) { return field(c, name).trimmed(); };
 }
-report::TextFn labelled(const QString& label, const QString& name) {
-  return [label, name](const DrawContext& c) { return label + field(c, name).trimmed(); };
-}
 report::ImageFn image(const QString& name) {
   return [name](const DrawContext& c) { return c.row ? c.row->image(name) : QImage(); };
 }
@@ -64,7 +61,12 @@ report::Layout docmpdf1_layout(const PrintedSymbol& symbol) {
   b.line(QPointF(0, y + 0.5), QPointF(w, y + 0.5));
   y += 1.5;
   const Font small = font(7);
-  b.expr(QRectF(0, y, w, 4), labelled(QStringLiteral("Macelleria: "), QStringLiteral("macelleria")),
+  // A processing's label is given no shop's name: no caption stands over nothing.
+  b.expr(QRectF(0, y, w, 4),
+         [](const DrawContext& c) {
+           const QString shop = field(c, QStringLiteral("macelleria")).trimmed();
+           return shop.isEmpty() ? QString() : QStringLiteral("Macelleria: ") + shop;
+         },
          font(8, true));
   b.expr(QRectF(0, y + 4, w, 4),
          [](const DrawContext& c) {

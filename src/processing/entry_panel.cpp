@@ -51,9 +51,9 @@ EntryPanel::EntryPanel(QWidget* parent) : QWidget(parent) {
   clab_codi = named(new ui::UpperLineEdit(5, this), "clab_codi");
   clab_ragi = named(new QLineEdit(this), "clab_ragi");
   clab_ragi->setReadOnly(true);
-  // A name that cannot be typed takes no focus: a full code box moves on to the next box
-  // that takes typing.
-  clab_ragi->setFocusPolicy(Qt::NoFocus);
+  // A name that cannot be typed takes the focus only from a click: a full code box moves on
+  // to the next box that takes typing.
+  clab_ragi->setFocusPolicy(Qt::ClickFocus);
   zoom_lab = zoom_button(this, "zoom_lab");
   grid->addWidget(new QLabel(QStringLiteral("Laboratorio"), this), 0, 0);
   grid->addWidget(clab_prov, 0, 1);
@@ -165,7 +165,7 @@ void EntryPanel::push(const EntryBoxes& b) {
   cp_prov->setEnabled(b.code_enabled);
   cp_codi->setEnabled(b.code_enabled);
   cp_ragi->setReadOnly(!b.name_editable);
-  cp_ragi->setFocusPolicy(b.name_editable ? Qt::StrongFocus : Qt::NoFocus);
+  cp_ragi->setFocusPolicy(b.name_editable ? Qt::StrongFocus : Qt::ClickFocus);
   const std::optional<common::Register> pick = b.picker();
   zoom_int->setVisible(pick == common::Register::Interm);
   zoom_labd->setVisible(pick == common::Register::Labse);

@@ -44,9 +44,11 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
   auto* cdoc_tipo = new QLineEdit(logic.cdoc_tipo, this);
   cdoc_tipo->setObjectName(QStringLiteral("cdoc_tipo"));
   cdoc_tipo->setReadOnly(true);
+  cdoc_tipo->setFocusPolicy(Qt::ClickFocus);
   auto* hdoc_tipo = new QLineEdit(QStringLiteral("VARN"), this);
   hdoc_tipo->setObjectName(QStringLiteral("hdoc_tipo"));
   hdoc_tipo->setReadOnly(true);
+  hdoc_tipo->setFocusPolicy(Qt::ClickFocus);
   tipo->addWidget(cdoc_tipo);
   tipo->addWidget(hdoc_tipo);
   head->addRow(QStringLiteral("Tipo"), tipo);
@@ -117,6 +119,7 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
     pull();
     logic_.aggiungi();
     model_->refresh();
+    common::fit_columns(panel_->list1);
     push();
   });
   connect(elimina, &QPushButton::clicked, this, [this] {
@@ -124,6 +127,7 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
     const int row = common::first_selected_row(panel_->list1);
     logic_.elimina(row < 0 ? std::nullopt : std::optional<int>(row));
     model_->refresh();
+    common::fit_columns(panel_->list1);
     push();
   });
   connect(conferma, &QPushButton::clicked, this, [this] {

@@ -99,6 +99,8 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
     });
   }
   outer->addLayout(six);
+  common::fit_columns(elenco_);
+  common::fit_columns(list1_);
 
   connect(cfind_doc_, &QLineEdit::editingFinished, this, [this] { check_tutti_->setChecked(false); });
   connect(cfind_matr_, &QLineEdit::editingFinished, this, [this] { check_tutti_->setChecked(false); });
@@ -142,9 +144,14 @@ std::optional<uint32_t> LavorazioniRicercaForm::selected_lot() const {
 void LavorazioniRicercaForm::refresh_lots() {
   const QSignalBlocker block(elenco_->selectionModel());
   lots_->refresh();
+  // Ear tags, slaughterhouses and destinations are read whole, not cut or folded.
+  common::fit_columns(elenco_);
 }
 
-void LavorazioniRicercaForm::refresh_processings() { processings_->refresh(); }
+void LavorazioniRicercaForm::refresh_processings() {
+  processings_->refresh();
+  common::fit_columns(list1_);
+}
 
 void LavorazioniRicercaForm::ended() { reject(); }
 

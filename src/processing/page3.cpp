@@ -33,7 +33,7 @@ class Page3Widget : public documents::Page3 {
     cres_peso_ = new QLineEdit(page_);
     cres_peso_->setObjectName(QStringLiteral("cres_peso"));
     cres_peso_->setReadOnly(true);
-    cres_peso_->setFocusPolicy(Qt::NoFocus);
+    cres_peso_->setFocusPolicy(Qt::ClickFocus);
     res->addWidget(cres_peso_);
     res->addStretch();
     outer->addLayout(res);
@@ -107,6 +107,8 @@ class Page3Widget : public documents::Page3 {
     ean128_->setVisible(logic_.show_ean128);
     for (QPushButton* b : {pdf417_, chip_, chipl_}) b->setVisible(logic_.show_emissions);
     model_->refresh();
+    // Destinations are read whole, not folded over two lines.
+    common::fit_columns(panel_->list1);
   }
   void close_form() {
     if (auto* dialog = qobject_cast<QDialog*>(page_->window())) dialog->reject();

@@ -50,9 +50,9 @@ report::Layout list_layout(const QString& name, const QString& heading, std::ini
 const report::Layout& period_layout(PeriodChoice choice) {
   static const report::Layout lotti = list_layout(
       QStringLiteral("lotti"), period_heading(PeriodChoice::Lotti),
-      {{"Lotto", "lotto_n", 24}, {"Tipo", "doc_tipo", 9}, {"Numero", "doc_nume", 18, true},
+      {{"Lotto", "lotto_n", 20}, {"Tipo", "doc_tipo", 9}, {"Numero", "doc_nume", 16, true},
        {"Matricola", "doc_matr", 28}, {"Ingresso", "ing_data", 20}, {"Macellazione", "mat_data", 22},
-       {"Num. Mac.", "mat_nume", 18}, {"Macello", "mat_ragi", 56}, {"Razza", "sog_razz", 34},
+       {"Num. Mac.", "mat_nume", 18}, {"Macello", "mat_ragi", 51}, {"Razza", "sog_razz", 45},
        {"Sesso", "sog_sess", 10}, {"Peso KG", "peso", 18, true}, {"Residuo KG", "res_peso", 20, true}});
   static const report::Layout lavorazioni = list_layout(
       QStringLiteral("lavorazioni"), period_heading(PeriodChoice::Lavorazioni),

@@ -47,7 +47,8 @@ TEST_F(Reports, CertificateCarriesEveryFieldOfItsRowOnePagePerPart) {
       {"mat_codi", t("12345")}, {"mat_ragi", t("MATTATOIO DI VALLE")}, {"mat_bcee", t("IT 1234 CE")},
       {"mat_nume", t("44")}, {"lab_ragi", t("LABORATORIO SEZIONE")}, {"lab_bcee", t("IT 77 L")},
       {"lab_resp", t("LABORATORIO SEZIONE")}, {"doc_tani", t("A")}, {"doc_seur", t("U")},
-      {"doc_ingr", t("2")}, {"doc_peso", 300.0}, {"validi", t("1")}};
+      {"doc_ingr", t("2")}, {"doc_peso", 300.0}, {"validi", t("1")},
+      {"lotto_n", t("   152VARN")}};  // a processing's row holds its lot right-aligned
   auto row = [&](const char* part, const char* codi, const char* ragi, double peso, double resa,
                  const char* chip) {
     xbase::Assignments a = common;
@@ -77,6 +78,14 @@ TEST_F(Reports, CertificateCarriesEveryFieldOfItsRowOnePagePerPart) {
         "Bollo CE laboratorio IT 77 L", "CD54321 ROSSI MARIO", "AD - ANTERIORE DX",
         "BU00002 MACELLERIA DUE", "Pagina 1 di 2", "Pagina 2 di 2"})
     EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+  // The lot stands at the start of its value column, as the laboratory's stamp above it.
+  auto column_of = [&text](const QString& value) -> qsizetype {
+    for (const QString& line : text.split(QChar('\n')))
+      if (line.contains(value)) return line.indexOf(value);
+    return -1;
+  };
+  EXPECT_GE(column_of("IT 77 L"), 0);
+  EXPECT_EQ(column_of("152VARN"), column_of("IT 77 L")) << text.toStdString();
   // One certificate per page: the second part's recipient is not on the first page.
   const QString first_page = text.section(QChar('\f'), 0, 0);
   EXPECT_TRUE(first_page.contains("MACELLERIA UNO"));

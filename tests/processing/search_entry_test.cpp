@@ -3,8 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include "../support/qt_app.h"
+#include "../support/widgets.h"
 #include "common/helpers.h"
 #include "fixture.h"
+#include "processing/lavorazioni_form.h"
+#include "processing/lavorazioni_ricerca_form.h"
+#include "../support/typing.h"
 #include "processing/entry_logic.h"
 #include "processing/search_logic.h"
 #include "processing/sending.h"
@@ -75,6 +88,74 @@ TEST_F(SearchEntry, LotsAndTheirProcessings) {
 
   s.esci();
   EXPECT_FALSE(xbase::Table::exists(dir_, kLottiR));
+}
+
+// Every cell and caption of a list stands whole in its column: no ear tag, slaughterhouse or
+// destination cut short.
+void expect_whole_cells(QTableView* view) {
+  ASSERT_NE(view, nullptr);
+  const QAbstractItemModel& m = *view->model();
+  const QFontMetrics cells(view->font()), captions(view->horizontalHeader()->font());
+  for (int c = 0; c + 1 < m.columnCount(); ++c) {  // the last one takes the room left
+    const QString caption = m.headerData(c, Qt::Horizontal).toString();
+    EXPECT_LE(captions.horizontalAdvance(caption), view->columnWidth(c)) << caption.toStdString();
+    for (int r = 0; r < m.rowCount(); ++r) {
+      const QString text = m.index(r, c).data().toString();
+      EXPECT_LE(cells.horizontalAdvance(text), view->columnWidth(c)) << text.toStdString();
+    }
+  }
+}
+
+TEST_F(SearchEntry, ListsShowTheirTextsWhole) {
+  ensure_qt_app();
+  SearchLogic s(work_);
+  LavorazioniRicercaForm form(s);
+  form.show();
+  auto* lots = testsupport::named_child<QTableView>(form, "elenco");
+  ASSERT_NO_FATAL_FAILURE(expect_whole_cells(lots));  // the captions, before any search
+  testsupport::named_child<QCheckBox>(form, "check_tutti")->click();
+  QTest::mouseClick(testsupport::named_child<QPushButton>(form, "ricerca"), Qt::LeftButton);
+  ASSERT_GE(lots->model()->rowCount(), 3);
+  expect_whole_cells(lots);
+  lots->selectRow(row_of(s, "53VARN") - 1);  // the lot with three processings
+  auto* processings = testsupport::named_child<QTableView>(form, "list1");
+  ASSERT_EQ(processings->model()->rowCount(), 3);
+  expect_whole_cells(processings);
+  s.esci();
+}
+
+TEST_F(SearchEntry, EntryFormTakesTheKeysInItsFirstBoxThatTakesTyping) {
+  ensure_qt_app();
+  SearchLogic s(work_);
+  ASSERT_TRUE(s.ricerca("", "", true));
+  EntryLogic e(work_, *s.lotti_r(), row_of(s, "54VARN"), s.lavor_r());
+  ASSERT_TRUE(e.open().ok());
+  {
+    LavorazioniForm form(e);
+    testsupport::activate(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // Not the lot's number, type or ear tag, which only show the lot: the laboratory's code,
+    // then the weight.
+    EXPECT_EQ(testsupport::focus_name(form), "clab_prov");
+    testsupport::press(form, Qt::Key_Tab);
+    testsupport::press(form, Qt::Key_Tab);
+    EXPECT_EQ(testsupport::focus_name(form), "cp_peso");
+    // One processing to a shop, typed and added: its row reads whole in the list.
+    testsupport::type_keys(form, "40");
+    testsupport::press(form, Qt::Key_Tab);  // the outgoing lot's proposal stays
+    testsupport::press(form, Qt::Key_Tab);
+    testsupport::press(form, Qt::Key_Tab);
+    testsupport::type_keys(form, "PERA");
+    testsupport::named_child<QRadioButton>(form, "option3")->click();
+    testsupport::named_child<QLineEdit>(form, "cp_prov")->setFocus(Qt::MouseFocusReason);
+    testsupport::type_keys(form, "vr10001");
+    QTest::mouseClick(testsupport::named_child<QPushButton>(form, "aggiungi"), Qt::LeftButton);
+    auto* list = testsupport::named_child<QTableView>(form, "list1");
+    ASSERT_EQ(list->model()->rowCount(), 1) << prompt_texts().join("|").toStdString();
+    expect_whole_cells(list);
+  }
+  e.esci();
+  s.esci();
 }
 
 TEST_F(SearchEntry, ResidualAcceptedOnlyWhenTheServiceAccepts) {

@@ -174,6 +174,18 @@ TEST_F(PeriodPrintsTest, LotsPrintInDocumentOrderWithPreviewAndDialog) {
   EXPECT_LT(p52, p53);
   EXPECT_LT(p53, p54);
   EXPECT_LT(p54, p60);  // type "2" after every type "1"
+  // The crossbreed of lot 53 and the slaughterhouse's name end before the next column.
+  double breed_end = 0, sex_column = -1, house_end = 0, breed_column = -1;
+  for (const auto& [word, x_min, x_max] : word_boxes(prints_.jobs()[0].path)) {
+    if (word == "Chianina") breed_end = std::max(breed_end, x_max);
+    if (word == "S.R.L.") house_end = std::max(house_end, x_max);
+    if (word == "Sesso" && sex_column < 0) sex_column = x_min;
+    if (word == "Razza" && breed_column < 0) breed_column = x_min;
+  }
+  ASSERT_GT(breed_end, 0);
+  ASSERT_GT(house_end, 0);
+  EXPECT_LT(breed_end, sex_column);
+  EXPECT_LT(house_end, breed_column);
 }
 
 TEST_F(PeriodPrintsTest, SlaughtersPrintInTheAnswersOrder) {

@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include "../../support/qt_app.h"
+#include "../../support/widgets.h"
+#include "platform/ui/prompt.h"
 #include "common/helpers.h"
 #include "documents/docma_web.h"
 #include "emission/processing_outputs.h"
@@ -107,6 +109,18 @@ TEST_F(ProcessingOutputs, LabelTextOfALayoutCRow) {
   goldens::expect_golden(label->text.toLatin1(), "pdf_layout_c_label.txt");
   EXPECT_TRUE(printer_.printed().empty()) << "the check prints nothing";
   EXPECT_FALSE(QFile::exists(tmp_.filePath("ITMAC03.BMP"))) << "nor does it write the bitmap";
+}
+
+TEST_F(ProcessingOutputs, ALabelPrintedForAProcessingNamesNoShopItIsNotGiven) {
+  ui::ScriptedPrompter prompts;
+  report::Row t = row();
+  auto label = pdf_check(place_, t, "NOCE DI VITELLO", 42, "BU00001");
+  ASSERT_TRUE(label.ok()) << label.message();
+  ASSERT_TRUE(pdf_production(place_, *label).ok());
+  ASSERT_EQ(printer_.printed().size(), 1u);
+  const QString text = testsupport::pdf_text(printer_.printed()[0].path);
+  EXPECT_TRUE(text.contains("Doc.N. 123")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Macelleria")) << text.toStdString();
 }
 
 TEST_F(ProcessingOutputs, ChecksRefuseBeforeAnythingIsMade) {
