@@ -143,6 +143,7 @@ void EntryPanel::push(const EntryBoxes& b) {
   clab_prov->setText(b.clab_prov);
   clab_codi->setText(b.clab_codi);
   clab_ragi->setText(b.clab_ragi);
+  clab_ragi->setCursorPosition(0);  // a long name shows from its start
   clab_prov->setEnabled(b.lab_enabled);
   clab_codi->setEnabled(b.lab_enabled);
   zoom_lab->setVisible(b.show_lab_pick);
@@ -161,7 +162,10 @@ void EntryPanel::push(const EntryBoxes& b) {
   check_decla->setChecked(b.declassato);
   cp_prov->setText(b.cp_prov);
   cp_codi->setText(b.cp_codi);
-  cp_ragi->setText(b.cp_ragi);
+  if (cp_ragi->text() != b.cp_ragi) {
+    cp_ragi->setText(b.cp_ragi);
+    if (!b.name_editable) cp_ragi->setCursorPosition(0);  // a long name shows from its start
+  }
   cp_prov->setEnabled(b.code_enabled);
   cp_codi->setEnabled(b.code_enabled);
   cp_ragi->setReadOnly(!b.name_editable);

@@ -56,6 +56,15 @@ TEST_F(EntryPanelTyped, TheLaboratorysCodeGoesOnToTheWeight) {
   EXPECT_EQ(named_child<QLineEdit>(*holder_, "cp_peso")->text().trimmed(), "50");
 }
 
+TEST_F(EntryPanelTyped, NamesThatOnlyShowAValueShowItFromItsStart) {
+  processing::EntryBoxes b;
+  b.clab_ragi = QStringLiteral("LABORATORIO SEZIONAMENTO CONTI CARNI DEL CENTRO ITALIA");
+  b.cp_ragi = QStringLiteral("MACELLERIA DA MARIO DI ROSSI MARIO E FIGLI S.N.C. DI ROMA");
+  ASSERT_NO_FATAL_FAILURE(show(b));
+  EXPECT_EQ(named_child<QLineEdit>(*holder_, "clab_ragi")->cursorPosition(), 0);
+  EXPECT_EQ(named_child<QLineEdit>(*holder_, "cp_ragi")->cursorPosition(), 0);
+}
+
 TEST_F(EntryPanelTyped, ANameTakesTheFocusOnlyWhereItIsTyped) {
   struct Case {
     int option;
