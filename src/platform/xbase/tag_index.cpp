@@ -38,7 +38,7 @@ uint64_t get64(const char* p, int n = 8) {
 
 // The order of Entry (key bytes unsigned, a shorter key first, then recno), eight bytes
 // at a time: keys are compared far more often than anything else is done.
-int compare_keys(const char* a, size_t an, const char* b, size_t bn) {
+inline __attribute__((always_inline)) int compare_keys(const char* a, size_t an, const char* b, size_t bn) {
   const size_t n = std::min(an, bn);
   const auto* p = reinterpret_cast<const unsigned char*>(a);
   const auto* q = reinterpret_cast<const unsigned char*>(b);
@@ -80,6 +80,10 @@ bool TagIndex::Node::after(size_t i, const Entry& e) const {
 
 int TagIndex::Node::lower(const Entry& probe) const {
   size_t lo = 0, len = size();
+  // The search's reads depend on each other: asking for all of the page's keys at once
+  // lets the misses overlap.
+  const size_t bytes = keys.size();
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(keys.data() + at);
   while (len > 0) {
     const size_t half = len / 2;
     if (before(lo + half, probe)) {
