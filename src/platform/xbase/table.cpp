@@ -132,6 +132,7 @@ struct Table::Impl {
 
   int order = -1;
   mutable std::string key_buf;
+  cdx::Entry probe;  // the entry a row's key goes into an index as, its room kept
   bool batch = false;  // begin() ... commit()
   bool op_open = false;
   // Field slots of the last assignment list, by position: callers that fill rows the
@@ -438,9 +439,10 @@ struct Table::Impl {
     if (auto st = flush_memos(memos, record.data()); !st.ok()) return st;
     if (auto st = store->append(record.data()); !st.ok()) return st;
     uint32_t r = count();
+    probe.recno = r;
     for (auto& t : tags()) {
-      t.key.build(record.data(), key_buf);
-      if (auto st = index->insert(t, cdx::Entry{key_buf, r}); !st.ok()) return st;
+      t.key.build(record.data(), probe.key);
+      if (auto st = index->insert(t, probe); !st.ok()) return st;
     }
     return {};
   }

@@ -38,10 +38,10 @@ uint64_t get64(const char* p, int n = 8) {
 
 // The order of Entry (key bytes unsigned, a shorter key first, then recno), eight bytes
 // at a time: keys are compared far more often than anything else is done.
-int compare_keys(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(a.data());
-  const auto* q = reinterpret_cast<const unsigned char*>(b.data());
+inline __attribute__((always_inline)) int compare_keys(const char* a, size_t an, const char* b, size_t bn) {
+  const size_t n = std::min(an, bn);
+  const auto* p = reinterpret_cast<const unsigned char*>(a);
+  const auto* q = reinterpret_cast<const unsigned char*>(b);
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t x, y;
@@ -55,19 +55,93 @@ int compare_keys(const std::string& a, const std::string& b) {
   }
   for (; i < n; ++i)
     if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+  return an < bn ? -1 : an > bn ? 1 : 0;
 }
 
-bool less(const Entry& a, const Entry& b) {
-  const int c = compare_keys(a.key, b.key);
-  return c < 0 || (c == 0 && a.recno < b.recno);
-}
-
-int lower_index(const std::vector<Entry>& v, const Entry& probe) {
-  return static_cast<int>(std::lower_bound(v.begin(), v.end(), probe, less) - v.begin());
+int trailing_blanks(const char* key, int kl) {
+  int t = kl;
+  while (t > 0 && key[t - 1] == ' ') --t;
+  return kl - t;
 }
 
 }  // namespace
+
+// ---- Packed pages ---------------------------------------------------------------------
+
+bool TagIndex::Node::before(size_t i, const Entry& e) const {
+  const int c = compare_keys(key(i), key_length, e.key.data(), e.key.size());
+  return c < 0 || (c == 0 && recnos[i] < e.recno);
+}
+
+bool TagIndex::Node::after(size_t i, const Entry& e) const {
+  const int c = compare_keys(e.key.data(), e.key.size(), key(i), key_length);
+  return c < 0 || (c == 0 && e.recno < recnos[i]);
+}
+
+int TagIndex::Node::lower(const Entry& probe) const {
+  size_t lo = 0, len = size();
+  // The search's reads depend on each other: asking for all of the page's keys at once
+  // lets the misses overlap.
+  const size_t bytes = keys.size();
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(keys.data() + at);
+  while (len > 0) {
+    const size_t half = len / 2;
+    if (before(lo + half, probe)) {
+      lo += half + 1;
+      len -= half + 1;
+    } else {
+      len = half;
+    }
+  }
+  return static_cast<int>(lo);
+}
+
+int TagIndex::Node::stored(size_t i) const {
+  const int kl = key_length;
+  const char* cur = key(i);
+  const int trail = trailing_blanks(cur, kl);
+  if (i == 0) return kl - trail;
+  const char* prev = key(i - 1);
+  const int prev_trail = trailing_blanks(prev, kl);
+  int common = 0;
+  while (common < kl && prev[common] == cur[common]) ++common;
+  const int dup = std::min(common, std::min(kl - prev_trail, kl - trail));
+  return kl - dup - trail;
+}
+
+void TagIndex::Node::insert_at(size_t i, const char* k, uint32_t recno) {
+  keys.insert(i * key_length, k, key_length);
+  recnos.insert(recnos.begin() + static_cast<long>(i), recno);
+}
+
+void TagIndex::Node::erase_at(size_t i) {
+  keys.erase(i * key_length, key_length);
+  recnos.erase(recnos.begin() + static_cast<long>(i));
+}
+
+void TagIndex::Node::clear_entries() {
+  keys.clear();
+  recnos.clear();
+  children.clear();
+}
+
+void TagIndex::Node::resize(size_t n) {
+  keys.resize(n * key_length);
+  recnos.resize(n);
+}
+
+void TagIndex::Node::assign(size_t i, const Node& from, size_t j) {
+  std::memcpy(keys.data() + i * key_length, from.key(j), key_length);
+  recnos[i] = from.recnos[j];
+}
+
+bool TagIndex::Node::same(size_t i, const Node& other, size_t j) const {
+  return recnos[i] == other.recnos[j] && std::memcmp(key(i), other.key(j), key_length) == 0;
+}
+
+bool TagIndex::Node::same(size_t i, const Entry& e) const {
+  return recnos[i] == e.recno && e.key.size() == key_length && std::memcmp(key(i), e.key.data(), key_length) == 0;
+}
 
 // ---- Stamp: bytes 16..63 of the directory header ---------------------------------
 //   0 magic "zlvcdx01", 8 state (1 current, 2 being changed), 12 record count,
@@ -189,13 +263,26 @@ TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
     error_ = io_error("leggere", file_);
     return nullptr;
   }
-  Node n;
+  cdx::Page decoded;
   std::string why;
-  if (!cdx::decode_page(buf, t.key_length, ' ', n, why)) {
+  if (!cdx::decode_page(buf, t.key_length, ' ', decoded, why)) {
     (void)fail_damaged(why + " nel nodo del tag " + t.name + " alla posizione " + std::to_string(page));
     return nullptr;
   }
+  Node n;
+  n.leaf = decoded.leaf;
+  n.root = decoded.root;
+  n.left = decoded.left;
+  n.right = decoded.right;
   n.key_length = t.key_length;
+  n.keys.reserve(decoded.entries.size() * t.key_length);
+  n.recnos.reserve(decoded.entries.size());
+  for (cdx::Entry& e : decoded.entries) {
+    e.key.resize(t.key_length, ' ');
+    n.keys += e.key;
+    n.recnos.push_back(e.recno);
+  }
+  n.children = std::move(decoded.children);
   if (n.leaf) recount(t, n);
   Node& slot = cache_[page];
   slot = std::move(n);
@@ -228,22 +315,22 @@ void TagIndex::touch(uint32_t page, Node& n) {
 }
 
 void TagIndex::free_page(uint32_t page, Node& n) {
-  n.entries.clear();
-  n.children.clear();
+  n.clear_entries();
   n.freed = true;
   free_.push_back(page);
 }
 
 int TagIndex::leaf_size(const TagTree& t, const Node& n) const {
-  return static_cast<int>(n.entries.size()) * cdx::leaf_entry_bytes(t.key_length, n.max_recno) + n.key_bytes;
+  return static_cast<int>(n.size()) * cdx::leaf_entry_bytes(t.key_length, n.max_recno) + n.key_bytes;
 }
 
 void TagIndex::recount(const TagTree& t, Node& n) const {
   n.key_bytes = 0;
   n.max_recno = 0;
-  for (size_t i = 0; i < n.entries.size(); ++i) {
-    n.key_bytes += cdx::stored_bytes(i == 0 ? nullptr : &n.entries[i - 1], n.entries[i], t.key_length, ' ');
-    n.max_recno = std::max(n.max_recno, n.entries[i].recno);
+  (void)t;
+  for (size_t i = 0; i < n.size(); ++i) {
+    n.key_bytes += n.stored(i);
+    n.max_recno = std::max(n.max_recno, n.recnos[i]);
   }
 }
 
@@ -255,12 +342,12 @@ Cursor TagIndex::descend(const TagTree& t, const Entry& probe) {
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     Node* n = fetch(t, page);
     if (!n) return {};
-    int i = lower_index(n->entries, probe);
+    int i = n->lower(probe);
     if (n->leaf) {
       c.path.push_back({page, i});
       return c;
     }
-    if (i == static_cast<int>(n->entries.size())) --i;
+    if (i == static_cast<int>(n->size())) --i;
     c.path.push_back({page, i});
     page = n->children[static_cast<size_t>(i)];
   }
@@ -283,7 +370,7 @@ void TagIndex::rightmost(const TagTree& t, Cursor& c, uint32_t page) {
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     Node* n = fetch(t, page);
     if (!n) break;
-    c.path.push_back({page, static_cast<int>(n->entries.size()) - 1});
+    c.path.push_back({page, static_cast<int>(n->size()) - 1});
     if (n->leaf) return;
     page = n->children.back();
   }
@@ -294,12 +381,12 @@ void TagIndex::settle(const TagTree& t, Cursor& c) {
   for (int guard = 0; c.valid() && guard < 1 << 20; ++guard) {
     Node* leaf = fetch(t, c.path.back().page);
     if (!leaf) return c.path.clear();
-    if (c.path.back().index < static_cast<int>(leaf->entries.size())) return;
+    if (c.path.back().index < static_cast<int>(leaf->size())) return;
     c.path.pop_back();
     while (c.valid()) {
       Node* p = fetch(t, c.path.back().page);
       if (!p) return c.path.clear();
-      if (++c.path.back().index < static_cast<int>(p->entries.size())) {
+      if (++c.path.back().index < static_cast<int>(p->size())) {
         size_t depth = c.path.size();
         leftmost(t, c, p->children[static_cast<size_t>(c.path.back().index)]);
         if (c.path.size() <= depth) return c.path.clear();
@@ -363,9 +450,12 @@ void TagIndex::prev(const TagTree& t, Cursor& c) {
 const Entry* TagIndex::entry(const TagTree& t, const Cursor& c) {
   if (!c.valid()) return nullptr;
   Node* n = fetch(t, c.path.back().page);
-  if (!n || !n->leaf || c.path.back().index < 0 || c.path.back().index >= static_cast<int>(n->entries.size()))
+  if (!n || !n->leaf || c.path.back().index < 0 || c.path.back().index >= static_cast<int>(n->size()))
     return nullptr;
-  return &n->entries[static_cast<size_t>(c.path.back().index)];
+  const size_t i = static_cast<size_t>(c.path.back().index);
+  current_.key.assign(n->key(i), n->key_length);
+  current_.recno = n->recnos[i];
+  return &current_;
 }
 
 Status TagIndex::entries(const TagTree& t, std::vector<Entry>& out) {
@@ -385,13 +475,13 @@ void TagIndex::fix_greatest(const TagTree& t, const Cursor& c, size_t level) {
   for (size_t l = level; l > 0; --l) {
     Node* child = fetch(t, c.path[l].page);
     Node* parent = fetch(t, c.path[l - 1].page);
-    if (!child || !parent || child->entries.empty()) return;
+    if (!child || !parent || child->empty()) return;
     size_t idx = static_cast<size_t>(c.path[l - 1].index);
-    if (parent->entries[idx] != child->entries.back()) {
-      parent->entries[idx] = child->entries.back();
+    if (!parent->same(idx, *child, child->size() - 1)) {
+      parent->assign(idx, *child, child->size() - 1);
       touch(c.path[l - 1].page, *parent);
     }
-    if (idx + 1 != parent->entries.size()) return;
+    if (idx + 1 != parent->size()) return;
   }
 }
 
@@ -402,11 +492,12 @@ Status TagIndex::split(TagTree& t, Cursor& c, size_t level, bool at_end) {
   if (!n) return fail(error_);
   // A page filled by entries that keep coming at the end of the tree keeps all but the
   // last one, so a table filled in key order gets full pages; otherwise halves.
-  const size_t size = n->entries.size();
+  const size_t size = n->size();
   const size_t keep = at_end && n->right == kNoPage ? size - 1 : size / 2;
   auto [mpage, m] = fresh(t, n->leaf);
-  m->entries.assign(n->entries.begin() + static_cast<long>(keep), n->entries.end());
-  n->entries.resize(keep);
+  m->keys.assign(n->keys, keep * n->key_length);
+  m->recnos.assign(n->recnos.begin() + static_cast<long>(keep), n->recnos.end());
+  n->resize(keep);
   if (!n->leaf) {
     m->children.assign(n->children.begin() + static_cast<long>(keep), n->children.end());
     n->children.resize(keep);
@@ -428,7 +519,8 @@ Status TagIndex::split(TagTree& t, Cursor& c, size_t level, bool at_end) {
     auto [rpage, root] = fresh(t, false);
     root->root = true;
     n->root = false;
-    root->entries = {n->entries.back(), m->entries.back()};
+    root->insert_at(0, n->key(n->size() - 1), n->recnos.back());
+    root->insert_at(1, m->key(m->size() - 1), m->recnos.back());
     root->children = {page, mpage};
     t.root = rpage;
     t.header_dirty = true;
@@ -438,45 +530,51 @@ Status TagIndex::split(TagTree& t, Cursor& c, size_t level, bool at_end) {
   Node* p = fetch(t, c.path[level - 1].page);
   if (!p) return fail(error_);
   const size_t idx = static_cast<size_t>(c.path[level - 1].index);
-  p->entries[idx] = n->entries.back();
-  p->entries.insert(p->entries.begin() + static_cast<long>(idx) + 1, m->entries.back());
+  p->assign(idx, *n, n->size() - 1);
+  p->insert_at(idx + 1, m->key(m->size() - 1), m->recnos.back());
   p->children.insert(p->children.begin() + static_cast<long>(idx) + 1, mpage);
   touch(c.path[level - 1].page, *p);
-  if (static_cast<int>(p->entries.size()) > cdx::interior_capacity(t.key_length))
-    return split(t, c, level - 1, at_end && idx + 2 == p->entries.size());
+  if (static_cast<int>(p->size()) > cdx::interior_capacity(t.key_length))
+    return split(t, c, level - 1, at_end && idx + 2 == p->size());
   return {};
 }
 
 Status TagIndex::insert(TagTree& t, const Entry& e) {
   if (!error_.empty()) return fail(error_);
+  if (e.key.size() != t.key_length) {  // every key of a tag has its length
+    Entry fitted = e;
+    fitted.key.resize(t.key_length, ' ');
+    return insert(t, fitted);
+  }
   // Rows often come in key order: the leaf of the last insert may take this one too.
-  Cursor c;
-  if (t.hint_shape == shape_ && t.hint.valid()) {
-    Node* n = cache_.find(t.hint.path.back().page);
-    if (n && n->leaf && !n->entries.empty() && !less(e, n->entries.front()) &&
-        (n->right == kNoPage || !less(n->entries.back(), e))) {
-      c = t.hint;
-      c.path.back().index = lower_index(n->entries, e);
+  // The hint is the cursor itself, so a hit costs no copy of its path.
+  Cursor& c = t.hint;
+  bool hit = false;
+  if (t.hint_shape == shape_ && c.valid()) {
+    Node* n = cache_.find(c.path.back().page);
+    if (n && n->leaf && !n->empty() && !n->after(0, e) && (n->right == kNoPage || !n->before(n->size() - 1, e))) {
+      c.path.back().index = n->lower(e);
+      hit = true;
     }
   }
-  if (!c.valid()) c = descend(t, e);
+  t.hint_shape = ~0ull;
+  if (!hit) c = descend(t, e);
   if (!c.valid()) return fail(error_);
   const size_t level = c.path.size() - 1;
   const uint32_t page = c.path.back().page;
   Node* leaf = fetch(t, page);
+  if (!leaf) return fail(error_);
   const size_t i = static_cast<size_t>(c.path.back().index);
-  auto& v = leaf->entries;
-  const int before = i < v.size() ? cdx::stored_bytes(i == 0 ? nullptr : &v[i - 1], v[i], t.key_length, ' ') : 0;
-  v.insert(v.begin() + static_cast<long>(i), e);
-  int after = cdx::stored_bytes(i == 0 ? nullptr : &v[i - 1], v[i], t.key_length, ' ');
-  if (i + 1 < v.size()) after += cdx::stored_bytes(&v[i], v[i + 1], t.key_length, ' ');
+  const int before = i < leaf->size() ? leaf->stored(i) : 0;
+  leaf->insert_at(i, e.key.data(), e.recno);
+  int after = leaf->stored(i);
+  if (i + 1 < leaf->size()) after += leaf->stored(i + 1);
   leaf->key_bytes += after - before;
   leaf->max_recno = std::max(leaf->max_recno, e.recno);
   touch(page, *leaf);
-  const bool at_end = i + 1 == v.size();
+  const bool at_end = i + 1 == leaf->size();
   if (at_end) fix_greatest(t, c, level);
   if (leaf_size(t, *leaf) > cdx::kLeafSpace) return split(t, c, level, at_end);
-  t.hint = std::move(c);
   t.hint_shape = shape_;
   return {};
 }
@@ -502,40 +600,40 @@ Status TagIndex::erase(TagTree& t, const Entry& e) {
   if (!c.valid()) return fail(error_);
   size_t level = c.path.size() - 1;
   Node* leaf = fetch(t, c.path.back().page);
+  if (!leaf) return fail(error_);
   const size_t i = static_cast<size_t>(c.path.back().index);
-  auto& v = leaf->entries;
-  if (i >= v.size() || v[i] != e)
+  if (i >= leaf->size() || !leaf->same(i, e))
     return fail_damaged("il tag " + t.name + " non contiene la chiave della riga " + std::to_string(e.recno));
-  int before = cdx::stored_bytes(i == 0 ? nullptr : &v[i - 1], v[i], t.key_length, ' ');
-  if (i + 1 < v.size()) before += cdx::stored_bytes(&v[i], v[i + 1], t.key_length, ' ');
-  v.erase(v.begin() + static_cast<long>(i));
-  const int after = i < v.size() ? cdx::stored_bytes(i == 0 ? nullptr : &v[i - 1], v[i], t.key_length, ' ') : 0;
+  int before = leaf->stored(i);
+  if (i + 1 < leaf->size()) before += leaf->stored(i + 1);
+  leaf->erase_at(i);
+  const int after = i < leaf->size() ? leaf->stored(i) : 0;
   leaf->key_bytes += after - before;
   if (e.recno == leaf->max_recno) recount(t, *leaf);
   touch(c.path.back().page, *leaf);
-  bool removed_last = i == v.size();
+  bool removed_last = i == leaf->size();
   // Empty pages leave the tree, up to the root.
   while (level > 0) {
     Node* n = fetch(t, c.path[level].page);
     if (!n) return fail(error_);
-    if (!n->entries.empty()) break;
+    if (!n->empty()) break;
     unlink(t, c.path[level].page, *n);
     Node* p = fetch(t, c.path[level - 1].page);
     if (!p) return fail(error_);
     const size_t idx = static_cast<size_t>(c.path[level - 1].index);
-    p->entries.erase(p->entries.begin() + static_cast<long>(idx));
+    p->erase_at(idx);
     p->children.erase(p->children.begin() + static_cast<long>(idx));
     touch(c.path[level - 1].page, *p);
-    removed_last = idx == p->entries.size();
+    removed_last = idx == p->size();
     --level;
   }
   Node* top = fetch(t, c.path[level].page);
   if (!top) return fail(error_);
-  if (top->entries.empty() && level == 0 && !top->leaf) {  // the root lost its last child
+  if (top->empty() && level == 0 && !top->leaf) {  // the root lost its last child
     top->leaf = true;
     top->key_bytes = 0;
   }
-  if (removed_last && !top->entries.empty()) fix_greatest(t, c, level);
+  if (removed_last && !top->empty()) fix_greatest(t, c, level);
   // A root with one child hands the root over to it.
   for (int guard = 0; guard < kMaxDepth; ++guard) {
     Node* root = fetch(t, t.root);
@@ -692,6 +790,7 @@ Status TagIndex::write_pages() {
     run.clear();
     return st;
   };
+  cdx::Page page;
   for (uint32_t p : dirty_) {
     Node& n = cache_[p];
     n.dirty = false;
@@ -701,7 +800,17 @@ Status TagIndex::write_pages() {
     if (run.empty()) run_start = p;
     size_t at = run.size();
     run.resize(at + kPageSize);
-    cdx::encode_page(n, n.key_length, ' ', reinterpret_cast<uint8_t*>(run.data() + at));
+    page.leaf = n.leaf;
+    page.root = n.root;
+    page.left = n.left;
+    page.right = n.right;
+    page.entries.resize(n.size());
+    for (size_t i = 0; i < n.size(); ++i) {
+      page.entries[i].key.assign(n.key(i), n.key_length);
+      page.entries[i].recno = n.recnos[i];
+    }
+    page.children = n.children;
+    cdx::encode_page(page, n.key_length, ' ', reinterpret_cast<uint8_t*>(run.data() + at));
   }
   if (auto st = flush(); !st.ok()) return st;
   dirty_.clear();

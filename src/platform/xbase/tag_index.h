@@ -103,6 +103,7 @@ class TagIndex {
   Cursor last(const TagTree& t);
   void next(const TagTree& t, Cursor& c);
   void prev(const TagTree& t, Cursor& c);
+  // Valid until the next call of entry().
   const cdx::Entry* entry(const TagTree& t, const Cursor& c);
   // Every entry of `t` in order (for rewrites and comparisons).
   platform::Status entries(const TagTree& t, std::vector<cdx::Entry>& out);
@@ -131,12 +132,38 @@ class TagIndex {
   void trim();
 
  private:
-  struct Node : cdx::Page {
+  // A page as the trees use it: its entries packed, key_length bytes a key in one buffer
+  // and the record numbers beside them, so a search within the page reads contiguous
+  // memory. Pages are turned into cdx::Page only when they are read or written.
+  struct Node {
+    bool leaf = true;
+    bool root = false;
+    uint32_t left = cdx::kNoPage, right = cdx::kNoPage;
+    std::string keys;                // size() * key_length bytes
+    std::vector<uint32_t> recnos;    // one per entry
+    std::vector<uint32_t> children;  // interior only, one per entry (its greatest)
     bool dirty = false;
     bool freed = false;
     uint16_t key_length = 0;
     int key_bytes = 0;       // leaves: stored key bytes
     uint32_t max_recno = 0;  // leaves: the greatest record number (sizes the entries)
+    size_t size() const { return recnos.size(); }
+    bool empty() const { return recnos.empty(); }
+    const char* key(size_t i) const { return keys.data() + i * key_length; }
+    void insert_at(size_t i, const char* key, uint32_t recno);
+    void erase_at(size_t i);
+    void clear_entries();
+    void resize(size_t n);
+    // Entry i takes the value of entry j of `from` (a page of the same tag).
+    void assign(size_t i, const Node& from, size_t j);
+    bool same(size_t i, const Node& other, size_t j) const;
+    bool same(size_t i, const cdx::Entry& e) const;
+    bool before(size_t i, const cdx::Entry& e) const;  // entry i comes before `e`
+    bool after(size_t i, const cdx::Entry& e) const;   // `e` comes before entry i
+    int lower(const cdx::Entry& probe) const;          // the first entry not before `probe`
+    // Key bytes a leaf stores for entry i (cdx::stored_bytes).
+    int stored(size_t i) const;
+    cdx::Entry at(size_t i) const { return {std::string(key(i), key_length), recnos[i]}; }
   };
   // Pages by offset: a slot per 512 bytes of the file.
   class Cache {
@@ -190,6 +217,7 @@ class TagIndex {
   uint64_t size_ = 0;           // file bytes (file-backed) or the next page (memory)
   Cache cache_;
   uint64_t shape_ = 0;  // moves whenever pages split, go or are read afresh
+  cdx::Entry current_;  // what entry() last returned
   std::vector<uint32_t> dirty_;
   std::vector<uint32_t> free_;
   Stamp stamp_;
