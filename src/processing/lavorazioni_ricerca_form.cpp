@@ -118,6 +118,8 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
     const bool alive = logic_.nuova_lavorazione(selected_lot(), [this](uint32_t lot_row) {
       open_lavorazioni(logic_.work(), *logic_.lotti_r(), lot_row, logic_.lavor_r(), this);
     });
+    // The entry form lowered the lot's residual by what the service accepted.
+    lots_->values_changed();
     refresh_processings();
     if (!alive) ended();
   });

@@ -12,6 +12,12 @@ void LinesModel::refresh() {
   endResetModel();
 }
 
+void LinesModel::values_changed() {
+  cached_row_ = -1;
+  if (rowCount() > 0 && columnCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int LinesModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : count_();
 }

@@ -17,6 +17,9 @@ class LinesModel : public QAbstractTableModel {
 
   // Call after the rows changed.
   void refresh();
+  // Call after values of the same rows changed (a lot's residual): the view reads them
+  // again and keeps its current row and selection.
+  void values_changed();
   // Columns shown right-aligned (weights, record numbers).
   void set_right_aligned(QList<int> columns) { right_ = std::move(columns); }
 

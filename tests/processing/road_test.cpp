@@ -169,6 +169,8 @@ TEST_F(ProcessingRoad, FromTheSlaughterhouseToTheLaboratoryAndOut) {
       click_row(elenco, 0);
       EXPECT_TRUE(prompts.texts.contains("Lotto non lavorato!"));
       click(search, "nuova");
+      // The lot's residual shown follows what the service accepted, on the row still chosen.
+      EXPECT_EQ(elenco->model()->index(0, 6).data().toString().trimmed(), "100");
       auto* list1 = named_child<QTableView>(search, "list1");
       ASSERT_EQ(list1->model()->rowCount(), 2);
       for (int r = 0; r < 2; ++r) listed_after_send << list1->model()->index(r, 3).data().toString();
