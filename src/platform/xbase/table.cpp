@@ -507,6 +507,8 @@ struct Table::Impl {
   platform::Status op_finish(platform::Status st) {
     op_open = false;
     batch = false;
+    // The keys of the operation's rows go into their trees now, sorted.
+    if (st.ok() && index) st = index->take_later();
     if (file_index) return finish_with_new_index(st);
     const bool disk = index_on_disk();
     if (st.ok() && disk) st = index->mark_changing();
@@ -554,7 +556,7 @@ struct Table::Impl {
       made = detail::TagIndex::create(cdx_path);
       made->tags = index->tags;
       std::vector<std::vector<cdx::Entry>> lists;
-      for (const auto& t : made->tags) {
+      for (auto& t : made->tags) {
         lists.emplace_back();
         if (t.usable && st.ok()) st = index->entries(t, lists.back());
       }
@@ -1184,6 +1186,7 @@ Status Table::create_tags(const std::vector<TagInfo>& defs) {
   const bool had_index = d_->index != nullptr;
   if (!had_index)
     d_->index = d_->memory ? std::make_unique<detail::TagIndex>() : detail::TagIndex::create(d_->cdx_path);
+  if (auto st = d_->index->take_later(); !st.ok()) return st;
   std::vector<TagTree> before = d_->index->tags;
   std::vector<TagTree> after = before;
   std::vector<int> source(after.size(), -1);  // the made tag replacing each kept one

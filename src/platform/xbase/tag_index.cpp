@@ -68,17 +68,17 @@ int trailing_blanks(const char* key, int kl) {
 
 // ---- Packed pages ---------------------------------------------------------------------
 
-bool TagIndex::Node::before(size_t i, const Entry& e) const {
-  const int c = compare_keys(key(i), key_length, e.key.data(), e.key.size());
+bool TagIndex::Node::before(size_t i, const KeyRef& e) const {
+  const int c = compare_keys(key(i), key_length, e.key, e.size);
   return c < 0 || (c == 0 && recnos[i] < e.recno);
 }
 
-bool TagIndex::Node::after(size_t i, const Entry& e) const {
-  const int c = compare_keys(e.key.data(), e.key.size(), key(i), key_length);
+bool TagIndex::Node::after(size_t i, const KeyRef& e) const {
+  const int c = compare_keys(e.key, e.size, key(i), key_length);
   return c < 0 || (c == 0 && e.recno < recnos[i]);
 }
 
-int TagIndex::Node::lower(const Entry& probe) const {
+int TagIndex::Node::lower(const KeyRef& probe) const {
   size_t lo = 0, len = size();
   // The search's reads depend on each other: asking for all of the page's keys at once
   // lets the misses overlap.
@@ -206,6 +206,7 @@ std::unique_ptr<TagIndex> TagIndex::in_memory_like(const TagIndex& other) {
   x->path_ = other.path_;
   x->file_ = other.file_;
   x->tags = other.tags;
+  x->forget_later();
   return x;
 }
 
@@ -336,7 +337,7 @@ void TagIndex::recount(const TagTree& t, Node& n) const {
 
 // ---- Walks ------------------------------------------------------------------------
 
-Cursor TagIndex::descend(const TagTree& t, const Entry& probe) {
+Cursor TagIndex::descend(const TagTree& t, const KeyRef& probe) {
   Cursor c;
   uint32_t page = t.root;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
@@ -415,20 +416,23 @@ void TagIndex::settle_back(const TagTree& t, Cursor& c) {
   }
 }
 
-Cursor TagIndex::lower_bound(const TagTree& t, const Entry& probe) {
+Cursor TagIndex::lower_bound(TagTree& t, const Entry& probe) {
+  if (!take_later(t).ok()) return {};
   Cursor c = descend(t, probe);
   settle(t, c);
   return c;
 }
 
-Cursor TagIndex::first(const TagTree& t) {
+Cursor TagIndex::first(TagTree& t) {
+  if (!take_later(t).ok()) return {};
   Cursor c;
   leftmost(t, c, t.root);
   settle(t, c);
   return c;
 }
 
-Cursor TagIndex::last(const TagTree& t) {
+Cursor TagIndex::last(TagTree& t) {
+  if (!take_later(t).ok()) return {};
   Cursor c;
   rightmost(t, c, t.root);
   settle_back(t, c);
@@ -458,8 +462,9 @@ const Entry* TagIndex::entry(const TagTree& t, const Cursor& c) {
   return &current_;
 }
 
-Status TagIndex::entries(const TagTree& t, std::vector<Entry>& out) {
+Status TagIndex::entries(TagTree& t, std::vector<Entry>& out) {
   out.clear();
+  if (auto st = take_later(t); !st.ok()) return st;
   for (Cursor c = first(t); c.valid(); next(t, c)) {
     const Entry* e = entry(t, c);
     if (!e) break;
@@ -539,12 +544,79 @@ Status TagIndex::split(TagTree& t, Cursor& c, size_t level, bool at_end) {
   return {};
 }
 
-Status TagIndex::insert(TagTree& t, const Entry& e) {
+Status TagIndex::insert(TagTree& t, const Entry& e) { return insert(t, e.key, e.recno); }
+
+Status TagIndex::insert(TagTree& t, std::string_view key, uint32_t recno) {
   if (!error_.empty()) return fail(error_);
-  if (e.key.size() != t.key_length) {  // every key of a tag has its length
-    Entry fitted = e;
-    fitted.key.resize(t.key_length, ' ');
-    return insert(t, fitted);
+  // Every key of a tag has its length.
+  const size_t kl = t.key_length;
+  const size_t at = t.later_keys.size();
+  t.later_keys.resize(at + kl, ' ');
+  std::memcpy(t.later_keys.data() + at, key.data(), std::min(kl, key.size()));
+  t.later_recnos.push_back(recno);
+  return {};
+}
+
+bool TagIndex::changed() const {
+  if (!dirty_.empty() || header_changes_) return true;
+  for (const auto& t : tags)
+    if (!t.later_recnos.empty()) return true;
+  return false;
+}
+
+Status TagIndex::take_later() {
+  for (auto& t : tags)
+    if (auto st = take_later(t); !st.ok()) return st;
+  return {};
+}
+
+Status TagIndex::take_later(TagTree& t) {
+  const size_t n = t.later_recnos.size();
+  if (n == 0) return {};
+  const size_t kl = t.key_length;
+  const char* keys = t.later_keys.data();
+  later_order_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char b[16] = {};
+    std::memcpy(b, keys + i * kl, std::min<size_t>(kl, 16));
+    uint64_t x, y;
+    std::memcpy(&x, b, 8);
+    std::memcpy(&y, b + 8, 8);
+    later_order_[i] = {__builtin_bswap64(x), __builtin_bswap64(y), t.later_recnos[i], static_cast<uint32_t>(i)};
+  }
+  // In tree order: key bytes unsigned (the first 16 decide most comparisons), then recno.
+  std::sort(later_order_.begin(), later_order_.end(), [&](const Later& a, const Later& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.head2 != b.head2) return a.head2 < b.head2;
+    if (kl > 16) {
+      const int c = compare_keys(keys + a.at * kl + 16, kl - 16, keys + b.at * kl + 16, kl - 16);
+      if (c != 0) return c < 0;
+    }
+    return a.recno < b.recno;
+  });
+  Status st;
+  for (const Later& l : later_order_) {
+    st = insert_now(t, KeyRef(keys + static_cast<size_t>(l.at) * kl, kl, l.recno));
+    if (!st.ok()) break;
+  }
+  t.later_keys.clear();
+  t.later_recnos.clear();
+  return st;
+}
+
+void TagIndex::forget_later() {
+  for (auto& t : tags) {
+    t.later_keys.clear();
+    t.later_recnos.clear();
+  }
+}
+
+Status TagIndex::insert_now(TagTree& t, const KeyRef& e) {
+  if (!error_.empty()) return fail(error_);
+  if (e.size != t.key_length) {  // every key of a tag has its length
+    std::string fitted(e.key, e.size);
+    fitted.resize(t.key_length, ' ');
+    return insert_now(t, KeyRef(fitted.data(), fitted.size(), e.recno));
   }
   // Rows often come in key order: the leaf of the last insert may take this one too.
   // The hint is the cursor itself, so a hit costs no copy of its path.
@@ -566,7 +638,7 @@ Status TagIndex::insert(TagTree& t, const Entry& e) {
   if (!leaf) return fail(error_);
   const size_t i = static_cast<size_t>(c.path.back().index);
   const int before = i < leaf->size() ? leaf->stored(i) : 0;
-  leaf->insert_at(i, e.key.data(), e.recno);
+  leaf->insert_at(i, e.key, e.recno);
   int after = leaf->stored(i);
   if (i + 1 < leaf->size()) after += leaf->stored(i + 1);
   leaf->key_bytes += after - before;
@@ -594,6 +666,7 @@ void TagIndex::unlink(const TagTree& t, uint32_t page, Node& n) {
 }
 
 Status TagIndex::erase(TagTree& t, const Entry& e) {
+  if (auto st = take_later(t); !st.ok()) return st;
   if (!error_.empty()) return fail(error_);
   ++shape_;
   Cursor c = descend(t, e);
@@ -655,10 +728,11 @@ Status TagIndex::erase(TagTree& t, const Entry& e) {
 // ---- Whole rewrites ---------------------------------------------------------------------
 
 Status TagIndex::rebuild(const std::vector<std::vector<Entry>>& lists, const Stamp& stamp) {
+  forget_later();  // the lists hold every entry
   for (auto& t : tags) t.hint_shape = ~0ull;
   if (!on_disk_) {
     cache_.clear();
-  ++shape_;
+    ++shape_;
     dirty_.clear();
     free_.clear();
     size_ = kFirstPage;
@@ -670,7 +744,7 @@ Status TagIndex::rebuild(const std::vector<std::vector<Entry>>& lists, const Sta
       root->root = true;
       t.root = page;
       for (const Entry& e : lists[u])
-        if (auto st = insert(t, e); !st.ok()) return st;
+        if (auto st = insert_now(t, e); !st.ok()) return st;
       ++u;
     }
     for (uint32_t p : dirty_) cache_[p].dirty = false;
@@ -721,6 +795,7 @@ bool TagIndex::stamp_moved() const {
 
 Status TagIndex::reload() {
   if (!on_disk_ || fd_ < 0) return {};
+  forget_later();
   cache_.clear();
   ++shape_;
   dirty_.clear();
@@ -766,6 +841,7 @@ Status TagIndex::mark_changing() {
 }
 
 Status TagIndex::write_pages() {
+  if (auto st = take_later(); !st.ok()) return st;
   if (!on_disk_) {
     for (uint32_t p : dirty_) cache_[p].dirty = false;
     dirty_.clear();
@@ -857,6 +933,7 @@ Status TagIndex::mark_current(Stamp s) {
 }
 
 bool TagIndex::rollback() {
+  forget_later();
   bool restored = true;
   if (on_disk_ && fd_ >= 0) {
     for (auto it = saved_.images.rbegin(); it != saved_.images.rend(); ++it)
@@ -874,7 +951,7 @@ bool TagIndex::rollback() {
         stamp_ = Stamp::decode(std::string_view(b, sizeof b));
     }
     cache_.clear();
-  ++shape_;
+    ++shape_;
   }
   dirty_.clear();
   size_ = saved_.size;
@@ -891,7 +968,7 @@ bool TagIndex::rollback() {
 void TagIndex::trim() {
   if (on_disk_ && dirty_.empty() && cache_.size() > kCacheLimit) {
     cache_.clear();
-  ++shape_;
+    ++shape_;
   }
 }
 

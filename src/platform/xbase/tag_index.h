@@ -13,6 +13,10 @@
 //   walk ends there, and every later change fails, never crashes or loops.
 // - Operation: begin(), changes, then write_pages() (+ stamps) or rollback(), which puts
 //   back the pages written since begin() and forgets the cache.
+// - insert() only notes the entry; the tree takes the entries noted for it, sorted, before
+//   anything walks, erases from or writes it (take_later()). A damaged page found then
+//   fails that call. Copies of a TagTree should be made with nothing noted (take_later()
+//   first).
 
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +54,11 @@ struct TagTree {
   // Where the last insert went, while no page has split or gone since.
   Cursor hint;
   uint64_t hint_shape = ~0ull;
+  // Entries inserted and not yet in the tree: key_length bytes a key, in arrival order.
+  // Whatever walks or changes the tree takes them first, in key order, so the rows of an
+  // operation reach each leaf once and one after the other.
+  std::string later_keys;
+  std::vector<uint32_t> later_recnos;
 };
 
 // The stamp an index file carries in its reserved header bytes: what the table files
@@ -95,18 +104,23 @@ class TagIndex {
   // order. File-backed: the file is written anew, atomically, carrying `stamp`.
   platform::Status rebuild(const std::vector<std::vector<cdx::Entry>>& entries, const Stamp& stamp);
 
+  // Notes the entry (see the contract); the key is fitted to the tag's length.
   platform::Status insert(TagTree& t, const cdx::Entry& e);
+  platform::Status insert(TagTree& t, std::string_view key, uint32_t recno);
   platform::Status erase(TagTree& t, const cdx::Entry& e);
+  // Puts the noted entries of `t` (of every tag) into their trees.
+  platform::Status take_later(TagTree& t);
+  platform::Status take_later();
 
-  Cursor lower_bound(const TagTree& t, const cdx::Entry& probe);
-  Cursor first(const TagTree& t);
-  Cursor last(const TagTree& t);
+  Cursor lower_bound(TagTree& t, const cdx::Entry& probe);
+  Cursor first(TagTree& t);
+  Cursor last(TagTree& t);
   void next(const TagTree& t, Cursor& c);
   void prev(const TagTree& t, Cursor& c);
   // Valid until the next call of entry().
   const cdx::Entry* entry(const TagTree& t, const Cursor& c);
   // Every entry of `t` in order (for rewrites and comparisons).
-  platform::Status entries(const TagTree& t, std::vector<cdx::Entry>& out);
+  platform::Status entries(TagTree& t, std::vector<cdx::Entry>& out);
 
   // True when another program wrote the file since we last did.
   bool stamp_moved() const;
@@ -115,7 +129,7 @@ class TagIndex {
 
   // ---- operation ----
   void begin();
-  bool changed() const { return !dirty_.empty() || header_changes_; }
+  bool changed() const;
   // Writes the stamp with `current` false: the file is being changed.
   platform::Status mark_changing();
   // Writes the changed pages (not synced: see written()).
@@ -132,6 +146,14 @@ class TagIndex {
   void trim();
 
  private:
+  // An entry to search for or insert, its key where it already is.
+  struct KeyRef {
+    const char* key;
+    size_t size;
+    uint32_t recno;
+    KeyRef(const char* k, size_t n, uint32_t r) : key(k), size(n), recno(r) {}
+    KeyRef(const cdx::Entry& e) : key(e.key.data()), size(e.key.size()), recno(e.recno) {}  // NOLINT
+  };
   // A page as the trees use it: its entries packed, key_length bytes a key in one buffer
   // and the record numbers beside them, so a search within the page reads contiguous
   // memory. Pages are turned into cdx::Page only when they are read or written.
@@ -158,9 +180,9 @@ class TagIndex {
     void assign(size_t i, const Node& from, size_t j);
     bool same(size_t i, const Node& other, size_t j) const;
     bool same(size_t i, const cdx::Entry& e) const;
-    bool before(size_t i, const cdx::Entry& e) const;  // entry i comes before `e`
-    bool after(size_t i, const cdx::Entry& e) const;   // `e` comes before entry i
-    int lower(const cdx::Entry& probe) const;          // the first entry not before `probe`
+    bool before(size_t i, const KeyRef& e) const;  // entry i comes before `e`
+    bool after(size_t i, const KeyRef& e) const;   // `e` comes before entry i
+    int lower(const KeyRef& probe) const;          // the first entry not before `probe`
     // Key bytes a leaf stores for entry i (cdx::stored_bytes).
     int stored(size_t i) const;
     cdx::Entry at(size_t i) const { return {std::string(key(i), key_length), recnos[i]}; }
@@ -197,7 +219,9 @@ class TagIndex {
   void free_page(uint32_t page, Node& n);
   int leaf_size(const TagTree& t, const Node& n) const;
   void recount(const TagTree& t, Node& n) const;
-  Cursor descend(const TagTree& t, const cdx::Entry& probe);
+  Cursor descend(const TagTree& t, const KeyRef& probe);
+  platform::Status insert_now(TagTree& t, const KeyRef& e);
+  void forget_later();
   void settle(const TagTree& t, Cursor& c);       // past a leaf's end: the next entry
   void settle_back(const TagTree& t, Cursor& c);  // before a leaf's start: the previous one
   void leftmost(const TagTree& t, Cursor& c, uint32_t page);
@@ -224,6 +248,12 @@ class TagIndex {
   std::string error_;
   bool header_changes_ = false;
   bool wrote_ = false;  // pages or stamps written since open
+  struct Later {
+    uint64_t head, head2;  // the key's first 16 bytes, big-endian
+    uint32_t recno;
+    uint32_t at;  // its place among the noted keys
+  };
+  std::vector<Later> later_order_;  // reused by take_later()
 
   // what begin() saw, for rollback()
   struct Saved {

@@ -1,6 +1,7 @@
 // Table behaviour that file and memory tables share: values, keys and seeks, navigation,
 // pack and zap, copies.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -136,6 +137,62 @@ TEST(XbaseKeys, SeeksAndOrderedListingsOnFileMemoryAndReopenedTables) {
   make_tags(m2);
   fill(m2);
   check_seeks(m2, "memory, tags first");
+  // inside one operation the rows just appended are found before the commit, and after
+  TempDir batch_dir;
+  Table b = must(Table::create(batch_dir.path(), "docs", kDocs));
+  make_tags(b);
+  b.begin();
+  fill(b);
+  check_seeks(b, "file, inside an operation");
+  ASSERT_TRUE(b.commit().ok());
+  check_seeks(b, "file, after the operation");
+  ASSERT_TRUE(b.close().ok());
+  Table reopened = must(Table::open(batch_dir.path(), "docs", Share::Exclusive));
+  check_seeks(reopened, "file, reopened after the operation");
+}
+
+// Many rows appended in one operation in no key order, some replaced, deleted or recalled
+// on the way: every tag lists them as a sort of the rows does, inside the operation, after
+// it and after opening the table again.
+TEST(XbaseKeys, RowsOfOneOperationTakeTheirPlacesWhateverOrderTheyCameIn) {
+  TempDir dir;
+  Table t = must(Table::create(dir.path(), "docs", kDocs));
+  make_tags(t);
+  std::vector<std::string> nume, tipo;
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  auto expected = [&](const std::string& what) {
+    std::vector<uint32_t> order(nume.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i + 1;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return tipo[a - 1] + nume[a - 1] < tipo[b - 1] + nume[b - 1];
+    });
+    ASSERT_TRUE(t.set_order("docs_n").ok());
+    std::vector<uint32_t> got;
+    for (t.go_top(); !t.eof(); t.skip()) got.push_back(t.recno());
+    EXPECT_EQ(got, order) << what;
+    ASSERT_TRUE(t.seek(tipo[41] + nume[41], true)) << what;
+  };
+  t.begin();
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(next() % 5000);
+    nume.push_back(std::string(10 - n.size(), ' ') + n);
+    tipo.push_back(std::string(1, static_cast<char>('1' + next() % 3)));
+    ASSERT_TRUE(t.append({{"doc_nume", nume.back()}, {"doc_tipo", tipo.back()}, {"doc_ragi", std::string("r")}}).ok());
+    if (i % 97 == 50) {  // the row of a while ago changes its key
+      const uint32_t r = 1 + next() % static_cast<uint32_t>(nume.size());
+      ASSERT_TRUE(t.go_to(r).ok());
+      tipo[r - 1] = "9";
+      ASSERT_TRUE(t.replace("doc_tipo", std::string("9")).ok());
+    }
+    if (i == 1500) expected("halfway through the operation");
+  }
+  expected("inside the operation");
+  ASSERT_TRUE(t.commit().ok());
+  expected("after the operation");
+  ASSERT_TRUE(t.close().ok());
+  t = must(Table::open(dir.path(), "docs", Share::Exclusive));
+  expected("reopened");
 }
 
 TEST(XbaseKeys, ReplaceMovesTheKeyAndBadExpressionsAreRefused) {
