@@ -22,9 +22,9 @@ inline std::string digits(std::mt19937& rng, int n) {
   return s;
 }
 
-// Document i: doc_tipo '1' or '2', doc_nume i right-aligned in 10, other fields by their
-// name and type.
-inline xbase::Assignments docma_row(int i, std::mt19937& rng, const xbase::Structure& fields) {
+// Document i by field position: doc_tipo '1' or '2', doc_nume i right-aligned in 10, other
+// fields by their name and type.
+inline xbase::Positional docma_values(int i, std::mt19937& rng, const xbase::Structure& fields) {
   static const char* provinces[] = {"TO", "CN", "AT", "AL", "NO", "VC", "BI", "VB"};
   static const char* users[] = {"controllo", "rossi", "bianchi", "operatore"};
   static const char* notes[] = {
@@ -34,9 +34,10 @@ inline xbase::Assignments docma_row(int i, std::mt19937& rng, const xbase::Struc
       "telefono), certificato emesso per la sola parte conforme.",
   };
   const xbase::Date day{2005 + i % 20, 1 + i % 12, 1 + i % 28};
-  xbase::Assignments a;
+  xbase::Positional a;
   a.reserve(fields.size());
-  for (const auto& f : fields) {
+  for (int at = 0; at < static_cast<int>(fields.size()); ++at) {
+    const xbase::Field& f = fields[static_cast<size_t>(at)];
     std::string name = f.name;
     for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto ends = [&](const char* suffix) {
@@ -45,30 +46,30 @@ inline xbase::Assignments docma_row(int i, std::mt19937& rng, const xbase::Struc
     };
     switch (f.type) {
       case 'C':
-        if (name == "doc_nume") a.push_back({f.name, right(i, 10)});
-        else if (name == "doc_tipo") a.push_back({f.name, std::string(1, static_cast<char>('1' + i % 2))});
-        else if (name == "doc_matr") a.push_back({f.name, "IT" + digits(rng, 12)});
-        else if (ends("_prov")) a.push_back({f.name, std::string(provinces[rng() % 8])});
-        else if (ends("_codi")) a.push_back({f.name, digits(rng, 5)});
-        else if (ends("_chip")) a.push_back({f.name, digits(rng, 8)});
-        else if (ends("_nume")) a.push_back({f.name, right(static_cast<int>(rng() % 100000), f.width)});
-        else if (name == "utente") a.push_back({f.name, std::string(users[i % 4])});
-        else if (name.rfind("data_", 0) == 0) a.push_back({f.name, day.dtos() + " " + digits(rng, 4)});
-        else if (f.width == 1) a.push_back({f.name, std::string(1, "SNU123"[rng() % 6])});
-        else a.push_back({f.name, digits(rng, f.width)});
+        if (name == "doc_nume") a.push_back({at, right(i, 10)});
+        else if (name == "doc_tipo") a.push_back({at, std::string(1, static_cast<char>('1' + i % 2))});
+        else if (name == "doc_matr") a.push_back({at, "IT" + digits(rng, 12)});
+        else if (ends("_prov")) a.push_back({at, std::string(provinces[rng() % 8])});
+        else if (ends("_codi")) a.push_back({at, digits(rng, 5)});
+        else if (ends("_chip")) a.push_back({at, digits(rng, 8)});
+        else if (ends("_nume")) a.push_back({at, right(static_cast<int>(rng() % 100000), f.width)});
+        else if (name == "utente") a.push_back({at, std::string(users[i % 4])});
+        else if (name.rfind("data_", 0) == 0) a.push_back({at, day.dtos() + " " + digits(rng, 4)});
+        else if (f.width == 1) a.push_back({at, std::string(1, "SNU123"[rng() % 6])});
+        else a.push_back({at, digits(rng, f.width)});
         break;
       case 'N': {
         double top = 1;
         for (int k = 0; k < f.width - (f.decimals ? f.decimals + 1 : 0) && k < 6; ++k) top *= 10;
         double v = static_cast<double>(rng() % static_cast<unsigned>(top));
         if (f.decimals) v += static_cast<double>(rng() % 100) / 100;
-        a.push_back({f.name, v});
+        a.push_back({at, v});
         break;
       }
-      case 'D': a.push_back({f.name, day}); break;
-      case 'L': a.push_back({f.name, i % 2 == 0}); break;
+      case 'D': a.push_back({at, day}); break;
+      case 'L': a.push_back({at, i % 2 == 0}); break;
       case 'M':
-        if (i % 10 == 0) a.push_back({f.name, std::string(notes[(i / 10) % 2])});
+        if (i % 10 == 0) a.push_back({at, std::string(notes[(i / 10) % 2])});
         break;
       default: break;
     }
@@ -76,12 +77,20 @@ inline xbase::Assignments docma_row(int i, std::mt19937& rng, const xbase::Struc
   return a;
 }
 
-// Appends documents 1..rows to `t` the way a download does: one operation per 10,000.
+// The same by field name, as the program's forms save a document.
+inline xbase::Assignments docma_row(int i, std::mt19937& rng, const xbase::Structure& fields) {
+  xbase::Assignments a;
+  for (auto& [at, v] : docma_values(i, rng, fields)) a.emplace_back(fields[static_cast<size_t>(at)].name, std::move(v));
+  return a;
+}
+
+// Appends documents 1..rows to `t` the way a download does: one operation per 10,000, the
+// fields by position.
 inline void fill_docma(xbase::Table& t, int rows, const xbase::Structure& fields, unsigned seed) {
   std::mt19937 rng(seed);
   t.begin();
   for (int i = 1; i <= rows; ++i) {
-    (void)t.append(docma_row(i, rng, fields));
+    (void)t.append_by_position(docma_values(i, rng, fields));
     if (i % 10000 == 0) {
       (void)t.commit();
       t.begin();

@@ -70,16 +70,19 @@ void BM_Append100k(benchmark::State& state) {
     fs::remove_all(d);
     fs::create_directories(d);
     std::mt19937 rng(1);
-    std::vector<Assignments> rows;
+    std::vector<Positional> rows;
     rows.reserve(kRows);
-    for (int i = 1; i <= kRows; ++i) rows.push_back(bench_rows::docma_row(i, rng, s));
+    for (int i = 1; i <= kRows; ++i) rows.push_back(bench_rows::docma_values(i, rng, s));
     state.ResumeTiming();
     auto t = Table::create(d, "docma", s);
     make_tags(*t);
     t->begin();
-    for (const auto& r : rows) (void)t->append(r);
+    for (const auto& r : rows) (void)t->append_by_position(r);
     if (!t->commit().ok()) state.SkipWithError("commit failed");
     (void)t->close();
+    state.PauseTiming();  // the input rows are freed outside the measure
+    rows = {};
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -97,7 +100,7 @@ void BM_AppendSynced1k(benchmark::State& state) {
     auto t = Table::create(d, "docma", s);
     make_tags(*t);
     state.ResumeTiming();
-    for (int i = 1; i <= 1000; ++i) (void)t->append(bench_rows::docma_row(i, rng, s));
+    for (int i = 1; i <= 1000; ++i) (void)t->append_by_position(bench_rows::docma_values(i, rng, s));
     state.PauseTiming();
     (void)t->close();
     state.ResumeTiming();

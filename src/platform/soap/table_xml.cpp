@@ -426,12 +426,15 @@ Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
   // confirmed by one comparison each instead of a look-up.
   std::vector<std::vector<int>> last_order(tables.size());
   std::vector<std::vector<QString>> keys(tables.size());
+  // Per table, each schema field's position in the table, resolved once.
+  std::vector<std::vector<int>> places(tables.size());
   for (size_t ti = 0; ti < schemas.size(); ++ti) {
     keys[ti].resize(schemas[ti].fields.size());
     for (auto it = schemas[ti].index.cbegin(); it != schemas[ti].index.cend(); ++it)
       keys[ti][size_t(it.value())] = it.key();
+    for (const xbase::Field& f : schemas[ti].fields) places[ti].push_back(tables[ti].field_index(f.name));
   }
-  xbase::Assignments values;
+  xbase::Positional values;
   for (const RawRow& raw : rows) {
     const auto it = by_name.constFind(raw.table);
     if (it == by_name.constEnd()) continue;  // rows of a table not declared (or not wanted)
@@ -464,9 +467,9 @@ Result<std::vector<xbase::Table>> parse(const QString& xml, bool first_only) {
                             f.type == 'N'   ? QStringLiteral("un numero valido")
                             : f.type == 'D' ? QStringLiteral("una data valida")
                                             : QStringLiteral("un valore logico valido")));
-      values.emplace_back(f.name, std::move(*v));
+      values.emplace_back(places[size_t(ti)][size_t(pos)], std::move(*v));
     }
-    const platform::Status st = tables[ti].append(values);
+    const platform::Status st = tables[ti].append_by_position(values);
     if (!st.ok())
       return bad(QStringLiteral("tabella %1, riga %2: %3")
                      .arg(s.key)

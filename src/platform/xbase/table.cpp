@@ -447,6 +447,19 @@ struct Table::Impl {
     return {};
   }
 
+  // Appends the row `scratch` holds as one operation (or part of the batch) and makes it
+  // the current row.
+  platform::Status append_new(std::vector<PendingMemo>& memos) {
+    std::string row = scratch;
+    op_begin();
+    auto st = op_end(append_record(row, memos));
+    if (!st.ok()) return st;
+    bof = false;
+    recno = count();
+    rec = std::move(row);
+    return {};
+  }
+
   platform::Status write_current(std::string& record, std::vector<PendingMemo>& memos) {
     if (auto st = flush_memos(memos, record.data()); !st.ok()) return st;
     if (auto st = store->write(recno, record.data()); !st.ok()) return st;
@@ -1042,14 +1055,23 @@ Status Table::append(const Assignments& values) {
     if (!f) return fail("Il " + d_->label + " non ha il campo " + detail::upper_ascii(values[i].first));
     if (auto st = d_->put(*f, values[i].second, record.data(), memos); !st.ok()) return st;
   }
-  std::string row = record;
-  d_->op_begin();
-  auto st = d_->op_end(d_->append_record(row, memos));
-  if (!st.ok()) return st;
-  d_->bof = false;
-  d_->recno = d_->count();
-  d_->rec = std::move(row);
-  return {};
+  return d_->append_new(memos);
+}
+
+Status Table::append_by_position(const Positional& values) {
+  if (!d_) return fail("Tabella chiusa");
+  if (auto st = d_->check_writable(); !st.ok()) return st;
+  std::string& record = d_->scratch;
+  record = d_->blank;
+  std::vector<PendingMemo> memos;
+  const size_t fields = d_->visible.size();
+  for (const auto& [at, value] : values) {
+    if (at < 0 || static_cast<size_t>(at) >= fields)
+      return fail("Il " + d_->label + " non ha un campo alla posizione " + std::to_string(at));
+    const FieldSlot& f = d_->all[d_->visible[static_cast<size_t>(at)]];
+    if (auto st = d_->put(f, value, record.data(), memos); !st.ok()) return st;
+  }
+  return d_->append_new(memos);
 }
 
 Status Table::replace(std::string_view field, const Value& value) {

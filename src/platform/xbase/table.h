@@ -103,6 +103,9 @@ using Value = std::variant<std::string, double, Date, bool>;
 // One row to append or replace: field name and value pairs; fields not named keep
 // their value (blank on append).
 using Assignments = std::vector<std::pair<std::string, Value>>;
+// The same by field position, the index in structure() (as field_index() gives it): the
+// names of many rows resolved once.
+using Positional = std::vector<std::pair<int, Value>>;
 
 enum class Share { Shared, Exclusive };
 
@@ -207,6 +210,7 @@ class Table {
   Status append_blank();
   // A new row with these values; one write of the row.
   Status append(const Assignments& values);
+  Status append_by_position(const Positional& values);
   // Replaces fields of the current row (one write of the row). A text longer than its
   // field keeps its leftmost characters; a number is rounded half away from zero to the
   // field's decimals, and a number that does not fit the field's width is an error that

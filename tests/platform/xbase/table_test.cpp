@@ -178,7 +178,14 @@ TEST(XbaseKeys, RowsOfOneOperationTakeTheirPlacesWhateverOrderTheyCameIn) {
     const std::string n = std::to_string(next() % 5000);
     nume.push_back(std::string(10 - n.size(), ' ') + n);
     tipo.push_back(std::string(1, static_cast<char>('1' + next() % 3)));
-    ASSERT_TRUE(t.append({{"doc_nume", nume.back()}, {"doc_tipo", tipo.back()}, {"doc_ragi", std::string("r")}}).ok());
+    if (i % 2 == 0) {
+      ASSERT_TRUE(t.append({{"doc_nume", nume.back()}, {"doc_tipo", tipo.back()}, {"doc_ragi", std::string("r")}}).ok());
+    } else {  // the same by position
+      ASSERT_TRUE(t.append_by_position({{t.field_index("DOC_NUME"), nume.back()},
+                                        {t.field_index("doc_tipo"), tipo.back()},
+                                        {t.field_index("doc_ragi"), std::string("r")}})
+                      .ok());
+    }
     if (i % 97 == 50) {  // the row of a while ago changes its key
       const uint32_t r = 1 + next() % static_cast<uint32_t>(nume.size());
       ASSERT_TRUE(t.go_to(r).ok());
@@ -188,6 +195,13 @@ TEST(XbaseKeys, RowsOfOneOperationTakeTheirPlacesWhateverOrderTheyCameIn) {
     if (i == 1500) expected("halfway through the operation");
   }
   expected("inside the operation");
+  // a position the table has not is refused, and nothing is appended
+  for (int bad : {-1, static_cast<int>(kDocs.size())}) {
+    auto st = t.append_by_position({{0, std::string("1")}, {bad, std::string("x")}});
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.message().find("docs.dbf non ha un campo alla posizione " + std::to_string(bad)), std::string::npos) << st.message();
+  }
+  EXPECT_EQ(t.record_count(), nume.size());
   ASSERT_TRUE(t.commit().ok());
   expected("after the operation");
   ASSERT_TRUE(t.close().ok());
