@@ -62,27 +62,31 @@ const fs::path& filled(int rows) {
   return dirs[rows] = d;
 }
 
+// The rows come as a download brings them, a thousand at a time made outside the measure:
+// all 100,000 made beforehand would be some 300 MB read back from memory, which is the
+// benchmark's cost and not the engine's.
 void BM_Append100k(benchmark::State& state) {
   const Structure& s = docma_structure();
+  constexpr int kChunk = 1000;
   for (auto _ : state) {
     state.PauseTiming();
     fs::path d = fixture().dir / "append";
     fs::remove_all(d);
     fs::create_directories(d);
     std::mt19937 rng(1);
-    std::vector<Positional> rows;
-    rows.reserve(kRows);
-    for (int i = 1; i <= kRows; ++i) rows.push_back(bench_rows::docma_values(i, rng, s));
+    std::vector<Positional> rows(kChunk);
     state.ResumeTiming();
     auto t = Table::create(d, "docma", s);
     make_tags(*t);
     t->begin();
-    for (const auto& r : rows) (void)t->append_by_position(r);
+    for (int first = 1; first <= kRows; first += kChunk) {
+      state.PauseTiming();
+      for (int k = 0; k < kChunk; ++k) rows[static_cast<size_t>(k)] = bench_rows::docma_values(first + k, rng, s);
+      state.ResumeTiming();
+      for (const auto& r : rows) (void)t->append_by_position(r);
+    }
     if (!t->commit().ok()) state.SkipWithError("commit failed");
     (void)t->close();
-    state.PauseTiming();  // the input rows are freed outside the measure
-    rows = {};
-    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
