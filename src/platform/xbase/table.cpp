@@ -573,7 +573,7 @@ struct Table::Impl {
         lists.emplace_back();
         if (t.usable && st.ok()) st = index->entries(t, lists.back());
       }
-      if (st.ok()) st = made->rebuild(lists, stamp_now());
+      if (st.ok()) st = made->rebuild(std::move(lists), stamp_now());
     }
     if (!st.ok()) {
       (void)store->rollback();
@@ -621,15 +621,10 @@ struct Table::Impl {
       }
     });
     if (!st.ok()) return st;
-    for (auto& l : lists) sort_entries(l);
+    detail::sort_lists(lists);
     return {};
   }
 
-  static void sort_entries(std::vector<cdx::Entry>& l) {
-    // Entries come in record order: a stable sort by key alone leaves equal keys in
-    // record order.
-    std::stable_sort(l.begin(), l.end(), [](const cdx::Entry& a, const cdx::Entry& b) { return a.key < b.key; });
-  }
 
   std::vector<const KeyExpr*> usable_keys() const {
     std::vector<const KeyExpr*> keys;
@@ -643,7 +638,7 @@ struct Table::Impl {
     if (!index) return {};
     std::vector<std::vector<cdx::Entry>> lists;
     if (auto st = build_lists(usable_keys(), lists); !st.ok()) return st;
-    if (auto st = index->rebuild(lists, stamp_now()); !st.ok()) return st;
+    if (auto st = index->rebuild(std::move(lists), stamp_now()); !st.ok()) return st;
     if (index_on_disk()) return index->mark_current(stamp_now());
     return {};
   }
@@ -714,10 +709,10 @@ struct Table::Impl {
     if (!all_usable || !index->writable()) {
       // An index we must not write: its usable tags are followed in memory.
       index = detail::TagIndex::in_memory_like(*index);
-      return index->rebuild(lists, {});
+      return index->rebuild(std::move(lists), {});
     }
     if (same) return index->mark_current(stamp_now());
-    if (auto st = index->rebuild(lists, stamp_now()); !st.ok()) return st;
+    if (auto st = index->rebuild(std::move(lists), stamp_now()); !st.ok()) return st;
     return index->mark_current(stamp_now());
   }
 
@@ -1130,10 +1125,10 @@ Status Table::pack() {
         keys[i]->build(out.data() + static_cast<size_t>(r - 1) * d_->rlen, k);
         lists[i].push_back(cdx::Entry{k, r});
       }
-    for (auto& l : lists) Impl::sort_entries(l);
+    detail::sort_lists(lists);
     if (d_->index) {
       if (auto m = d_->index->mark_changing(); !m.ok()) return m;
-      if (auto b = d_->index->rebuild(lists, d_->stamp_now()); !b.ok()) {
+      if (auto b = d_->index->rebuild(std::move(lists), d_->stamp_now()); !b.ok()) {
         (void)d_->rebuild_index();
         d_->go_top();
         return b;
@@ -1227,7 +1222,7 @@ Status Table::create_tags(const std::vector<TagInfo>& defs) {
   }
   std::vector<std::vector<cdx::Entry>> lists(after.size());
   for (size_t i = 0; i < after.size(); ++i) {
-    if (source[i] >= 0) lists[i] = fresh[static_cast<size_t>(source[i])];
+    if (source[i] >= 0) lists[i] = std::move(fresh[static_cast<size_t>(source[i])]);
     else if (auto st = d_->index->entries(before[i], lists[i]); !st.ok()) return st;
   }
   if (deferred) {
@@ -1235,7 +1230,7 @@ Status Table::create_tags(const std::vector<TagInfo>& defs) {
     auto mem = d_->memory || !d_->index ? std::make_unique<detail::TagIndex>()
                                          : detail::TagIndex::in_memory_like(*d_->index);
     mem->tags = std::move(after);
-    if (auto st = mem->rebuild(lists, {}); !st.ok()) {
+    if (auto st = mem->rebuild(std::move(lists), {}); !st.ok()) {
       if (!had_index) d_->index.reset();
       return st;
     }
@@ -1246,7 +1241,7 @@ Status Table::create_tags(const std::vector<TagInfo>& defs) {
     return {};
   }
   d_->index->tags = std::move(after);
-  Status st = d_->index->rebuild(lists, d_->stamp_now());
+  Status st = d_->index->rebuild(std::move(lists), d_->stamp_now());
   if (!st.ok()) {
     if (!had_index) {
       d_->index.reset();

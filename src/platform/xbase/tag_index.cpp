@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 namespace xbase::detail {
@@ -58,6 +60,30 @@ inline __attribute__((always_inline)) int compare_keys(const char* a, size_t an,
   return an < bn ? -1 : an > bn ? 1 : 0;
 }
 
+KeyOrder key_order(const char* key, size_t n, uint32_t recno, uint32_t at) {
+  unsigned char b[16] = {};
+  std::memcpy(b, key, std::min<size_t>(n, 16));
+  uint64_t x, y;
+  std::memcpy(&x, b, 8);
+  std::memcpy(&y, b + 8, 8);
+  return {__builtin_bswap64(x), __builtin_bswap64(y), recno, at};
+}
+
+// Sorts `items` into index order; key_of(at) gives the key of the list's entry `at` as
+// {bytes, size}. The first 16 bytes decide most comparisons without reading the keys.
+template <class KeyOf>
+void sort_key_orders(std::vector<KeyOrder>& items, KeyOf key_of) {
+  std::sort(items.begin(), items.end(), [&](const KeyOrder& a, const KeyOrder& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.head2 != b.head2) return a.head2 < b.head2;
+    const auto [ka, na] = key_of(a.at);
+    const auto [kb, nb] = key_of(b.at);
+    if (na > 16 || nb > 16 || na != nb)
+      if (const int c = compare_keys(ka, na, kb, nb); c != 0) return c < 0;
+    return a.recno < b.recno;
+  });
+}
+
 int trailing_blanks(const char* key, int kl) {
   int t = kl;
   while (t > 0 && key[t - 1] == ' ') --t;
@@ -65,6 +91,49 @@ int trailing_blanks(const char* key, int kl) {
 }
 
 }  // namespace
+
+void sort_entries(std::vector<Entry>& entries) {
+  constexpr uint32_t kPlaced = ~0u;
+  const size_t n = entries.size();
+  std::vector<KeyOrder> items(n);
+  for (size_t i = 0; i < n; ++i)
+    items[i] = key_order(entries[i].key.data(), entries[i].key.size(), entries[i].recno, static_cast<uint32_t>(i));
+  sort_key_orders(items, [&](uint32_t at) { return std::pair(entries[at].key.data(), entries[at].key.size()); });
+  // Entry i takes entry items[i].at, one cycle of the permutation at a time, in place.
+  for (size_t i = 0; i < n; ++i) {
+    if (items[i].at == i || items[i].at == kPlaced) continue;
+    Entry held = std::move(entries[i]);
+    size_t j = i;
+    while (true) {
+      const size_t from = items[j].at;
+      items[j].at = kPlaced;
+      if (from == i) {
+        entries[j] = std::move(held);
+        break;
+      }
+      entries[j] = std::move(entries[from]);
+      j = from;
+    }
+  }
+}
+
+void sort_lists(std::vector<std::vector<Entry>>& lists) {
+  // Large lists are sorted side by side, one thread each.
+  constexpr size_t kAlone = 20000;
+  std::vector<std::thread> helpers;
+  std::vector<bool> handed(lists.size(), false);
+  for (size_t i = 1; i < lists.size(); ++i) {
+    if (lists[i].size() < kAlone) continue;
+    try {
+      helpers.emplace_back([&lists, i] { sort_entries(lists[i]); });
+      handed[i] = true;
+    } catch (const std::system_error&) {  // no thread to be had: sorted here
+    }
+  }
+  for (size_t i = 0; i < lists.size(); ++i)
+    if (!handed[i]) sort_entries(lists[i]);
+  for (auto& h : helpers) h.join();
+}
 
 // ---- Packed pages ---------------------------------------------------------------------
 
@@ -576,26 +645,11 @@ Status TagIndex::take_later(TagTree& t) {
   const size_t kl = t.key_length;
   const char* keys = t.later_keys.data();
   later_order_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char b[16] = {};
-    std::memcpy(b, keys + i * kl, std::min<size_t>(kl, 16));
-    uint64_t x, y;
-    std::memcpy(&x, b, 8);
-    std::memcpy(&y, b + 8, 8);
-    later_order_[i] = {__builtin_bswap64(x), __builtin_bswap64(y), t.later_recnos[i], static_cast<uint32_t>(i)};
-  }
-  // In tree order: key bytes unsigned (the first 16 decide most comparisons), then recno.
-  std::sort(later_order_.begin(), later_order_.end(), [&](const Later& a, const Later& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (a.head2 != b.head2) return a.head2 < b.head2;
-    if (kl > 16) {
-      const int c = compare_keys(keys + a.at * kl + 16, kl - 16, keys + b.at * kl + 16, kl - 16);
-      if (c != 0) return c < 0;
-    }
-    return a.recno < b.recno;
-  });
+  for (size_t i = 0; i < n; ++i)
+    later_order_[i] = key_order(keys + i * kl, kl, t.later_recnos[i], static_cast<uint32_t>(i));
+  sort_key_orders(later_order_, [&](uint32_t at) { return std::pair(keys + static_cast<size_t>(at) * kl, kl); });
   Status st;
-  for (const Later& l : later_order_) {
+  for (const KeyOrder& l : later_order_) {
     st = insert_now(t, KeyRef(keys + static_cast<size_t>(l.at) * kl, kl, l.recno));
     if (!st.ok()) break;
   }
@@ -727,7 +781,7 @@ Status TagIndex::erase(TagTree& t, const Entry& e) {
 
 // ---- Whole rewrites ---------------------------------------------------------------------
 
-Status TagIndex::rebuild(const std::vector<std::vector<Entry>>& lists, const Stamp& stamp) {
+Status TagIndex::rebuild(std::vector<std::vector<Entry>> lists, const Stamp& stamp) {
   forget_later();  // the lists hold every entry
   for (auto& t : tags) t.hint_shape = ~0ull;
   if (!on_disk_) {
@@ -764,7 +818,7 @@ Status TagIndex::rebuild(const std::vector<std::vector<Entry>>& lists, const Sta
     c.name = t.name;
     c.expression = t.expression;
     c.key_length = t.key_length;
-    c.entries = lists[u++];
+    c.entries = std::move(lists[u++]);
     out.push_back(std::move(c));
   }
   Stamp changing = stamp;

@@ -39,6 +39,18 @@ struct Cursor {
   bool valid() const { return !path.empty(); }
 };
 
+// One entry of a list being sorted into index order.
+struct KeyOrder {
+  uint64_t head, head2;  // the key's first 16 bytes, big-endian, zero-padded
+  uint32_t recno;
+  uint32_t at;  // its place in the list
+};
+
+// Puts entries in index order: key bytes unsigned, a shorter key first, then recno.
+void sort_entries(std::vector<cdx::Entry>& entries);
+// The same for each list.
+void sort_lists(std::vector<std::vector<cdx::Entry>>& lists);
+
 struct TagTree {
   std::string name;        // upper case
   std::string expression;  // as given or as stored
@@ -102,7 +114,7 @@ class TagIndex {
 
   // Gives every usable tag the tree of `entries[i]` (sorted), i over the usable tags in
   // order. File-backed: the file is written anew, atomically, carrying `stamp`.
-  platform::Status rebuild(const std::vector<std::vector<cdx::Entry>>& entries, const Stamp& stamp);
+  platform::Status rebuild(std::vector<std::vector<cdx::Entry>> entries, const Stamp& stamp);
 
   // Notes the entry (see the contract); the key is fitted to the tag's length.
   platform::Status insert(TagTree& t, const cdx::Entry& e);
@@ -248,12 +260,7 @@ class TagIndex {
   std::string error_;
   bool header_changes_ = false;
   bool wrote_ = false;  // pages or stamps written since open
-  struct Later {
-    uint64_t head, head2;  // the key's first 16 bytes, big-endian
-    uint32_t recno;
-    uint32_t at;  // its place among the noted keys
-  };
-  std::vector<Later> later_order_;  // reused by take_later()
+  std::vector<KeyOrder> later_order_;  // reused by take_later()
 
   // what begin() saw, for rollback()
   struct Saved {
