@@ -246,6 +246,11 @@ Outcome build_new_table(const fs::path& dir, const Layout& lay, Table& old) {
     if (old.has_field(f.name)) copies.push_back({f.name, f, f.type == 'M'});
 
   old.set_order("").ok();
+  // The rows go in as operations of some thousands, each written and synced once: the
+  // new table counts only once it is complete, so nothing is gained by syncing each row.
+  constexpr int kRowsPerOperation = 10000;
+  int in_operation = 0;
+  nt.begin();
   for (old.go_top(); !old.eof(); old.skip()) {
     xbase::Assignments row;
     row.reserve(copies.size());
@@ -281,6 +286,11 @@ Outcome build_new_table(const fs::path& dir, const Layout& lay, Table& old) {
     }
     if (auto st = nt.append(row); !st.ok())
       return {false, QStringLiteral("riga %1: %2").arg(old.recno()).arg(q(st.message()))};
+    if (++in_operation == kRowsPerOperation) {
+      if (auto st = nt.commit(); !st.ok()) return {false, q(st.message())};
+      nt.begin();
+      in_operation = 0;
+    }
     step("row");
   }
   if (auto st = nt.close(); !st.ok()) return {false, q(st.message())};
