@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/xbase/table.h"
 
@@ -38,6 +40,10 @@ inline xbase::Positional docma_values(int i, std::mt19937& rng, const xbase::Str
   a.reserve(fields.size());
   for (int at = 0; at < static_cast<int>(fields.size()); ++at) {
     const xbase::Field& f = fields[static_cast<size_t>(at)];
+    auto add = [&a, at](auto v) {
+      a.emplace_back(std::piecewise_construct, std::forward_as_tuple(at),
+                     std::forward_as_tuple(std::in_place_type<decltype(v)>, std::move(v)));
+    };
     std::string name = f.name;
     for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto ends = [&](const char* suffix) {
@@ -46,30 +52,30 @@ inline xbase::Positional docma_values(int i, std::mt19937& rng, const xbase::Str
     };
     switch (f.type) {
       case 'C':
-        if (name == "doc_nume") a.push_back({at, right(i, 10)});
-        else if (name == "doc_tipo") a.push_back({at, std::string(1, static_cast<char>('1' + i % 2))});
-        else if (name == "doc_matr") a.push_back({at, "IT" + digits(rng, 12)});
-        else if (ends("_prov")) a.push_back({at, std::string(provinces[rng() % 8])});
-        else if (ends("_codi")) a.push_back({at, digits(rng, 5)});
-        else if (ends("_chip")) a.push_back({at, digits(rng, 8)});
-        else if (ends("_nume")) a.push_back({at, right(static_cast<int>(rng() % 100000), f.width)});
-        else if (name == "utente") a.push_back({at, std::string(users[i % 4])});
-        else if (name.rfind("data_", 0) == 0) a.push_back({at, day.dtos() + " " + digits(rng, 4)});
-        else if (f.width == 1) a.push_back({at, std::string(1, "SNU123"[rng() % 6])});
-        else a.push_back({at, digits(rng, f.width)});
+        if (name == "doc_nume") add(right(i, 10));
+        else if (name == "doc_tipo") add(std::string(1, static_cast<char>('1' + i % 2)));
+        else if (name == "doc_matr") add("IT" + digits(rng, 12));
+        else if (ends("_prov")) add(std::string(provinces[rng() % 8]));
+        else if (ends("_codi")) add(digits(rng, 5));
+        else if (ends("_chip")) add(digits(rng, 8));
+        else if (ends("_nume")) add(right(static_cast<int>(rng() % 100000), f.width));
+        else if (name == "utente") add(std::string(users[i % 4]));
+        else if (name.rfind("data_", 0) == 0) add(day.dtos() + " " + digits(rng, 4));
+        else if (f.width == 1) add(std::string(1, "SNU123"[rng() % 6]));
+        else add(digits(rng, f.width));
         break;
       case 'N': {
         double top = 1;
         for (int k = 0; k < f.width - (f.decimals ? f.decimals + 1 : 0) && k < 6; ++k) top *= 10;
         double v = static_cast<double>(rng() % static_cast<unsigned>(top));
         if (f.decimals) v += static_cast<double>(rng() % 100) / 100;
-        a.push_back({at, v});
+        add(v);
         break;
       }
-      case 'D': a.push_back({at, day}); break;
-      case 'L': a.push_back({at, i % 2 == 0}); break;
+      case 'D': add(day); break;
+      case 'L': add(i % 2 == 0); break;
       case 'M':
-        if (i % 10 == 0) a.push_back({at, std::string(notes[(i / 10) % 2])});
+        if (i % 10 == 0) add(std::string(notes[(i / 10) % 2]));
         break;
       default: break;
     }
