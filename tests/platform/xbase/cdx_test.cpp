@@ -20,6 +20,7 @@
 #include <random>
 #include <sstream>
 
+#include "../../support/needs_tool.h"
 #include "../../support/temp_folder.h"
 
 extern char** environ;
@@ -395,7 +396,7 @@ TEST(CdxRoundTrip, EightByteKeysOfNumbersAreNotCharacter) {
     EXPECT_TRUE(back->front().entries == c.tag.entries);
   }
 
-  if (!fs::exists(kIndexDump)) GTEST_SKIP() << "index_dump is not installed";
+  NEEDS_TOOL(fs::exists(kIndexDump), "index_dump");
   ASSERT_TRUE(write(dir / "num.cdx", {cases[0].tag}).ok());
   const std::string dump =
       run({kIndexDump, "--type=num", (dir / "num.cdx").string(), "PREZZO"}, dir.path());
@@ -429,7 +430,7 @@ TEST(CdxRoundTrip, FourLargeTagsReadBackAsWritten) {
 // ---- Interoperability ----------------------------------------------------------------
 
 TEST(CdxInterop, PerlReadsOurTags) {
-  if (!perl_available()) GTEST_SKIP() << "Perl XBase::Index is not installed";
+  NEEDS_TOOL(perl_available(), "Perl XBase::Index");
   TempDir dir;
   // Creation order puts RAGI's header beyond 64 KiB: the directory leaf needs B = 4.
   const std::vector<Tag> tags = {small_tag(), codi_tag(), ragi_tag(), empty_tag(), long_tag()};
@@ -446,7 +447,7 @@ TEST(CdxInterop, PerlReadsOurTags) {
 }
 
 TEST(CdxInterop, PerlReadsAManyTagDirectory) {
-  if (!perl_available()) GTEST_SKIP() << "Perl XBase::Index is not installed";
+  NEEDS_TOOL(perl_available(), "Perl XBase::Index");
   TempDir dir;
   std::vector<Tag> tags;
   std::vector<std::string> names;
@@ -486,7 +487,7 @@ TEST(CdxInterop, NativeRoomsDecodesAsPerlReportsIt) {
     EXPECT_TRUE(t.character);
   }
 
-  if (!fs::exists(kIndexDump)) GTEST_SKIP() << "index_dump is not installed";
+  NEEDS_TOOL(fs::exists(kIndexDump), "index_dump");
   std::vector<std::string> sorted = in_header_order;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(lines(run({kIndexDump, "--type=char", cdx.string()}, dir.path())), sorted);

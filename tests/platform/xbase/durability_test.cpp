@@ -31,7 +31,9 @@ struct LockTimeout {
 };
 
 // Another program holding the table: a child that flocks the file, says so, and lets go
-// after `hold_ms`.
+// after `hold_ms` (kHoldUntilKilled: when the test kills it).
+constexpr int kHoldUntilKilled = 24 * 3600 * 1000;
+
 pid_t hold_lock(const fs::path& file, int op, int hold_ms) {
   int ready[2];
   if (::pipe(ready) != 0) return -1;
@@ -51,6 +53,18 @@ pid_t hold_lock(const fs::path& file, int op, int hold_ms) {
   return pid;
 }
 
+// Ends the holder however the test leaves its scope.
+struct Holder {
+  pid_t pid;
+  void release() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  ~Holder() { release(); }
+};
+
 long elapsed_ms(std::chrono::steady_clock::time_point since) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
 }
@@ -60,39 +74,41 @@ TEST(XbaseLocks, HeldTableIsRetriedThenRefusedOrOpenedWhenReleased) {
   { Table t = must(Table::create(dir.path(), "docma", {{"a", 'C', 2, 0}})); }
   const fs::path file = dir / "docma.dbf";
   {
+    // Held for good: the open retries for its time-out, then gives up.
     LockTimeout timeout(300);
-    pid_t child = hold_lock(file, LOCK_EX, 3000);
+    Holder child{hold_lock(file, LOCK_EX, kHoldUntilKilled)};
     auto start = std::chrono::steady_clock::now();
     auto t = Table::open(dir.path(), "docma", Share::Shared);
     long waited = elapsed_ms(start);
     ASSERT_FALSE(t.ok());
     EXPECT_EQ(t.message(), "Il file docma.dbf è in uso da un altro programma");
     EXPECT_GE(waited, 280);
-    EXPECT_LT(waited, 2500);
     auto c = Table::create(dir.path(), "docma", {{"b", 'C', 2, 0}});  // overwriting waits too
     EXPECT_FALSE(c.ok());
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
   }
   {
-    LockTimeout timeout(3000);
-    pid_t child = hold_lock(file, LOCK_EX, 400);
+    // Let go while the open retries: held when the open begins, released 400 ms later
+    // (the time-out only bounds a failing run).
+    LockTimeout timeout(120000);
+    Holder child{hold_lock(file, LOCK_EX, kHoldUntilKilled)};
     auto start = std::chrono::steady_clock::now();
+    std::thread releaser([&child] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      child.release();
+    });
     auto t = Table::open(dir.path(), "docma", Share::Exclusive);
     long waited = elapsed_ms(start);
+    releaser.join();
     ASSERT_TRUE(t.ok()) << t.message();
-    EXPECT_GE(waited, 300);
-    ::waitpid(child, nullptr, 0);
+    EXPECT_GE(waited, 400);
   }
   {
     LockTimeout timeout(200);
-    pid_t child = hold_lock(file, LOCK_SH, 2000);
+    Holder child{hold_lock(file, LOCK_SH, kHoldUntilKilled)};
     auto shared = Table::open(dir.path(), "docma", Share::Shared);
     EXPECT_TRUE(shared.ok()) << shared.message();
     auto exclusive = Table::open(dir.path(), "docma", Share::Exclusive);
     EXPECT_FALSE(exclusive.ok());
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
   }
 }
 

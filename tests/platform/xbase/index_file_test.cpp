@@ -194,7 +194,7 @@ void expect_order_walks(Table& t) {
 }
 
 TEST(XbaseIndexFile, PerlReadsCurrentTagsAfterEveryKindOfWriteWhileTheTableIsOpen) {
-  if (!have_perl()) GTEST_SKIP() << "Perl XBase missing";
+  NEEDS_TOOL(have_perl(), "Perl XBase");
   TempDir dir;
   make_base(dir.path());
   Table t = must(Table::open(dir.path(), "docs", Share::Shared));

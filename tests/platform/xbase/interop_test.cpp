@@ -124,7 +124,7 @@ std::string pad(std::string s, size_t n) {
 }
 
 TEST(XbaseInterop, PerlReadsOurTableMemosAndIndex) {
-  if (!fs::exists("/usr/bin/perl") || !fs::exists("/usr/share/perl5/XBase.pm")) GTEST_SKIP() << "Perl XBase missing";
+  NEEDS_TOOL(fs::exists("/usr/bin/perl") && fs::exists("/usr/share/perl5/XBase.pm"), "Perl XBase");
   TempDir dir;
   const int n = 3000;
   {

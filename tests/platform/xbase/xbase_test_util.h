@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/needs_tool.h"
 #include "../../support/temp_folder.h"
 
 #include "platform/xbase/table.h"
