@@ -649,7 +649,12 @@ Status TagIndex::take_later(TagTree& t) {
     later_order_[i] = key_order(keys + i * kl, kl, t.later_recnos[i], static_cast<uint32_t>(i));
   sort_key_orders(later_order_, [&](uint32_t at) { return std::pair(keys + static_cast<size_t>(at) * kl, kl); });
   Status st;
-  for (const KeyOrder& l : later_order_) {
+  // The keys are read in sorted order, away from where they were noted: each is asked for
+  // a few inserts ahead, so its fetch overlaps the inserts before it.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(keys + static_cast<size_t>(later_order_[i + kAhead].at) * kl);
+    const KeyOrder& l = later_order_[i];
     st = insert_now(t, KeyRef(keys + static_cast<size_t>(l.at) * kl, kl, l.recno));
     if (!st.ok()) break;
   }
