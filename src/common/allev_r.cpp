@@ -82,9 +82,11 @@ AllevRForm::AllevRForm(service::Channel& channel, QWidget* parent) : QDialog(par
 }
 
 void AllevRForm::cerca() {
-  logic_.cerca(channel_, cpro_code_->text(), cpro_ragi_->text());
+  const int found = logic_.cerca(channel_, cpro_code_->text(), cpro_ragi_->text());
   model_->refresh();
   fit_columns(elenco_);
+  // Nothing to search for, or nothing found: the search is typed again.
+  if (found == 0) ui::start_typing_in(cpro_ragi_);
 }
 
 void AllevRForm::scheda() {

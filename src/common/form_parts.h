@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,16 +50,28 @@ inline QTableView* found_rows_view(QWidget* parent, const QString& object_name) 
 }
 
 // Each column as wide as its caption or what it holds, whichever is wider (the last one
-// takes the room left): run after the rows change.
+// takes the room left), and the list as wide as its columns, so that it shows them all
+// without scrolling when the screen has room (its window grows with it): run after the
+// rows change.
 inline void fit_columns(QTableView* view) {
   view->resizeColumnsToContents();
-  const QFontMetrics fm(view->horizontalHeader()->font());
-  for (int c = 0; c < view->model()->columnCount(); ++c) {
+  QHeaderView* header = view->horizontalHeader();
+  const QFontMetrics fm(header->font());
+  const int count = view->model()->columnCount();
+  int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < count; ++c) {
     const QStringList lines = view->model()->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n'));
     int caption = 0;
     for (const QString& line : lines) caption = std::max(caption, fm.horizontalAdvance(line));
-    view->setColumnWidth(c, std::max(view->columnWidth(c), caption + 16));
+    const int column = std::max(view->columnWidth(c), caption + 16);
+    view->setColumnWidth(c, column);
+    // A last column that takes the room left counts with what it needs, not what it took.
+    width += c == count - 1 && header->stretchLastSection()
+                 ? std::max(header->sectionSizeHint(c), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c))
+                 : column;
   }
+  if (const QScreen* screen = view->screen()) width = std::min(width, screen->availableGeometry().width() - 80);
+  view->setMinimumWidth(width);
 }
 
 // The first selected row of `view`, or -1.

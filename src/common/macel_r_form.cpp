@@ -39,6 +39,8 @@ void MacelRForm::cerca() {
   logic_.search(cmac_ragi_->text(), cmac_code_->text());
   model_->refresh();
   fit_columns(elenco_);
+  // Nothing to search for, or nothing found: the search is typed again.
+  if (logic_.rows().empty()) ui::start_typing_in(cmac_ragi_);
 }
 
 void MacelRForm::scheda() {

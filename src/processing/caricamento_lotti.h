@@ -81,6 +81,9 @@ class CaricaLottiLogic {
   };
   // "Carica". May change `in`: the two boxes after a load, the percentage when invalid.
   Outcome carica(CaricaInput& in);
+  // The box the last refused "Carica" was about, where the person corrects it.
+  enum class Box { Documento, Lotto, Percentuale };
+  Box to_correct() const { return to_correct_; }
 
   const std::vector<LoadedLot>& loaded() const { return loaded_; }
   int lotto() const { return static_cast<int>(loaded_.size()); }
@@ -90,12 +93,17 @@ class CaricaLottiLogic {
   bool document_loaded(const QString& doc_tipo, const QString& doc_nume);
   bool holder_is_user(const xbase::Table& answer) const;
   platform::Status append_lot(const xbase::Table& answer, const CaricaInput& in, double res_peso);
+  Outcome refused(Box box) {
+    to_correct_ = box;
+    return Outcome::Refused;
+  }
 
   xbase::Table& lotti_;
   service::Channel& service_;
   const cipher::Key& key_;
   common::LoginValues login_;
   std::vector<LoadedLot> loaded_;
+  Box to_correct_ = Box::Documento;
 };
 
 }  // namespace processing

@@ -118,11 +118,13 @@ class Page3Widget : public documents::Page3 {
       pull();
       logic_.choose_option(o);
       push();
+      panel_->type_destination();
     });
     QObject::connect(panel_, &EntryPanel::declassato_toggled, page_, [this](bool t) {
       pull();
       logic_.set_declassato(t);
       push();
+      panel_->type_destination();
     });
     QObject::connect(panel_, &EntryPanel::destination_code_left, page_, [this] {
       pull();
@@ -152,8 +154,9 @@ class Page3Widget : public documents::Page3 {
     for (QPushButton* b : {aggiungi_, aggiungi2_})
       QObject::connect(b, &QPushButton::clicked, page_, [this] {
         pull();
-        logic_.aggiungi();
+        const bool added = logic_.aggiungi();
         push();
+        panel_->after_aggiungi(added, logic_.to_correct());
       });
     QObject::connect(elimina_, &QPushButton::clicked, page_, [this] {
       pull();

@@ -54,6 +54,9 @@ struct CodeSheetRequest {
 
 // Why the run is refused, or nothing when it may go.
 std::optional<QString> code_sheet_refusal(const CodeSheetRequest& request);
+// The control a refusal is about: the kind, "Dal Numero" or "Al Numero".
+enum class CodeSheetBox { Tipo, Dal, Al };
+std::optional<CodeSheetBox> code_sheet_to_correct(const CodeSheetRequest& request);
 
 // The rows a layout prints: for the A4 sheet each row holds up to three codes (their
 // data "t1".."t3"), for labels each row one ("t1"); every row also carries the kind

@@ -134,11 +134,8 @@ TEST_F(SearchEntry, EntryFormTakesTheKeysInItsFirstBoxThatTakesTyping) {
     LavorazioniForm form(e);
     testsupport::activate(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    // Not the lot's number, type or ear tag, which only show the lot: the laboratory's code,
-    // then the weight.
-    EXPECT_EQ(testsupport::focus_name(form), "clab_prov");
-    testsupport::press(form, Qt::Key_Tab);
-    testsupport::press(form, Qt::Key_Tab);
+    // Not the lot's number, type or ear tag, which only show the lot, nor the laboratory's
+    // code the login filled in: the weight.
     EXPECT_EQ(testsupport::focus_name(form), "cp_peso");
     // One processing to a shop, typed and added: its row reads whole in the list.
     testsupport::type_keys(form, "40");
@@ -147,7 +144,7 @@ TEST_F(SearchEntry, EntryFormTakesTheKeysInItsFirstBoxThatTakesTyping) {
     testsupport::press(form, Qt::Key_Tab);
     testsupport::type_keys(form, "PERA");
     testsupport::named_child<QRadioButton>(form, "option3")->click();
-    testsupport::named_child<QLineEdit>(form, "cp_prov")->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(testsupport::focus_name(form), "cp_prov");  // the chosen kind's code
     testsupport::type_keys(form, "vr10001");
     QTest::mouseClick(testsupport::named_child<QPushButton>(form, "aggiungi"), Qt::LeftButton);
     auto* list = testsupport::named_child<QTableView>(form, "list1");
