@@ -71,7 +71,7 @@ AllevRForm::AllevRForm(service::Channel& channel, QWidget* parent) : QDialog(par
                                QStringLiteral("Ragione Sociale"), QStringLiteral("1760\nIscrizione")},
                               [this]() -> const std::vector<QStringList>& { return logic_.rows(); }, this);
   elenco_ = found_rows_view(this, QStringLiteral("elenco"));
-  elenco_->setModel(model_);
+  set_rows(elenco_, model_);
   fit_columns(elenco_);
 
   lay_out_lookup(this, cpro_ragi_, QStringLiteral("Codice ASL"), cpro_code_, elenco_, buttons);

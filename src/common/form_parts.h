@@ -37,10 +37,26 @@ inline QLineEdit* read_only_box(QWidget* parent, QFormLayout* form, const QStrin
   return box;
 }
 
+// Tab leaves a list for the next control, as it leaves a box: the arrows move within it.
+inline void tab_leaves_list(QAbstractItemView* view) { view->setTabKeyNavigation(false); }
+
+// Gives `view` its rows. The row it shows as current is its selected row, however it
+// became current (a click, the arrows, Tab into the list making its first row current), so
+// that what acts on the selected row acts on the row the person sees.
+inline void set_rows(QTableView* view, QAbstractItemModel* model) {
+  view->setModel(model);
+  QItemSelectionModel* selection = view->selectionModel();
+  QObject::connect(selection, &QItemSelectionModel::currentRowChanged, view, [selection](const QModelIndex& current) {
+    if (current.isValid() && !selection->isRowSelected(current.row(), current.parent()))
+      selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  });
+}
+
 // A list of whole rows, one selectable at a time, not editable.
 inline QTableView* found_rows_view(QWidget* parent, const QString& object_name) {
   auto* v = new QTableView(parent);
   v->setObjectName(object_name);
+  tab_leaves_list(v);
   v->setSelectionBehavior(QAbstractItemView::SelectRows);
   v->setSelectionMode(QAbstractItemView::SingleSelection);
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);

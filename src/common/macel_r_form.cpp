@@ -25,7 +25,7 @@ MacelRForm::MacelRForm(xbase::Table* macel, QWidget* parent)
                                QStringLiteral("1760\nIscrizione")},
                               [this]() -> const std::vector<QStringList>& { return logic_.rows(); }, this);
   elenco_ = found_rows_view(this, QStringLiteral("elenco"));
-  elenco_->setModel(model_);
+  set_rows(elenco_, model_);
   fit_columns(elenco_);
 
   lay_out_lookup(this, cmac_ragi_, QStringLiteral("Codice Consortile"), cmac_code_, elenco_, buttons);

@@ -16,6 +16,7 @@
 
 #include <iterator>
 
+#include "common/form_parts.h"
 #include "platform/ui/line_edits.h"
 
 namespace processing {
@@ -114,6 +115,7 @@ EntryPanel::EntryPanel(QWidget* parent) : QWidget(parent) {
   list1->setSelectionMode(QAbstractItemView::SingleSelection);
   list1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list1->verticalHeader()->hide();
+  common::tab_leaves_list(list1);
   grid->addWidget(list1, 5, 0, 1, 5);
 
   cp_parte->addItems(cut_list());

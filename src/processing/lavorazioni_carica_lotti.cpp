@@ -86,6 +86,7 @@ LavorazioniCaricaLotti::LavorazioniCaricaLotti(CaricaLottiLogic& logic, QWidget*
   elenco_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   elenco_->setSelectionBehavior(QAbstractItemView::SelectRows);
   elenco_->verticalHeader()->hide();
+  common::tab_leaves_list(elenco_);
   common::fit_columns(elenco_);
   elenco_->setColumnWidth(8, 24);
 

@@ -70,7 +70,7 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
       },
       this);
   model_->set_right_aligned({1, 4});
-  panel_->list1->setModel(model_);
+  common::set_rows(panel_->list1, model_);
 
   auto* buttons = new QHBoxLayout;
   auto* aggiungi = common::named_button(this, QStringLiteral("Aggiungi"), QStringLiteral("aggiungi"));

@@ -59,7 +59,7 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
       },
       this);
   lots_->set_right_aligned({6, 7});
-  elenco_->setModel(lots_);
+  common::set_rows(elenco_, lots_);
   // Rows are all alike: the view need not measure each one.
   elenco_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   outer->addWidget(elenco_, 1);
@@ -76,7 +76,7 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
       },
       this);
   processings_->set_right_aligned({1, 4});
-  list1_->setModel(processings_);
+  common::set_rows(list1_, processings_);
   outer->addWidget(list1_, 1);
 
   auto* six = new QHBoxLayout;
@@ -136,14 +136,11 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
     accept();
   });
   // A lot is taken as soon as it becomes the current row, by click or by keyboard (Tab into
-  // the list makes its first row current): the row shown as current is the one selected,
-  // which "Nuova Lavorazione" and the buttons act on.
+  // the list makes its first row current): it is also the selected one, which "Nuova
+  // Lavorazione" and the buttons act on.
   connect(elenco_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (!current.isValid()) return;
-            elenco_->selectionModel()->select(
-                current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            take_lot(current.row());
+            if (current.isValid()) take_lot(current.row());
           });
   // A click on the lot already current asks for its processings again.
   elenco_->viewport()->installEventFilter(this);

@@ -47,7 +47,7 @@ class Page3Widget : public documents::Page3 {
         },
         page_);
     model_->set_right_aligned({1, 4});
-    panel_->list1->setModel(model_);
+    common::set_rows(panel_->list1, model_);
 
     auto* buttons = new QHBoxLayout;
     auto add = [&](const char* caption, const char* name) {

@@ -309,6 +309,9 @@ TEST_F(Keyboard, TheLotShownAsCurrentIsTheOneTaken) {
   EXPECT_EQ(common::first_selected_row(form.elenco()), 0);
   EXPECT_EQ(calls_of("Ritorna_lavorazioni"), 1);
   EXPECT_EQ(form.list1()->model()->rowCount(), 3);
+  // Tab leaves the list for the next one, as it leaves a box.
+  press(form, Qt::Key_Tab);
+  EXPECT_EQ(focus_name(form), "list1");
   // "Nuova Lavorazione" opens the entry form for it.
   ui::ScriptedModals modals;
   modals.expect("lavorazioni", ui::ScriptedModals::reject());

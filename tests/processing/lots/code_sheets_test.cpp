@@ -12,7 +12,9 @@
 #include "platform/ui/prompt.h"
 #include "processing/stampa_codici_esselunga.h"
 #include "../../support/barcode_decode.h"
+#include "../../support/pdf_words.h"
 #include "../../support/qt_app.h"
+#include "../../support/typing.h"
 #include "../../support/widgets.h"
 
 namespace {
@@ -92,6 +94,88 @@ TEST_F(CodeSheets, BencarniZeroOnALabelCarriesTheNextNumberAndItsCheckDigit) {
                                      ZXing::BarcodeFormat::EAN13);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.text, "0004300000012");  // "000", "43", 1 in 7 digits, check digit 2
+}
+
+// What is printed under each symbol is what a scanner reads from it: a Bencarni code shows
+// its 13 digits, check digit included. Read back from the page at the longest codes each
+// kind takes, on A4 and on a label: no two words over each other, none past the margins.
+TEST_F(CodeSheets, DigitsUnderTheBarsAreWhatTheSymbolCarries) {
+  struct Case {
+    const char* what;
+    CodeKind kind;
+    qint64 dal, al;
+    bool etichetta;
+    ZXing::BarcodeFormat format;
+    std::vector<std::string> carried;
+  } cases[] = {
+      {"Bencarni on A4, the last numbers", CodeKind::Bencarni, 9999996, 9999998, false, ZXing::BarcodeFormat::EAN13,
+       {"0004399999976", "0004399999983", "0004399999990"}},
+      {"Bencarni from 0 on A4", CodeKind::Bencarni, 0, 1, false, ZXing::BarcodeFormat::EAN13,
+       {"0004300000012", "0004300000029"}},
+      {"Bencarni on a label", CodeKind::Bencarni, 5, 5, true, ZXing::BarcodeFormat::EAN13, {"0004300000067"}},
+      {"Esselunga on A4, ten digits", CodeKind::Esselunga, 9999999997LL, 9999999999LL, false,
+       ZXing::BarcodeFormat::Code128, {"9999999997", "9999999998", "9999999999"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report::PdfPrintRunner runner(tmp_.path());
+    CodeSheetRequest r;
+    r.kind = c.kind;
+    r.dal = c.dal;
+    r.al = c.al;
+    r.etichetta = c.etichetta;
+    processing::esegui_codici(r, nullptr, print());
+    ASSERT_EQ(runner.printed().size(), 1u);
+    const QString pdf = runner.printed()[0].path;
+    std::vector<std::string> decoded;
+    if (c.etichetta) {
+      decoded.push_back(testsupport::decode(testsupport::rasterise_pdf(pdf, 600), c.format).text);
+    } else {
+      decoded = a4_codes(pdf, c.format, static_cast<int>(c.carried.size()));
+    }
+    EXPECT_EQ(decoded, c.carried);
+    const auto words = testsupport::pdf_words(pdf);
+    QStringList printed;
+    for (const auto& w : words) printed << w.text;
+    for (const std::string& code : c.carried) EXPECT_TRUE(printed.contains(QString::fromStdString(code))) << code;
+    EXPECT_EQ(testsupport::overlapping_words(words), QStringList());
+    const report::Layout& layout = c.etichetta ? processing::sta_11_ab() : processing::sta_11_a();
+    const QSizeF page = layout.page_size_mm() * 72 / 25.4;
+    const QMarginsF m = layout.margins_mm * 72 / 25.4;
+    EXPECT_EQ(testsupport::words_outside(words, QRectF(QPointF(0, 0), page).marginsRemoved(m)), QStringList());
+  }
+}
+
+// The form at the keyboard: a refused run puts the cursor on what is to be corrected, and
+// Enter runs the print once the range is typed.
+TEST_F(CodeSheets, ARefusedRunGoesBackToWhatToCorrect) {
+  using testsupport::focus_name;
+  using testsupport::press;
+  report::PdfPrintRunner runner(tmp_.path());
+  ui::ScriptedModals modals;
+  QStringList after;
+  modals.expect("stampa_codici_esselunga", [&](QDialog& d) {
+    testsupport::activate(d);
+    QTest::mouseClick(named_child<QPushButton>(d, "esegui"), Qt::LeftButton);  // no kind chosen
+    after << focus_name(d);
+    press(d, Qt::Key_Down);  // "Esselunga"
+    press(d, Qt::Key_Tab);
+    testsupport::type_keys(d, "5");
+    press(d, Qt::Key_Tab);
+    testsupport::type_keys(d, "2000");
+    press(d, Qt::Key_Return);  // more than one run prints
+    after << focus_name(d);
+    for (int i = 0; i < 3; ++i) press(d, Qt::Key_Backspace);  // "2": nothing to draw, the empty sheet
+    press(d, Qt::Key_Return);
+    after << focus_name(d);
+    d.reject();
+  });
+  processing::StampaCodiciEsselunga form(nullptr, print());
+  ui::run_modal(form);
+  EXPECT_EQ(prompts_.texts(), QStringList({"Scegliere il Tipo Codice.", "Troppi codici: al massimo 1000 per stampa.",
+                                           "Stampa codici completata"}));
+  EXPECT_EQ(after, QStringList({"tipo", "al", "al"}));
+  EXPECT_EQ(runner.printed().size(), 1u);
 }
 
 TEST_F(CodeSheets, LargestBencarniNumberStillFits) {
