@@ -229,6 +229,11 @@ bool date_text_ok(const QString& text) {
   return QDate::fromString(text, QStringLiteral("dd-MM-yyyy")).isValid();
 }
 
+void refuse_date() {
+  message(QStringLiteral("Data non valida!\nInserire giorno, mese e anno esistenti (gg-mm-aaaa)."),
+          Icon::Stop, QStringLiteral("Attenzione"));
+}
+
 DateLineEdit::DateLineEdit(QWidget* parent) : MaskedLineEdit(QStringLiteral("99-99-9999"), parent) {}
 
 void DateLineEdit::focusOutEvent(QFocusEvent* event) {
@@ -238,11 +243,22 @@ void DateLineEdit::focusOutEvent(QFocusEvent* event) {
   if (refusing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
       date_text_ok(text()) || !isEnabled())
     return;
+  refuse();
+}
+
+bool DateLineEdit::accept_date() {
+  if (date_text_ok(text())) return true;
+  if (!refusing_) refuse();
+  return false;
+}
+
+void DateLineEdit::refuse() {
   refusing_ = true;
-  message(QStringLiteral("Data non valida!\nInserire giorno, mese e anno esistenti (gg-mm-aaaa)."),
-          Icon::Stop, QStringLiteral("Attenzione"));
-  setFocus(Qt::OtherFocusReason);
-  selectAll();
+  refuse_date();
+  if (isEnabled()) {
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+  }
   refusing_ = false;
 }
 

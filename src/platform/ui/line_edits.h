@@ -87,18 +87,28 @@ void start_typing_in(QWidget* box);
 
 // Whether a date box's text is a date that exists (dd-mm-yyyy), or empty.
 bool date_text_ok(const QString& text);
+// The refusal of a date that does not exist or is incomplete: "Data non valida!" and how a
+// date is typed, stop icon, title "Attenzione". Every date box of the program says this.
+void refuse_date();
 
-// The date box dd-mm-yyyy. Leaving it with a date that does not exist ("31-04-2026",
-// "29-02-2027") or is incomplete says so and keeps the focus in it; an empty box is no date.
+// The date box dd-mm-yyyy, the one every form uses. Leaving it with a date that does not
+// exist ("31-04-2026", "29-02-2027") or is incomplete says so and keeps the focus in it;
+// an empty box is no date.
 class DateLineEdit : public MaskedLineEdit {
   Q_OBJECT
  public:
   explicit DateLineEdit(QWidget* parent = nullptr);
 
+  // The same check for a button that takes the box's date while the box was not left
+  // (a click that leaves the focus where it is): true for a date that exists or none;
+  // otherwise the refusal is shown, the focus is put back in the box and false returned.
+  bool accept_date();
+
  protected:
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void refuse();
   bool refusing_ = false;
 };
 
