@@ -136,8 +136,6 @@ CaricaInput LavorazioniCaricaLotti::pull() const {
 }
 
 void LavorazioniCaricaLotti::carica() {
-  // A click leaves the date box without its leaving check when the focus stays in it.
-  if (!cdata_ing_->accept_date()) return;
   CaricaInput in = pull();
   const auto outcome = logic_.carica(in);
   if (outcome == CaricaLottiLogic::Outcome::Failed) {

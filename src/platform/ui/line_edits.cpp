@@ -243,22 +243,10 @@ void DateLineEdit::focusOutEvent(QFocusEvent* event) {
   if (refusing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
       date_text_ok(text()) || !isEnabled())
     return;
-  refuse();
-}
-
-bool DateLineEdit::accept_date() {
-  if (date_text_ok(text())) return true;
-  if (!refusing_) refuse();
-  return false;
-}
-
-void DateLineEdit::refuse() {
   refusing_ = true;
   refuse_date();
-  if (isEnabled()) {
-    setFocus(Qt::OtherFocusReason);
-    selectAll();
-  }
+  setFocus(Qt::OtherFocusReason);
+  selectAll();
   refusing_ = false;
 }
 

@@ -92,23 +92,19 @@ bool date_text_ok(const QString& text);
 void refuse_date();
 
 // The date box dd-mm-yyyy, the one every form uses. Leaving it with a date that does not
-// exist ("31-04-2026", "29-02-2027") or is incomplete says so and keeps the focus in it;
-// an empty box is no date.
+// exist ("31-04-2026", "29-02-2027") or is incomplete says so (refuse_date()) and keeps
+// the focus in it; an empty box is no date. A button that takes the date checks it again
+// (date_text_ok(), refuse_date()): the box never lets such a date go, so the focus is
+// still in it.
 class DateLineEdit : public MaskedLineEdit {
   Q_OBJECT
  public:
   explicit DateLineEdit(QWidget* parent = nullptr);
 
-  // The same check for a button that takes the box's date while the box was not left
-  // (a click that leaves the focus where it is): true for a date that exists or none;
-  // otherwise the refusal is shown, the focus is put back in the box and false returned.
-  bool accept_date();
-
  protected:
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void refuse();
   bool refusing_ = false;
 };
 
