@@ -50,8 +50,7 @@ LavorazioniCaricaLotti::LavorazioniCaricaLotti(CaricaLottiLogic& logic, QWidget*
   clotto_in_->setMaxLength(10);
   ui::advance_when_full(clotto_in_);
   ui::fit_width(clotto_in_, 10);
-  cdata_ing_ = new ui::DateLineEdit(this);
-  cdata_ing_->setObjectName(QStringLiteral("cdata_ing"));
+  cdata_ing_ = named(new ui::DateLineEdit(this), "cdata_ing");
   cbolla_ = named(new ui::UpperLineEdit(10, this), "cbolla");
   cprovenienza_ = named(new ui::UpperLineEdit(20, this), "cprovenienza");
   cpercent_ = named(new ui::MaskedLineEdit(QStringLiteral("999"), this), "cpercent");

@@ -26,9 +26,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
-namespace ui {
-class DateLineEdit;
-}
 
 namespace processing {
 
@@ -46,8 +43,7 @@ class LavorazioniCaricaLotti : public QDialog {
   void add_line(const LoadedLot& lot);
 
   CaricaLottiLogic& logic_;
-  QLineEdit *cfind_doc_, *clotto_in_, *cbolla_, *cprovenienza_, *cpercent_;
-  ui::DateLineEdit* cdata_ing_;
+  QLineEdit *cfind_doc_, *clotto_in_, *cdata_ing_, *cbolla_, *cprovenienza_, *cpercent_;
   QCheckBox* cmaschera_;
   QTableWidget* elenco_;
   QLabel* num_;

@@ -95,8 +95,7 @@ TEST_F(LotLoading, ChecksComeInTheirOrder) {
   const ui::Prompt missing{"Documento non trovato", ui::Icon::Exclamation, "Ricerca Documenti di Macellazione"};
   const ui::Prompt not_ours{"Il lotto non è destinato a questo laboratorio!", ui::Icon::None, "Attenzione!"};
   const ui::Prompt loaded{"Documento già caricato!", ui::Icon::None, "Attenzione!"};
-  const ui::Prompt date{"Data non valida!\nInserire giorno, mese e anno esistenti (gg-mm-aaaa).", ui::Icon::Stop,
-                        "Attenzione"};
+  const ui::Prompt date = kDateRefused;
   auto dated = [](CaricaInput in, const char* data_ing) {
     in.data_ing = QString::fromLatin1(data_ing);
     return in;
