@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -219,6 +220,27 @@ TEST_F(QtPrintTest, WaysThroughThePrinterDialogPrintOnTheQueueChosen) {
   }
 }
 
+// The direct way: straight to the default queue, nothing shown that a person could close.
+TEST_F(QtPrintTest, DirectWayPrintsOnTheDefaultQueueAndShowsNothing) {
+  const Register r = make_register();
+  ui::ScriptedModals modals;
+  ASSERT_EQ(report::can_print(r.job(PrintWay::Direct)).outcome, PrintOutcome::Printed);
+  const report::PrintResult done = report::print(r.job(PrintWay::Direct));
+  EXPECT_EQ(done.outcome, PrintOutcome::Printed) << done.message.toStdString();
+  EXPECT_TRUE(modals.runs().isEmpty()) << modals.runs().join(' ').toStdString();
+  EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(' ').toStdString();
+  const QStringList pdfs = printed(r);
+  ASSERT_EQ(pdfs.size(), 1) << PrivateCups::out_dir().toStdString() << "\n" << cups_->log().toStdString();
+  EXPECT_EQ(pdf_pages(pdfs[0]), 2);
+  QTemporaryDir tmp;
+  const QString direct = tmp.filePath("direct.pdf");
+  ASSERT_TRUE(report::keep_as_pdf(r.job(PrintWay::Direct), direct).ok());
+  const QImage queued = raster(pdfs[0], 1, tmp.filePath("q1"));
+  const QImage expected = raster(direct, 1, tmp.filePath("d1"));
+  EXPECT_LT(ink_difference(queued, expected), 0.10);
+  forget(pdfs);
+}
+
 TEST_F(QtPrintTest, ClosedPreviewOrCancelledDialogPrintsNothing) {
   struct Case {
     const char* what;
@@ -260,7 +282,8 @@ TEST_F(QtPrintTest, ClosedPreviewOrCancelledDialogPrintsNothing) {
 TEST_F(QtPrintTest, NoPrinterIsSaidBeforeAnythingIsShown) {
   ASSERT_TRUE(cups_->remove_printer()) << cups_->error().toStdString();
   const Register r = make_register();
-  for (PrintWay way : {PrintWay::PreviewToDefault, PrintWay::PreviewThenDialog, PrintWay::DialogOnly}) {
+  for (PrintWay way :
+       {PrintWay::PreviewToDefault, PrintWay::PreviewThenDialog, PrintWay::DialogOnly, PrintWay::Direct}) {
     ui::ScriptedModals modals;
     const report::PrintResult can = report::can_print(r.job(way));
     EXPECT_EQ(can.outcome, PrintOutcome::NoPrinter);
@@ -314,6 +337,68 @@ TEST_F(PdfPrintRunnerTest, WritesEachPrintAndSimulatesTheFailures) {
   const QString text = pdf_text(runner.printed()[1].path);
   EXPECT_TRUE(text.contains("MACELLERIA NERI")) << text.toStdString();
   EXPECT_TRUE(text.contains("Pagina 2 di 2"));
+}
+
+// A direct print shows nothing a person could cancel: the cancel waits for the next print
+// that shows a preview or a dialog, and the way is recorded for the tests that ask it.
+TEST_F(PdfPrintRunnerTest, ADirectPrintCannotBeCancelled) {
+  QTemporaryDir tmp;
+  const Register r = make_register();
+  report::PdfPrintRunner runner(tmp.path());
+  runner.cancel_next();
+  EXPECT_TRUE(report::print(r.job(PrintWay::Direct)).printed());
+  EXPECT_EQ(report::print(r.job(PrintWay::PreviewToDefault)).outcome, PrintOutcome::Cancelled);
+  runner.fail_next();
+  EXPECT_EQ(report::print(r.job(PrintWay::Direct)).outcome, PrintOutcome::Failed);
+  runner.set_no_printer(true);
+  EXPECT_EQ(report::can_print(r.job(PrintWay::Direct)).outcome, PrintOutcome::NoPrinter);
+  ASSERT_EQ(runner.printed().size(), 1u);
+  EXPECT_EQ(runner.printed()[0].way, PrintWay::Direct);
+}
+
+QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A kept PDF never replaces a file: a taken name, in any letter case, gets "_2", "_3", ...;
+// the name offered before is the one then written; a file that cannot be written leaves
+// nothing behind and says which.
+TEST_F(PdfPrintRunnerTest, KeptPdfNeverReplacesAFile) {
+  QTemporaryDir tmp;
+  const Register r = make_register();
+  const report::PrintJob job = r.job(PrintWay::PreviewToDefault);
+  const QString first = tmp.filePath("certificato_120.pdf");
+  EXPECT_EQ(report::next_new_pdf(tmp.path(), "certificato_120.pdf"), first);
+  auto kept = report::keep_as_new_pdf(job, tmp.path(), "certificato_120.pdf");
+  ASSERT_TRUE(kept.ok()) << kept.message();
+  EXPECT_EQ(*kept, first);
+  const QByteArray first_bytes = contents(first);
+  EXPECT_EQ(pdf_pages(first), 2);
+
+  EXPECT_EQ(report::next_new_pdf(tmp.path(), "certificato_120.pdf"), tmp.filePath("certificato_120_2.pdf"));
+  kept = report::keep_as_new_pdf(job, tmp.path(), "certificato_120.pdf");
+  ASSERT_TRUE(kept.ok()) << kept.message();
+  EXPECT_EQ(*kept, tmp.filePath("certificato_120_2.pdf"));
+  EXPECT_EQ(contents(first), first_bytes);
+  EXPECT_EQ(pdf_pages(*kept), 2);
+  {
+    QFile other(tmp.filePath("CERTIFICATO_120_3.PDF"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("kept");
+  }
+  kept = report::keep_as_new_pdf(job, tmp.path(), "certificato_120.pdf");
+  ASSERT_TRUE(kept.ok()) << kept.message();
+  EXPECT_EQ(*kept, tmp.filePath("certificato_120_4.pdf"));
+  EXPECT_EQ(contents(tmp.filePath("CERTIFICATO_120_3.PDF")), "kept");
+
+  const QStringList before = QDir(tmp.path()).entryList(QDir::Files);
+  const report::PrintJob nothing{nullptr, {}, PrintWay::PreviewToDefault, {}};
+  EXPECT_FALSE(report::keep_as_new_pdf(nothing, tmp.path(), "certificato_120.pdf").ok());
+  const auto missing = report::keep_as_new_pdf(job, tmp.filePath("manca"), "certificato_120.pdf");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.message().find("certificato_120.pdf"), std::string::npos) << missing.message();
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), before);
 }
 
 TEST_F(PdfPrintRunnerTest, KeptPdfReplacesTheOldFileAndAnUnwritablePathSaysWhich) {
