@@ -11,8 +11,11 @@
 #include <QTest>
 #include <memory>
 
+#include "platform/barcode/image.h"
+#include "platform/barcode/symbol.h"
 #include "platform/report/print.h"
 #include "platform/ui/modal.h"
+#include "../../support/barcode_decode.h"
 #include "../../support/private_cups.h"
 #include "../../support/qt_app.h"
 
@@ -238,6 +241,38 @@ TEST_F(QtPrintTest, DirectWayPrintsOnTheDefaultQueueAndShowsNothing) {
   const QImage queued = raster(pdfs[0], 1, tmp.filePath("q1"));
   const QImage expected = raster(direct, 1, tmp.filePath("d1"));
   EXPECT_LT(ink_difference(queued, expected), 0.10);
+  forget(pdfs);
+}
+
+// A label printed the direct way is read back from what the queue printed: its symbol of
+// 636 characters at 0.3 mm modules decodes from the printed page at 300 dots per inch.
+TEST_F(QtPrintTest, DirectWayLabelDecodesFromTheQueue) {
+  QByteArray text;
+  for (int i = 0; i < 636; ++i) text += char('A' + (i * 7) % 26);
+  auto symbol = barcode::pdf417(text, 8);
+  ASSERT_TRUE(symbol.ok()) << symbol.message();
+  const barcode::Printed printed_symbol = barcode::printed(*symbol, 0.3);
+  Register r;
+  r.layout.name = QStringLiteral("zelvoralabel%1").arg(::getpid());
+  r.layout.page_size = QPageSize(QSizeF(105, 148), QPageSize::Millimeter);
+  r.layout.detail.height_mm = 10 + printed_symbol.size_mm.height();
+  r.layout.detail.image(QRectF(QPointF(5, 5), printed_symbol.size_mm),
+                        [&](const report::DrawContext&) { return printed_symbol.image; });
+  r.rows.emplace_back();
+  ui::ScriptedModals modals;
+  ASSERT_TRUE(report::print(r.job(PrintWay::Direct)).printed());
+  EXPECT_TRUE(modals.runs().isEmpty());
+  const QStringList pdfs = printed(r);
+  ASSERT_EQ(pdfs.size(), 1) << cups_->log().toStdString();
+  QTemporaryDir tmp;
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("300"),
+                                                QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfs[0],
+                                                tmp.filePath("label")});
+  ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0);
+  const auto d = testsupport::decode(QImage(tmp.filePath("label.png")), ZXing::BarcodeFormat::PDF417);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.bytes, text.toStdString());
   forget(pdfs);
 }
 
