@@ -56,6 +56,12 @@ class Form : public DocFixture {
     return service::ritorna_domumenti_incompleti_b_uno(service_->shared(), "CD", "54321", number,
                                                        "AB", "12345");
   }
+  // The completion a controller makes of document 120: MD for MACELLERIA DUE, 100 kg.
+  void add_md(DocumentLogic& l) {
+    PartBox& md = l.state().parts[size_t(part_index("md"))];
+    md.prov = "BU", md.codi = "00002", md.peso = 100;
+    l.code_check(part_index("md"));
+  }
   std::optional<xbase::Table> documenti_;
 };
 
@@ -514,9 +520,7 @@ TEST_F(Form, CompletionSendsOnlyNewPartsAndNeverLowersTheNextNumber) {
   {
   DocumentLogic l(ctx_, &*documenti_);
   ASSERT_EQ(l.init(2, "1"), End::StayOpen);
-  PartBox& md = l.state().parts[size_t(part_index("md"))];
-  md.prov = "BU", md.codi = "00002", md.peso = 100;
-  l.code_check(part_index("md"));
+  add_md(l);
   prompts_->clear();
   prompts_->queue(ui::Answer::No);  // no print
   EXPECT_EQ(l.salva(), End::Close);
@@ -637,9 +641,7 @@ TEST_F(Form, EveryKeptCertificateKeepsItsOwnFile) {
   {
     DocumentLogic l(ctx_, &*documenti_);
     ASSERT_EQ(l.init(2, "1"), End::StayOpen);
-    PartBox& md = l.state().parts[size_t(part_index("md"))];
-    md.prov = "BU", md.codi = "00002", md.peso = 100;
-    l.code_check(part_index("md"));
+    add_md(l);
     prompts_->clear();
     prompts_->queue(ui::Answer::Yes);  // "STAMPARE ORA IL CERTIFICATO?"
     prompts_->queue(ui::Answer::Ok);   // the parts to print

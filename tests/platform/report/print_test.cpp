@@ -140,6 +140,23 @@ class QtPrintTest : public ::testing::Test {
   static void forget(const QStringList& pdfs) {
     for (const QString& f : pdfs) QFile::remove(f);
   }
+  // The queue prints pictures of the pages: no text to read back, so the one PDF it made
+  // of `r` is counted and compared, page by page, with the report written as a PDF
+  // directly; then it is removed.
+  static void expect_queued_as_written(const Register& r) {
+    const QStringList pdfs = printed(r);
+    ASSERT_EQ(pdfs.size(), 1) << PrivateCups::out_dir().toStdString() << "\n" << cups_->log().toStdString();
+    EXPECT_EQ(pdf_pages(pdfs[0]), 2);
+    QTemporaryDir tmp;
+    const QString direct = tmp.filePath("direct.pdf");
+    ASSERT_TRUE(report::keep_as_pdf(r.job(PrintWay::PreviewToDefault), direct).ok());
+    for (int page = 1; page <= 2; ++page) {
+      const QImage queued = raster(pdfs[0], page, tmp.filePath(QStringLiteral("q%1").arg(page)));
+      const QImage expected = raster(direct, page, tmp.filePath(QStringLiteral("d%1").arg(page)));
+      EXPECT_LT(ink_difference(queued, expected), 0.10) << "page " << page;
+    }
+    forget(pdfs);
+  }
 
   static std::unique_ptr<PrivateCups> cups_;
   static QString printer_error_;
@@ -177,20 +194,7 @@ TEST_F(QtPrintTest, PreviewFitsTheScreenAndItsStampaPrintsOnTheDefaultQueue) {
   EXPECT_TRUE(buttons_on_screen);
   EXPECT_EQ(caption, QStringLiteral("Registro"));
 
-  const QStringList pdfs = printed(r);
-  ASSERT_EQ(pdfs.size(), 1) << PrivateCups::out_dir().toStdString() << "\n" << cups_->log().toStdString();
-  // The queue prints pictures of the pages: no text to read back, so the pages are counted
-  // and compared with the report written as a PDF directly.
-  EXPECT_EQ(pdf_pages(pdfs[0]), 2);
-  QTemporaryDir tmp;
-  const QString direct = tmp.filePath("direct.pdf");
-  ASSERT_TRUE(report::keep_as_pdf(r.job(PrintWay::PreviewToDefault), direct).ok());
-  for (int page = 1; page <= 2; ++page) {
-    const QImage queued = raster(pdfs[0], page, tmp.filePath(QStringLiteral("q%1").arg(page)));
-    const QImage expected = raster(direct, page, tmp.filePath(QStringLiteral("d%1").arg(page)));
-    EXPECT_LT(ink_difference(queued, expected), 0.10) << "page " << page;
-  }
-  forget(pdfs);
+  expect_queued_as_written(r);
 }
 
 TEST_F(QtPrintTest, WaysThroughThePrinterDialogPrintOnTheQueueChosen) {
@@ -232,16 +236,7 @@ TEST_F(QtPrintTest, DirectWayPrintsOnTheDefaultQueueAndShowsNothing) {
   EXPECT_EQ(done.outcome, PrintOutcome::Printed) << done.message.toStdString();
   EXPECT_TRUE(modals.runs().isEmpty()) << modals.runs().join(' ').toStdString();
   EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(' ').toStdString();
-  const QStringList pdfs = printed(r);
-  ASSERT_EQ(pdfs.size(), 1) << PrivateCups::out_dir().toStdString() << "\n" << cups_->log().toStdString();
-  EXPECT_EQ(pdf_pages(pdfs[0]), 2);
-  QTemporaryDir tmp;
-  const QString direct = tmp.filePath("direct.pdf");
-  ASSERT_TRUE(report::keep_as_pdf(r.job(PrintWay::Direct), direct).ok());
-  const QImage queued = raster(pdfs[0], 1, tmp.filePath("q1"));
-  const QImage expected = raster(direct, 1, tmp.filePath("d1"));
-  EXPECT_LT(ink_difference(queued, expected), 0.10);
-  forget(pdfs);
+  expect_queued_as_written(r);
 }
 
 // A label printed the direct way is read back from what the queue printed: its symbol of
