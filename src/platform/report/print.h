@@ -71,7 +71,8 @@ PrintRunner* install_print_runner(PrintRunner* runner);
 inline PrintResult can_print(const PrintJob& job) { return print_runner().can_print(job); }
 inline PrintResult print(const PrintJob& job) { return print_runner().print(job); }
 
-// Writes the job as a PDF at `path` (replaced whole).
+// Writes the job as a PDF at `path` (replaced whole): for files of the program's own, such as
+// the test runner's; a PDF kept for the user goes through keep_as_new_pdf().
 platform::Status keep_as_pdf(const PrintJob& job, const QString& path);
 // Writes the job as a PDF named `file_name` in `dir` without ever replacing a file: a
 // taken name gets "_2", "_3", ... before its extension (platform::create_new_file). Used
