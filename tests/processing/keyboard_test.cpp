@@ -33,7 +33,6 @@
 namespace processing::testing {
 namespace {
 
-using common::q;
 using testsupport::focus_name;
 using testsupport::named_child;
 using testsupport::press;
@@ -77,14 +76,6 @@ class Keyboard : public ProcessingFixture {
     work_.chi_codi = "30001";
     work_.chi_nome = "OPERATORE ROMA";
   }
-  uint32_t row_of(SearchLogic& s, const QString& lotto) {
-    for (uint32_t n = 1; n <= s.lot_count(); ++n) {
-      EXPECT_TRUE(s.lotti_r()->go_to(n).ok());
-      if (q(s.lotti_r()->text("lotto_n")).trimmed() == lotto) return n;
-    }
-    ADD_FAILURE() << "no lot " << lotto.toStdString();
-    return 0;
-  }
   int calls_of(const QString& operation) const {
     int n = 0;
     for (const auto& c : sim_->calls()) n += c.operation == operation;
@@ -107,39 +98,26 @@ TEST_F(Keyboard, EntryFormOpensOnTheFirstBoxThatNeedsTyping) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
     if (c.operator_) as_operator();
-    SearchLogic s(work_);
-    ASSERT_TRUE(s.ricerca("", "", true));
-    EntryLogic e(work_, *s.lotti_r(), row_of(s, c.lot), s.lavor_r());
-    ASSERT_TRUE(e.open().ok());
-    {
-      LavorazioniForm form(e);
-      testsupport::activate(form);
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-      EXPECT_EQ(focus_name(form), c.first);
-      if (c.operator_) {
-        type_keys(form, "pg20001");  // the full code goes on to the weight
-        EXPECT_EQ(named_child<QLineEdit>(form, "clab_ragi")->text(), "LABORATORIO SEZIONAMENTO CONTI");
-        EXPECT_EQ(focus_name(form), "cp_peso");
-      }
-      type_keys(form, "60");
-      EXPECT_EQ(text_of(form, "cp_peso"), "60");
+    ShownEntryForm shown(work_, c.lot);
+    LavorazioniForm& form = *shown.form;
+    EXPECT_EQ(focus_name(form), c.first);
+    if (c.operator_) {
+      type_keys(form, "pg20001");  // the full code goes on to the weight
+      EXPECT_EQ(named_child<QLineEdit>(form, "clab_ragi")->text(), "LABORATORIO SEZIONAMENTO CONTI");
+      EXPECT_EQ(focus_name(form), "cp_peso");
     }
-    e.esci();
-    s.esci();
+    type_keys(form, "60");
+    EXPECT_EQ(text_of(form, "cp_peso"), "60");
   }
 }
 
 // Weight, cut, destination kind and code, "Aggiungi", and again: the keys always land
 // where they belong, also in a weight box clicked into while it shows its zero.
 TEST_F(Keyboard, EachChoiceAndEachAggiungiPutTheCursorWhereTypingGoesOn) {
-  SearchLogic s(work_);
-  ASSERT_TRUE(s.ricerca("", "", true));
-  EntryLogic e(work_, *s.lotti_r(), row_of(s, "54VARN"), s.lavor_r());
-  ASSERT_TRUE(e.open().ok());
   {
-    LavorazioniForm form(e);
-    testsupport::activate(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ShownEntryForm shown(work_, "54VARN");
+    LavorazioniForm& form = *shown.form;
+    EntryLogic& e = *shown.entry;
     // Where the laboratory's name is read whole.
     auto* lab = named_child<QLineEdit>(form, "clab_ragi");
     EXPECT_GE(lab->width(), lab->fontMetrics().horizontalAdvance(lab->text()));
@@ -211,8 +189,6 @@ TEST_F(Keyboard, EachChoiceAndEachAggiungiPutTheCursorWhereTypingGoesOn) {
     type_keys(form, "MENSA");
     EXPECT_EQ(text_of(form, "cp_ragi"), "MENSA");
   }
-  e.esci();
-  s.esci();
 }
 
 TEST_F(Keyboard, PageThreeOpensTheChosenKindsCode) {

@@ -34,14 +34,7 @@ class SearchEntry : public ProcessingFixture {
     as_laboratory();
   }
   // The row of lotti_r holding `lotto`, after a search of every lot.
-  uint32_t row_of(SearchLogic& s, const QString& lotto) {
-    for (uint32_t n = 1; n <= s.lot_count(); ++n) {
-      EXPECT_TRUE(s.lotti_r()->go_to(n).ok());
-      if (q(s.lotti_r()->text("lotto_n")).trimmed() == lotto) return n;
-    }
-    ADD_FAILURE() << "no lot " << lotto.toStdString();
-    return 0;
-  }
+  uint32_t row_of(SearchLogic& s, const QString& lotto) { return lot_row(s, lotto); }
   void type_entry(EntryLogic& e, const QString& peso, const QString& cut, int option,
                   const QString& code = {}) {
     e.boxes.cp_peso = peso;
@@ -149,14 +142,9 @@ TEST_F(SearchEntry, ResidualIsListedRoundedToWholeKilos) {
 
 TEST_F(SearchEntry, EntryFormTakesTheKeysInItsFirstBoxThatTakesTyping) {
   ensure_qt_app();
-  SearchLogic s(work_);
-  ASSERT_TRUE(s.ricerca("", "", true));
-  EntryLogic e(work_, *s.lotti_r(), row_of(s, "54VARN"), s.lavor_r());
-  ASSERT_TRUE(e.open().ok());
   {
-    LavorazioniForm form(e);
-    testsupport::activate(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ShownEntryForm shown(work_, "54VARN");
+    LavorazioniForm& form = *shown.form;
     // Not the lot's number, type or ear tag, which only show the lot, nor the laboratory's
     // code the login filled in: the weight.
     EXPECT_EQ(testsupport::focus_name(form), "cp_peso");
@@ -174,8 +162,6 @@ TEST_F(SearchEntry, EntryFormTakesTheKeysInItsFirstBoxThatTakesTyping) {
     ASSERT_EQ(list->model()->rowCount(), 1) << prompt_texts().join("|").toStdString();
     expect_whole_cells(list);
   }
-  e.esci();
-  s.esci();
 }
 
 TEST_F(SearchEntry, ResidualAcceptedOnlyWhenTheServiceAccepts) {
