@@ -66,6 +66,18 @@ class OutputsTest : public EmissionFixture {
     });
   }
 
+  // The value at `address` of the card the writer was last given (its copy of input.dat).
+  QByteArray card_value(int address) const {
+    QFile card(tmp_.filePath("writchip-card.dat"));
+    if (!card.open(QIODevice::ReadOnly)) return "(no card)";
+    const QByteArray prefix = QByteArray::number(address).leftJustified(4, ' ');
+    for (QByteArray line : card.readAll().split('\n')) {
+      line.chop(line.endsWith('\r') ? 1 : 0);
+      if (line.startsWith(prefix)) return line.mid(4);
+    }
+    return "(no line)";
+  }
+
   std::unique_ptr<report::PdfPrintRunner> printer_;
   std::unique_ptr<ui::ScriptedModals> modals_;
   QStringList msg_texts_;
@@ -441,6 +453,158 @@ TEST_F(OutputsTest, CuttingDocumentStopsOnWhatItCannotFind) {
   EXPECT_EQ(documento_di_sezionamento(e_, "MS"), 0);
   EXPECT_EQ(messages(), QStringList({"Punto vendita non trovato", "Mattatoio ZZ.12345 non trovato"}));
   EXPECT_TRUE(printer_->printed().empty());
+}
+
+
+// The cards of a document's parts take the slaughterhouse's short name and address line
+// from the login (dove_ragic, dove_indic), its stamp (dove_bcee) with the cutting wording,
+// and the emission form's "Bollo CEE".
+TEST_F(OutputsTest, CardsOfAGroupTakeTheSlaughterhouseFromTheLogin) {
+  e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
+  ASSERT_NE(ctx_.login.dove_ragi, ctx_.login.dove_ragic);  // the run tells the two apart
+  struct Case {
+    const char* what;
+    int (*program)(Emission&, const QString&);
+    const char* dialog;
+    Sectioning sectioning;
+    std::vector<std::pair<int, QByteArray>> fields;
+  } cases[] = {
+      {"scale card", &docmca2a, "docmca2a", {false, {}},
+       {{356, QByteArray("Mac.Da :MATT. VALLE").leftJustified(27, ' ')},
+        {383, QByteArray("VIA DEL MACELLO 1").leftJustified(27, ' ')},
+        {768, "IT 1234 CE"}}},
+      {"scale card, cutting wording", &docmca2a, "docmca2a", {true, QStringLiteral("IT 55 L")},
+       {{356, QByteArray("Mac. in ITALIA IT 1234 CE").leftJustified(27, ' ')},
+        {383, QByteArray("Sez. in ITALIA IT 55 L").leftJustified(27, ' ')}}},
+      {"laboratory card", &docmca2b, "docmca2b", {false, {}},
+       {{280, QByteArray("MATT. VALLE").leftJustified(27, ' ')},
+        {307, QByteArray("VIA DEL MACELLO 1").leftJustified(27, ' ')},
+        {334, "IT 1234 CE"}}},
+  };
+  int nume = 170;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    add_document(nume++, {{"MS", {"BU00001", 200, 0, ""}}});
+    e_.sectioning = c.sectioning;
+    answer_card(c.dialog, "C1");
+    ASSERT_EQ(c.program(e_, "MS"), 1);
+    for (const auto& [address, value] : c.fields) EXPECT_EQ(card_value(address), value) << address;
+  }
+}
+
+// The refusals of the cutting document and of the two cards: each says why, and nothing is
+// printed, written, stored or registered.
+TEST_F(OutputsTest, CuttingDocumentAndCardsRefuseWhatTheyCannotCarry) {
+  e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
+  struct Case {
+    const char* what;
+    int (*program)(Emission&, const QString&);
+    const char* dialog;  // the card-number dialog the program asks first, or null
+    const char* tipo;
+    const char* sex;
+    bool no_animal;
+    const char* message;
+  } cases[] = {
+      {"cutting, no animal", &documento_di_sezionamento, nullptr, "1", "M", true,
+       "Soggetto non presente in archivio animali"},
+      {"cutting, type 5", &documento_di_sezionamento, nullptr, "5", "M", false, "Tipo certificato errato"},
+      {"cutting, sex X", &documento_di_sezionamento, nullptr, "1", "X", false, "Sesso soggetto non valido"},
+      {"scale card, type 6", &docmca2a, "docmca2a", "6", "M", false, "Tipo certificato errato"},
+      {"scale card, sex X", &docmca2a, "docmca2a", "1", "X", false, "Sesso soggetto non valido"},
+      {"laboratory card, type 6", &docmca2b, "docmca2b", "6", "M", false, "Tipo certificato errato"},
+  };
+  int nume = 180;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    modals_.reset();
+    modals_ = std::make_unique<ui::ScriptedModals>();
+    msg_texts_.clear();
+    record_messages();
+    add_document(nume++, {{"MS", {"BU00001", 200, 0, ""}}}, QString::fromLatin1(c.tipo));
+    ASSERT_TRUE(animal_->replace("sog_sess", std::string(c.sex)).ok());
+    e_.anima_dati = c.no_animal ? nullptr : &*animal_;
+    QFile::remove(tmp_.filePath("writchip-card.dat"));
+    if (c.dialog) answer_card(c.dialog, "C1");
+    EXPECT_EQ(c.program(e_, "MS"), 0);
+    EXPECT_EQ(modals_->pending(), 0);
+    QStringList want;
+    if (c.dialog) want << QStringLiteral("Inserire chip card N. C1");
+    EXPECT_EQ(prompts_->texts(), want);
+    prompts_->clear();
+    EXPECT_EQ(messages(), QStringList({QString::fromUtf8(c.message)}));
+    EXPECT_TRUE(printer_->printed().empty());
+    EXPECT_FALSE(QFile::exists(tmp_.filePath("writchip-card.dat")));
+    EXPECT_EQ(title("MS"), "");
+    EXPECT_TRUE(registra_calls().isEmpty());
+  }
+  e_.anima_dati = &*animal_;
+}
+
+// Types "3" and "4" print the first header line by the recipient's exclusive flag; the other
+// types never do.
+TEST_F(OutputsTest, CuttingDocumentHeaderFollowsTheRecipientsExclusiveFlag) {
+  add_shop("BU00005", "MACELLERIA ESCLUSIVA", "03", "S");
+  add_shop("BU00006", "MACELLERIA COMUNE", "03", "N");
+  struct Case {
+    const char* tipo;
+    const char* shop;
+    bool pedrun;
+    const char* second_line;
+  } cases[] = {
+      {"3", "BU00005", true, "CONSORZIO DI TUTELA"},
+      {"4", "BU00005", true, "CONSORZIO DI TUTELA"},
+      {"3", "BU00006", false, "CONSORZIO DI TUTELA"},
+      {"4", "BU00006", false, "CONSORZIO DI TUTELA"},
+      {"1", "BU00005", false, "ARMENTI GENUINI"},
+  };
+  int nume = 190;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << c.tipo << " shop " << c.shop);
+    add_document(nume++, {{"MS", {QString::fromLatin1(c.shop), 200, 0, ""}}}, QString::fromLatin1(c.tipo));
+    const size_t before = printer_->printed().size();
+    ASSERT_EQ(documento_di_sezionamento(e_, "MS"), 1);
+    ASSERT_EQ(printer_->printed().size(), before + 1);
+    // Words as a reader sees them, runs of blanks as one.
+    const QString text = testsupport::pdf_text(printer_->printed().back().path).simplified();
+    EXPECT_EQ(text.contains("PEDRUN"), c.pedrun) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLatin1(c.second_line))) << text.toStdString();
+    if (c.pedrun) {
+      EXPECT_LT(text.indexOf("PEDRUN"), text.indexOf(QString::fromLatin1(c.second_line)));
+    }
+  }
+}
+
+// The back-office file for a shop the register does not hold is refused before the lot
+// counter moves; Yes to the question about an existing file empties it first.
+TEST_F(OutputsTest, BackOfficeFileRefusesAnUnknownShopAndYesEmptiesTheFile) {
+  record_messages();
+  add_document(159, {{"MS", {"BU09999", 123, 0, ""}}});
+  EXPECT_EQ(docmberkel_bo(e_, "MS"), 0);
+  EXPECT_EQ(messages(), QStringList({"Punto vendita non trovato"}));
+  EXPECT_FALSE(QFile::exists(tmp_.filePath("tmpdir/BERKEL_BU09999.txt")));
+  EXPECT_FALSE(xbase::Table::exists(dir_, "AVERY_BERKEL"));
+  EXPECT_EQ(title("MS"), "");
+  EXPECT_TRUE(registra_calls().isEmpty());
+  EXPECT_TRUE(prompts_->prompts().empty());
+
+  add_shop("BU00002", "MACELLERIA DUE", "10");
+  add_document(160, {{"MS", {"BU00002", 123, 0, ""}}});
+  ASSERT_EQ(docmberkel_bo(e_, "MS"), 1);
+  ASSERT_TRUE(ctx_.tables.docma->replace("ms_chip", std::string()).ok());
+  msg_texts_.clear();
+  sim_->clear_calls();
+  prompts_->queue(ui::Answer::Yes);
+  ASSERT_EQ(docmberkel_bo(e_, "MS"), 1);
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_EQ(prompts_->prompts()[0].text, "Il file per il punto vendita esiste già.\nCancella il file ?");
+  QFile f(tmp_.filePath("tmpdir/BERKEL_BU00002.txt"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_EQ(bytes.count('\n'), 1) << bytes.toStdString();  // only the new record
+  EXPECT_TRUE(bytes.startsWith("|02|,")) << bytes.toStdString();
+  EXPECT_EQ(title("MS"), "BERKEL");
+  EXPECT_EQ(registra_calls(), QStringList({"MS=BERKEL"}));
+  EXPECT_EQ(messages(), QStringList({"Scrittura file Completata sul file: tmpdir/BERKEL_BU00002.txt"}));
 }
 
 }  // namespace
