@@ -84,7 +84,8 @@ class DocumentLogic {
   void code_check(int part);        // leaving a code box
   void after_part_pick(int part);   // after "CERCA"
   static bool yield_ok(int resa) { return resa >= 0 && resa <= 100; }
-  // The first part whose yield is out of range (-1: none).
+  // The first part whose yield is out of range among the parts the save (modes 1, 2) or
+  // the reprint (mode 3) turns into rows and whose boxes are open (-1: none).
   int bad_yield() const;
 
   // ---- buttons
@@ -150,7 +151,8 @@ class DocumentLogic {
   bool refuse_animal();
   bool check_classification();
   bool check_half_carcass();
-  // Every part's yield within 0..100, as leaving its box requires; false after a message.
+  // Each yield bad_yield() looks at within 0..100, as leaving its box requires; false
+  // after a message.
   bool check_yields();
   platform::Status certifica(const QString& new_tipo, const QString& new_nume);
   platform::Status aggiorna_documento(const QString& new_nume);

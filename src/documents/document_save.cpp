@@ -85,8 +85,15 @@ bool DocumentLogic::check_half_carcass() {
 }
 
 int DocumentLogic::bad_yield() const {
-  for (size_t i = 0; i < s_.parts.size(); ++i)
-    if (!yield_ok(s_.parts[i].resa)) return int(i);
+  // Only a yield typed for a part that this action turns into a row is checked. A locked
+  // part is one the service holds: the save sends it no more, and the reprint prints its
+  // yield as the service holds it, which no box of this form can mend.
+  const bool reprint = s_.operazione == 3;
+  for (size_t i = 0; i < s_.parts.size(); ++i) {
+    const PartBox& p = s_.parts[i];
+    const bool gets_row = !p.ragi.trimmed().isEmpty() && (reprint || p.destined());
+    if (gets_row && !p.locked && !yield_ok(p.resa)) return int(i);
+  }
   return -1;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/modal.h"
 #include "fixture.h"
 #include "service/operations.h"
+#include "../support/typing.h"
 
 namespace documents::testing {
 namespace {
@@ -452,6 +453,66 @@ TEST_F(Form, YieldAbove100IsRefusedBySalvaWithoutLeavingTheBox) {
   EXPECT_EQ(calls("Memorizza_b"), 0);
   EXPECT_EQ(QApplication::focusWidget(), resa);
   EXPECT_TRUE(form.isVisible());
+}
+
+// A yield over 100 the service holds for a locked part is the service's: "Stampa" prints it
+// as held and a completion sends the new part only, checking only the yield typed for it.
+TEST_F(Form, StoredYieldOver100LeavesTheReprintAndTheCompletionOpen) {
+  stored(120, false);
+  sim().documents.back().parts[0].resa = 120;  // MS, locked on the form
+  auto listed = documents_numbered("120");
+  ASSERT_TRUE(listed.ok());
+  documenti_.emplace(std::move(listed.value()));
+  {
+    DocumentiDiMacellazione form(ctx_, 3, &*documenti_, nullptr, QStringLiteral("         1"));
+    ASSERT_TRUE(form.opened());
+    testsupport::activate(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_FALSE(named_child<QLineEdit>(form, "cms_resa")->isEnabled());
+    prompts_->clear();
+    QTest::mouseClick(named_child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(prompts_->texts(), QStringList({"Parti da stampare: MS, "}));
+    ASSERT_EQ(printed().size(), 1u);
+    EXPECT_TRUE(printed()[0].text.contains("120")) << printed()[0].text.toStdString();
+    EXPECT_FALSE(form.isVisible());
+  }
+
+  listed = documents_numbered("120");
+  ASSERT_TRUE(listed.ok());
+  documenti_.emplace(std::move(listed.value()));
+  DocumentiDiMacellazione form(ctx_, 2, &*documenti_, nullptr, QStringLiteral("         1"));
+  ASSERT_TRUE(form.opened());
+  testsupport::activate(form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  named_child<QTabWidget>(form, "frame")->setCurrentIndex(1);
+  named_child<QLineEdit>(form, "cmd_prov")->setFocus(Qt::MouseFocusReason);
+  testsupport::type_keys(form, "bu00002");  // province and code move on by themselves
+  ASSERT_EQ(testsupport::focus_name(form), "cmd_peso");
+  testsupport::type_keys(form, "100");
+  testsupport::press(form, Qt::Key_Tab);
+  ASSERT_EQ(testsupport::focus_name(form), "cmd_resa");
+  testsupport::type_keys(form, "150");  // typed, never left
+  auto* salva = named_child<QPushButton>(form, "Command4");
+  prompts_->clear();
+  QTest::mouseClick(salva, Qt::LeftButton);
+  EXPECT_EQ(prompts_->texts(),
+            QStringList({"Resa non valida (Mezzena Destra): inserire un valore da 0 a 100."}));
+  EXPECT_EQ(testsupport::focus_name(form), "cmd_resa");
+  EXPECT_EQ(calls("Memorizza_b"), 0);
+  // Mended where the focus went back to.
+  QTest::keyClick(testsupport::focused(form), Qt::Key_A, Qt::ControlModifier);
+  testsupport::type_keys(form, "90");
+  prompts_->clear();
+  prompts_->queue(ui::Answer::No);  // "STAMPARE ORA IL CERTIFICATO?"
+  QTest::mouseClick(salva, Qt::LeftButton);
+  ASSERT_FALSE(prompts_->texts().isEmpty());
+  EXPECT_TRUE(prompts_->texts()[0].startsWith("Salvataggio riuscito")) << prompts_->texts().join('|').toStdString();
+  ASSERT_EQ(calls("Memorizza_b"), 1);
+  const docvarn::Document* d = sim().find_document("1", 120);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->part("MD")->prov + d->part("MD")->codi, "BU00002");
+  EXPECT_EQ(d->part("MD")->resa, 90);
+  EXPECT_EQ(d->part("MS")->resa, 120);
 }
 
 // Leaving the ear-tag box asks the service each time, changed or not, and warns each time

@@ -88,8 +88,11 @@ TEST_F(Save, ChecksRefuseWithTheirMessageAndSendNothing) {
          t.give(l, "ls", "BU00002", 20);
        },
        {"Classificazione non valida!"}},
-      {"yield above 100",
-       [](Save&, DocumentLogic& l) { l.state().parts[size_t(part("md"))].resa = 101; },
+      {"yield above 100 of a part that gets a row",
+       [](Save& t, DocumentLogic& l) {
+         t.give(l, "md", "BU00002", 20);
+         l.state().parts[size_t(part("md"))].resa = 101;
+       },
        {"Resa non valida (Mezzena Destra): inserire un valore da 0 a 100."}},
       {"half carcass and left quarter",
        [](Save& t, DocumentLogic& l) { t.give(l, "ls", "BU00002", 20); },
