@@ -18,6 +18,7 @@
 #include "documents/context.h"
 #include "documents/form_state.h"
 #include "documents/recorded_print.h"
+#include "platform/ui/prompt.h"
 
 class QWidget;
 
@@ -169,7 +170,16 @@ class DocumentLogic {
   // order, or in record order.
   CertificatePrint print_certificates(const QString& tipo, const QString& nume,
                                       bool announce_in_dest_order);
+  // "Effettuare la certificazione ora?" and, on yes, the certification of the docma row
+  // `key`; nothing without a certification.
+  void offer_certification(const QString& key);
   End ask_certify(const QString& key);
+  // The reprint of the certificates of the parts page 2 names (layout A rows, the parts
+  // the service still prints); nullopt when a check refused, after its message.
+  std::optional<RecordedPrint> reprint_parts();
+  // "Stampa" of a lot document with parts: Yes the parts' certificates, No the lot's
+  // documents, Cancel nothing.
+  ui::Answer ask_lot_print_choice() const;
   // Certification of the docma row `key` (after its question was answered yes).
   void certify(const QString& key);
   bool service_failed(const platform::Error& e);
