@@ -60,6 +60,29 @@ class CertificationRoad : public ::testing::Test {
   }
   void TearDown() override { testsupport::end_simulated_run(*sim_); }
   docvarn::State& sim() { return sim_->state(); }
+  // A butcher of the demo register enrolled in the circuit and still in it (not the
+  // retailer platform); null when there is none.
+  const docvarn::Butcher* enrolled_butcher() {
+    for (const docvarn::Butcher& b : sim().butchers)
+      if (b.isc_d820.isValid() && !b.dim_d820.isValid() && !b.dim_data.isValid() &&
+          b.prov + b.codi != QLatin1String("8956786"))
+        return &b;
+    return nullptr;
+  }
+  // The program started on the data folder into `z8`, the demo controller logged in key by
+  // key.
+  void start_logged_in(ui::ScriptedModals& modals, std::unique_ptr<app::Z8>& z8) {
+    app::Environment env;
+    env.workdir = tmp_.path();
+    env.scelta = "0";
+    z8 = std::make_unique<app::Z8>(env);
+    ASSERT_TRUE(z8->extensions().certifier);  // the emission subsystem registered itself
+    modals.expect("utenti", [&](QDialog& login) {
+      fill_and_continue(login, {1, kSlaughterhouse, kController, kControllerPassword}, Entry::Keys);
+    });
+    ASSERT_EQ(z8->start(), app::StartResult::EventWait);
+    ASSERT_NE(z8->main_window(), nullptr);
+  }
 
   QTemporaryDir tmp_;
   std::unique_ptr<docvarn::Simulator> sim_;
@@ -69,28 +92,14 @@ TEST_F(CertificationRoad, BothHalvesToOneButcherAsAPdf417Label) {
   ui::ScriptedPrompter prompts;
   ui::ScriptedModals modals;
   const QString data = tmp_.path();
-  const docvarn::Butcher* butcher = nullptr;
-  for (const docvarn::Butcher& b : sim().butchers)
-    if (b.isc_d820.isValid() && !b.dim_d820.isValid() && !b.dim_data.isValid() &&
-        b.prov + b.codi != QLatin1String("8956786")) {
-      butcher = &b;
-      break;
-    }
+  const docvarn::Butcher* butcher = enrolled_butcher();
   ASSERT_NE(butcher, nullptr);
   const QString code = butcher->prov + butcher->codi;
   const int number = sim().find_slaughterhouse(kSlaughterhouse)->last_doc_number + 1;
 
-  app::Environment env;
-  env.workdir = data;
-  env.scelta = "0";
-  auto z8 = std::make_unique<app::Z8>(env);
-  ASSERT_TRUE(z8->extensions().certifier);  // the emission subsystem registered itself
-  modals.expect("utenti", [&](QDialog& login) {
-    fill_and_continue(login, {1, kSlaughterhouse, kController, kControllerPassword}, Entry::Keys);
-  });
-  ASSERT_EQ(z8->start(), app::StartResult::EventWait);
+  std::unique_ptr<app::Z8> z8;
+  ASSERT_NO_FATAL_FAILURE(start_logged_in(modals, z8));
   app::MainWindow* w = z8->main_window();
-  ASSERT_NE(w, nullptr);
   prompts.clear();
 
   modals.expect("documenti_di_macellazione_ricerca", [&](QDialog& search) {
@@ -189,13 +198,7 @@ TEST_F(CertificationRoad, APartOfALotDocumentGetsItsCertificateAndItsLoadTitle) 
   ui::ScriptedPrompter prompts;
   ui::ScriptedModals modals;
   const QString data = tmp_.path();
-  const docvarn::Butcher* butcher = nullptr;
-  for (const docvarn::Butcher& b : sim().butchers)
-    if (b.isc_d820.isValid() && !b.dim_d820.isValid() && !b.dim_data.isValid() &&
-        b.prov + b.codi != QLatin1String("8956786")) {
-      butcher = &b;
-      break;
-    }
+  const docvarn::Butcher* butcher = enrolled_butcher();
   ASSERT_NE(butcher, nullptr);
   const QString code = butcher->prov + butcher->codi;
   const docvarn::Laboratory* lab = nullptr;
@@ -205,16 +208,9 @@ TEST_F(CertificationRoad, APartOfALotDocumentGetsItsCertificateAndItsLoadTitle) 
   const int number = sim().find_slaughterhouse(kSlaughterhouse)->last_doc_number + 1;
   const QString n = QString::number(number);
 
-  app::Environment env;
-  env.workdir = data;
-  env.scelta = "0";
-  auto z8 = std::make_unique<app::Z8>(env);
-  modals.expect("utenti", [&](QDialog& login) {
-    fill_and_continue(login, {1, kSlaughterhouse, kController, kControllerPassword}, Entry::Keys);
-  });
-  ASSERT_EQ(z8->start(), app::StartResult::EventWait);
+  std::unique_ptr<app::Z8> z8;
+  ASSERT_NO_FATAL_FAILURE(start_logged_in(modals, z8));
   app::MainWindow* w = z8->main_window();
-  ASSERT_NE(w, nullptr);
   prompts.clear();
   sim_->clear_calls();
 
