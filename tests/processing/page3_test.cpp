@@ -26,6 +26,7 @@ class Host : public documents::Page3Host {
   const documents::FormState& state() const override { return form; }
   documents::FormState& state() override { return form; }
   xbase::Table* docma_web() override { return nullptr; }
+  void drop_docma_web() override {}
   const xbase::Table* anima_dati() const override { return nullptr; }
   xbase::Table* lotti_r() override { return lotti_r_table ? &*lotti_r_table : nullptr; }
   void lock_holder(bool l) override { holder_locked = l; }
