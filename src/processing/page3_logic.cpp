@@ -309,7 +309,7 @@ bool Page3Logic::emissione(EmissionButton b, std::optional<int> index) {
   // The output's own checks come before the service is told: a label that cannot be made
   // is never recorded as emitted.
   if (auto st = outputs_->check(call); !st) {
-    ui::message(q(st.message()), ui::Icon::Stop, kTitleCertificazione);
+    show_refusal(call.kind, q(st.message()));
     return false;
   }
   const int cod_uten = static_cast<int>(web->number("cod_uten"));
