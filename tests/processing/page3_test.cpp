@@ -153,6 +153,46 @@ TEST_F(Page3, AggLavorazioneKeepsTheStoredLinesApart) {
   EXPECT_EQ(residual("53VARN"), 30);
 }
 
+// After "AGG. LAVORAZIONE" lavor holds only the processings added now, while the list keeps
+// the stored ones: an emission on a stored line takes that processing, as the service
+// holds it, and marks it there, not the row of lavor with the same number.
+TEST_F(Page3, AnEmissionAfterAggLavorazioneActsOnTheStoredProcessing) {
+  ASSERT_NO_FATAL_FAILURE(stored_53(2));
+  Page3Logic p(host_, printer_.get(), &outputs_);
+  p.form_changed();
+  p.agg_lavorazione();
+  p.boxes.cp_peso = "15";
+  p.boxes.cp_parte = "TAGLI MISTI";
+  p.choose_option(3);
+  p.boxes.cp_prov = "AR";
+  p.boxes.cp_codi = "10003";
+  p.destination_code_left();
+  ASSERT_TRUE(p.aggiungi()) << prompt_texts().join("|").toStdString();
+  ASSERT_EQ(work_.tables.lavor->record_count(), 1u);
+
+  prompts_->clear();
+  EXPECT_FALSE(p.emissione(EmissionButton::Pdf417, 0));
+  EXPECT_TRUE(prompt_texts().isEmpty()) << prompt_texts().join("|").toStdString();
+  ASSERT_EQ(outputs_.produced.size(), 1u);
+  EXPECT_EQ(outputs_.produced[0].code, "VR10001") << "the stored processing's shop";
+  EXPECT_EQ(outputs_.produced[0].parte.trimmed(), "MEZZENA");
+  EXPECT_EQ(outputs_.produced[0].peso, 80);
+  const auto held = stored("53VARN");
+  ASSERT_EQ(held.size(), 3u) << "nothing added by the mark";
+  EXPECT_EQ(held[0].chip, "PDF");
+  ASSERT_TRUE(work_.tables.lavor->go_to(1).ok());
+  EXPECT_EQ(q(work_.tables.lavor->text("chip")).trimmed(), "") << "the processing added now";
+  EXPECT_EQ(q(work_.tables.lavor->text("taglio")).trimmed(), "TAGLI MISTI");
+
+  // Sent afterwards, the new processing joins the three with their marks unchanged.
+  EXPECT_TRUE(p.conferma());
+  const auto after = stored("53VARN");
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0].chip, "PDF");
+  EXPECT_EQ(after[3].chip, "");
+  EXPECT_EQ(after[3].mac_prov + after[3].mac_codi, "AR10003");
+}
+
 TEST_F(Page3, EmissionsOnStoredProcessings) {
   ASSERT_NO_FATAL_FAILURE(stored_53(2));
   Page3Logic p(host_, printer_.get(), &outputs_);
