@@ -22,12 +22,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-#include <map>
 
+#include "../support/answers.h"
 #include "../support/login_form.h"
 #include "../support/simulated_run.h"
 #include "../support/typing.h"
 #include "../support/widgets.h"
+#include "road_fixture.h"
 #include "app/main_window.h"
 #include "app/z8.h"
 #include "docvarn-sim/state.h"
@@ -39,32 +40,6 @@
 namespace {
 
 using namespace testsupport;
-
-// Answers the questions by their text (Yes unless told otherwise) and keeps every box.
-class Answers : public ui::Prompter {
- public:
-  Answers() : previous_(ui::install_prompter(this)) {}
-  ~Answers() override { ui::install_prompter(previous_); }
-  ui::Answer ask(const ui::Prompt& p) override {
-    prompts.push_back(p);
-    if (on_ask) on_ask(p);
-    if (p.buttons != ui::Buttons::YesNo) return ui::Answer::Ok;
-    for (const auto& [start, answer] : answers)
-      if (p.text.contains(start)) return answer;
-    return ui::Answer::Yes;
-  }
-  QStringList texts() const {
-    QStringList t;
-    for (const ui::Prompt& p : prompts) t << p.text;
-    return t;
-  }
-  std::vector<ui::Prompt> prompts;
-  std::map<QString, ui::Answer> answers;
-  std::function<void(const ui::Prompt&)> on_ask;
-
- private:
-  ui::Prompter* previous_;
-};
 
 // A click on a control, where a person clicks it.
 void click(QWidget* w) {
@@ -158,27 +133,10 @@ void type_processing(QWidget& page, const QString& peso, const QString& cut, int
   ASSERT_NO_FATAL_FAILURE(click(child(page, button)));
 }
 
-class TypedRoad : public ::testing::Test {
+class TypedRoad : public processing::testing::TwoFolderRoad {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(start_simulated_run(slaughterhouse_, sim_));
-    ASSERT_TRUE(operator_.isValid());
-    write_ini(slaughterhouse_.path(), sim_->wsdl_url());
-    write_ini(operator_.path(), sim_->wsdl_url());
-  }
-  void TearDown() override { end_simulated_run(*sim_); }
-
-  std::unique_ptr<app::Z8> start(const QString& folder, const Typed& login) {
-    app::Environment env;
-    env.workdir = folder;
-    env.scelta = "0";
-    auto z8 = std::make_unique<app::Z8>(env);
-    modals_.expect("utenti", login_with(login, Entry::Keys));
-    EXPECT_EQ(z8->start(), app::StartResult::EventWait);
-    return z8;
-  }
   std::unique_ptr<app::Z8> controller() {
-    return start(slaughterhouse_.path(), {1, kSlaughterhouse, kController, kControllerPassword});
+    return start(slaughterhouse_.path(), {1, kSlaughterhouse, kController, kControllerPassword}, modals_);
   }
   // A new document through "Certificazione" and "Nuovo", numbered `number` by the service,
   // its page 1 typed for the next demo animal, then `page3` on the form the save left open.
@@ -215,9 +173,8 @@ class TypedRoad : public ::testing::Test {
     return k;
   }
 
-  QTemporaryDir slaughterhouse_, operator_;
-  std::unique_ptr<docvarn::Simulator> sim_;
-  Answers answers_;
+  QTemporaryDir& operator_ = holder_;
+  TextAnswers answers_;
   ui::ScriptedModals modals_;
   size_t animal_ = 0;
 };
@@ -250,9 +207,9 @@ TEST_F(TypedRoad, PageThreeRefusesAProposalThatDoesNotFitInsteadOfCuttingIt) {
       }
       const QString proposal = doc + ".1." + QString::number(c.accepted + 1);
       EXPECT_EQ(lot->text(), proposal) << "shown whole";
-      answers_.prompts.clear();
+      answers_.clear();
       ASSERT_NO_FATAL_FAILURE(type_processing(*page, "10", "PERA", 3, "VR10001"));
-      ASSERT_EQ(answers_.prompts.size(), 1u) << answers_.texts().join("|").toStdString();
+      ASSERT_EQ(answers_.prompts.size(), 1u) << answers_.texts.join("|").toStdString();
       EXPECT_EQ(answers_.prompts[0], ui::Prompt("Il lotto in uscita " + proposal + " " + QString::fromUtf8(kTooLong),
                                                 ui::Icon::Stop, "Dettagli Sezionamento"));
       auto* list = child<QTableView>(*page, "list1");
@@ -264,16 +221,16 @@ TEST_F(TypedRoad, PageThreeRefusesAProposalThatDoesNotFitInsteadOfCuttingIt) {
       type_keys(form, "/X");
       own = proposal.left(proposal.size() - 4) + "/X";
       EXPECT_EQ(lot->text(), own);
-      answers_.prompts.clear();
+      answers_.clear();
       ASSERT_NO_FATAL_FAILURE(click(child(*page, "aggiungi")));
-      EXPECT_TRUE(answers_.prompts.empty()) << answers_.texts().join("|").toStdString();
+      EXPECT_TRUE(answers_.prompts.empty()) << answers_.texts.join("|").toStdString();
       ASSERT_EQ(list->model()->rowCount(), c.accepted + 1);
       EXPECT_EQ(column(list, 0).last(), own);
       ASSERT_NO_FATAL_FAILURE(click(child(*page, "conferma")));
     });
     // Every processing reached the service under a name of its own, as typed or proposed.
     const auto stored = held(doc + "VARN");
-    ASSERT_EQ(static_cast<int>(stored.size()), c.accepted + 1) << answers_.texts().join("|").toStdString();
+    ASSERT_EQ(static_cast<int>(stored.size()), c.accepted + 1) << answers_.texts.join("|").toStdString();
     QStringList names;
     for (const auto& p : stored) names << p.lotto_out.trimmed();
     EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << names.join(",").toStdString();
@@ -319,12 +276,12 @@ TEST_F(TypedRoad, PageThreeForALotHeldByAnIntermediary) {
     ASSERT_NO_FATAL_FAILURE(type_processing(*page, "20", "PERA", 3, "AR10003"));
     ASSERT_NO_FATAL_FAILURE(type_processing(*page, "30", "PERA", 3, "VR10001"));
     ASSERT_EQ(column(child<QTableView>(*page, "list1"), 1), (QStringList{"10", "20", "30"}))
-        << answers_.texts().join("|").toStdString();
+        << answers_.texts.join("|").toStdString();
     {
       std::lock_guard lock(sim_->state().mutex);
       sim_->state().refuse_processing_rows = {2};
     }
-    answers_.prompts.clear();
+    answers_.clear();
     answers_.on_ask = [&](const ui::Prompt& p) {
       if (p.text == "STAMPARE ORA I DOCUMENTI?") listed_at_question = column(child<QTableView>(*page, "list1"), 1);
     };
@@ -334,7 +291,7 @@ TEST_F(TypedRoad, PageThreeForALotHeldByAnIntermediary) {
     EXPECT_FALSE(form.isVisible());
     work_table_after = xbase::Table::exists(slaughterhouse_.path().toStdString(), "docma_web");
   });
-  EXPECT_EQ(answers_.texts(), (QStringList{"Si sono verificati problemi con alcune lavorazioni!",
+  EXPECT_EQ(answers_.texts, (QStringList{"Si sono verificati problemi con alcune lavorazioni!",
                                            "STAMPARE ORA I DOCUMENTI?"}));
   EXPECT_EQ(listed_at_question, (QStringList{"10", "30"}));
   EXPECT_FALSE(work_table_after);
@@ -363,10 +320,10 @@ TEST_F(TypedRoad, TheEntryFormOfAnOperator) {
   }
   {
     std::lock_guard lock(sim_->state().mutex);
-    ASSERT_NE(sim_->state().find_lot("1234567VARN"), nullptr) << answers_.texts().join("|").toStdString();
+    ASSERT_NE(sim_->state().find_lot("1234567VARN"), nullptr) << answers_.texts.join("|").toStdString();
   }
-  answers_.prompts.clear();
-  auto z8 = start(operator_.path(), {3, {}, kOperator, kOperatorPassword});
+  answers_.clear();
+  auto z8 = start(operator_.path(), {3, {}, kOperator, kOperatorPassword}, modals_);
   ASSERT_NE(z8->main_window(), nullptr);
   modals_.expect("lavorazioni_ricerca", [&](QDialog& search) {
     activate(search);
@@ -399,9 +356,9 @@ TEST_F(TypedRoad, TheEntryFormOfAnOperator) {
 
     ASSERT_NO_FATAL_FAILURE(click_and_type(form, lab_prov, "PG20001"));
     EXPECT_EQ(focus_name(form), "cp_peso");
-    answers_.prompts.clear();
+    answers_.clear();
     ASSERT_NO_FATAL_FAILURE(type_processing(form, "40", "TAGLI MISTI", 3, "VR10001"));
-    ASSERT_EQ(answers_.prompts.size(), 1u) << answers_.texts().join("|").toStdString();
+    ASSERT_EQ(answers_.prompts.size(), 1u) << answers_.texts.join("|").toStdString();
     EXPECT_EQ(answers_.prompts[0].text, "Il lotto in uscita 1234567.1.1 " + QString::fromUtf8(kTooLong));
     EXPECT_EQ(child<QTableView>(form, "list1")->model()->rowCount(), 0);
     ASSERT_NO_FATAL_FAILURE(click(lot));
@@ -409,9 +366,9 @@ TEST_F(TypedRoad, TheEntryFormOfAnOperator) {
     press(form, Qt::Key_Backspace);
     press(form, Qt::Key_Backspace);
     EXPECT_EQ(lot->text(), "1234567.1");
-    answers_.prompts.clear();
+    answers_.clear();
     ASSERT_NO_FATAL_FAILURE(click(child(form, "aggiungi")));
-    EXPECT_TRUE(answers_.prompts.empty()) << answers_.texts().join("|").toStdString();
+    EXPECT_TRUE(answers_.prompts.empty()) << answers_.texts.join("|").toStdString();
     EXPECT_EQ(column(child<QTableView>(form, "list1"), 0), QStringList{"1234567.1"});
     sim_->clear_calls();
     ASSERT_NO_FATAL_FAILURE(click(child(form, "conferma")));
@@ -419,7 +376,7 @@ TEST_F(TypedRoad, TheEntryFormOfAnOperator) {
   z8->main_window()->action("Certificazione", "Ricerca Certificati")->trigger();
   EXPECT_EQ(modals_.pending(), 0);
   EXPECT_TRUE(modals_.unexpected().isEmpty()) << modals_.unexpected().join(",").toStdString();
-  EXPECT_TRUE(answers_.texts().contains("Lavorazioni registrate con successo!")) << answers_.texts().join("|").toStdString();
+  EXPECT_TRUE(answers_.texts.contains("Lavorazioni registrate con successo!")) << answers_.texts.join("|").toStdString();
   const auto stored = held("1234567VARN");
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].lotto_out.trimmed(), "1234567.1");
