@@ -23,6 +23,7 @@
 #include "documents/context.h"
 #include "documents/form_state.h"
 #include "fixture.h"
+#include "page3_host.h"
 #include "platform/ui/modal.h"
 #include "processing/entry_logic.h"
 #include "processing/lavorazioni_form.h"
@@ -192,38 +193,10 @@ TEST_F(Keyboard, EachChoiceAndEachAggiungiPutTheCursorWhereTypingGoesOn) {
 }
 
 TEST_F(Keyboard, PageThreeOpensTheChosenKindsCode) {
-  // Page 3 over the lot of document 54, as the slaughter form holds it after "Scheda".
-  class Host : public documents::Page3Host {
-   public:
-    documents::Context ctx;
-    documents::FormState form;
-    documents::Context& context() override { return ctx; }
-    const documents::FormState& state() const override { return form; }
-    documents::FormState& state() override { return form; }
-    xbase::Table* docma_web() override { return nullptr; }
-    const xbase::Table* anima_dati() const override { return nullptr; }
-    xbase::Table* lotti_r() override { return nullptr; }
-    void lock_holder(bool) override {}
-    void lock_slaughter_date(bool) override {}
-    void lock_lot_name(bool) override {}
-    void refresh() override {}
-  } host;
-  work_.tipo_utente = 1;
-  host.ctx.dir = dir_;
-  host.ctx.tables = work_.tables;
-  host.ctx.service = work_.service;
-  host.ctx.login = {"VR", "01001", "ROSSI MARIO", "VR", "00123", "MACELLO VALLE DEL PRETO S.R.L.",
-                    "IT 0471 M", "S", "MAC.VALLE PRETO", "Via dei Mulini 12 - Preto"};
-  host.form.operazione = 1;
-  host.form.doc_nume = "815";
-  host.form.holder = documents::HolderKind::Laboratorio;
-  host.form.int_prov = "PG";
-  host.form.int_codi = "20001";
-  ASSERT_TRUE(work_.tables.lotti
-                  ->append({{"int_prov", std::string("PG")}, {"int_codi", std::string("20001")},
-                            {"lotto_n", std::string("815VARN")}, {"doc_nume", std::string("       815")},
-                            {"doc_tipo", std::string("1")}, {"res_peso", 120.0}})
-                  .ok());
+  // Page 3 of a new document whose lot of 120 kg for PG20001 was just made.
+  Page3TestHost host;
+  host.wire(*this);
+  ASSERT_NO_FATAL_FAILURE(host.lot_just_made(*this, 120));
   auto page = make_page3(host, printer_.get(), nullptr);
   QDialog window;
   auto* layout = new QVBoxLayout(&window);
