@@ -196,7 +196,9 @@ TEST_F(PasswordChangeTest, LotLoadingRolesChangeTheirOwnPasswordAtTheKeyboard) {
     EXPECT_EQ(prompts_.prompts(), (std::vector<ui::Prompt>{{"Cambio password avvenuto!", ui::Icon::Information,
                                                             "Informazione", ui::Buttons::Ok}}));
     EXPECT_EQ(password_of(c.code, c.account), "nuova01");
-    EXPECT_EQ(sim_->calls().back().arguments, (QStringList{c.code, c.old_pw, "nuova01", QString::number(c.role)}));
+    const auto calls = sim_->calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().arguments, (QStringList{c.code, c.old_pw, "nuova01", QString::number(c.role)}));
   }
   bool closed = false;
   modals_->expect("gest_utenti", [&](QDialog& d) {
