@@ -46,10 +46,11 @@ inline void tab_leaves_list(QAbstractItemView* view) { view->setTabKeyNavigation
 inline void set_rows(QTableView* view, QAbstractItemModel* model) {
   view->setModel(model);
   QItemSelectionModel* selection = view->selectionModel();
-  QObject::connect(selection, &QItemSelectionModel::currentRowChanged, view, [selection](const QModelIndex& current) {
-    if (current.isValid() && !selection->isRowSelected(current.row(), current.parent()))
-      selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  });
+  QObject::connect(selection, &QItemSelectionModel::currentRowChanged, view,
+                   [selection](const QModelIndex& current) {
+                     if (current.isValid() && !selection->isRowSelected(current.row(), current.parent()))
+                       selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                   });
 }
 
 // A list of whole rows, one selectable at a time, not editable.
@@ -82,11 +83,14 @@ inline void fit_columns(QTableView* view) {
     const int column = std::max(view->columnWidth(c), caption + 16);
     view->setColumnWidth(c, column);
     // A last column that takes the room left counts with what it needs, not what it took.
+    const auto* as_view = static_cast<const QAbstractItemView*>(view);
     width += c == count - 1 && header->stretchLastSection()
-                 ? std::max(header->sectionSizeHint(c), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c))
+                 ? std::max(header->sectionSizeHint(c), as_view->sizeHintForColumn(c))
                  : column;
   }
-  if (const QScreen* screen = view->screen()) width = std::min(width, screen->availableGeometry().width() - 80);
+  // Where the screen has room: a wider list scrolls, its window still on the screen.
+  if (const QScreen* screen = view->screen())
+    width = std::min(width, screen->availableGeometry().width() - 80);
   view->setMinimumWidth(width);
 }
 

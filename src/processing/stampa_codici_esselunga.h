@@ -7,6 +7,9 @@
 //   "Bencarni"   "000" "43" and the number after n in 7 digits, as EAN-13 (check digit
 //                added by the barcode component)
 //
+// Under each symbol stands what a scanner reads from it: a Bencarni code's 13 digits, check
+// digit included.
+//
 // A run is refused, with a message and nothing printed, when no code kind is chosen, a
 // number is negative, a Bencarni number would need more than 7 digits (n + 1 above
 // 9,999,999, so at most 9,999,998), or the range holds more than kMaxCodes codes: one
