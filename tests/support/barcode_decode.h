@@ -3,12 +3,17 @@
 // pdftoppm. A test target that includes this links ZXing::ZXing and defines ZX_USE_UTF8.
 
 #include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QRect>
 #include <QSize>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <ZXing/ReadBarcode.h>
 
@@ -20,6 +25,7 @@ struct Decoded {
   std::string text;    // UTF-8 text as zxing reads it
   std::string symbology_id;  // "]L2", "]C0", "]C1", "]E0"
   std::string format;
+  QRect where;  // pixels of the image it was read from (decode_all)
 };
 
 inline Decoded decode(const QImage& image, ZXing::BarcodeFormat format) {
@@ -57,8 +63,80 @@ inline QImage rasterise_pdf(const QString& pdf, int dpi = 600, int page = 1, QSi
   args << pdf << base;
   QProcess p;
   p.start(QStringLiteral("pdftoppm"), args);
-  if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
-  return QImage(base + QStringLiteral(".png"));
+  if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+  // A whole A4 page at 600 dpi is more than QImageReader's default allocation limit.
+  QImageReader reader(base + QStringLiteral(".png"));
+  reader.setAllocationLimit(0);
+  return reader.read();
+}
+
+// Every symbol of `formats` on `image`, each read on its own: a symbol found is painted
+// over in white (with the height of its bars) and the image read again, until nothing
+// more is found. A symbol that does not decode is simply not in the list: callers compare
+// the list with the symbols the page must carry.
+inline std::vector<Decoded> decode_all(const QImage& image, ZXing::BarcodeFormats formats) {
+  std::vector<Decoded> out;
+  QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+  // Whether row `y` carries the same bars as row `ref` between x0 and x1 (a linear
+  // symbol's rows are all alike; the text under it or a frame beside it are not).
+  auto same_bars = [&](int y, int ref, int x0, int x1) {
+    if (y < 0 || y >= gray.height()) return false;
+    const uchar* a = gray.constScanLine(y);
+    const uchar* b = gray.constScanLine(ref);
+    int differ = 0, n = 0;
+    for (int x = std::max(0, x0); x <= std::min(gray.width() - 1, x1); ++x, ++n)
+      differ += (a[x] < 128) != (b[x] < 128);
+    return n > 0 && differ * 10 < n;
+  };
+  // Each pass removes at least one symbol; a page carries far fewer than this.
+  for (int pass = 0; pass < 256; ++pass) {
+    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                          static_cast<int>(gray.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(formats);
+    hints.setTryHarder(true);
+    hints.setTryRotate(false);
+    // One symbol at a time: zxing-cpp 1.4 asserts when it merges several linear symbols
+    // found on the same scan lines.
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    if (!r.isValid()) break;
+    const auto& q = r.position();
+    int x0 = gray.width(), y0 = gray.height(), x1 = -1, y1 = -1;
+    for (const auto& pt : {q.topLeft(), q.topRight(), q.bottomLeft(), q.bottomRight()}) {
+      x0 = std::min(x0, pt.x);
+      y0 = std::min(y0, pt.y);
+      x1 = std::max(x1, pt.x);
+      y1 = std::max(y1, pt.y);
+    }
+    if (x1 < x0 || y1 < y0) break;
+    // A linear symbol is found on a few scan lines: grow to the whole height of its bars.
+    const int ref = (y0 + y1) / 2;
+    while (same_bars(y0 - 1, ref, x0, x1)) --y0;
+    while (same_bars(y1 + 1, ref, x0, x1)) ++y1;
+    Decoded d;
+    d.ok = true;
+    d.bytes.assign(r.bytes().begin(), r.bytes().end());
+    d.text = r.text();
+    d.symbology_id = r.symbologyIdentifier();
+    d.format = ZXing::ToString(r.format());
+    d.where = QRect(QPoint(x0, y0), QPoint(x1, y1));
+    out.push_back(d);
+    QPainter paint(&gray);
+    paint.fillRect(d.where.adjusted(-2, -2, 2, 2), Qt::white);
+  }
+  return out;
+}
+
+// decode_all over every page of the PDF rasterised at `dpi`, a list per page; empty when
+// the PDF cannot be read.
+inline std::vector<std::vector<Decoded>> decode_pdf(const QString& pdf, int dpi, ZXing::BarcodeFormats formats) {
+  std::vector<std::vector<Decoded>> pages;
+  for (int n = 1;; ++n) {
+    const QImage page = rasterise_pdf(pdf, dpi, n);  // null after the last page
+    if (page.isNull()) break;
+    pages.push_back(decode_all(page, formats));
+  }
+  return pages;
 }
 
 }  // namespace testsupport

@@ -17,6 +17,11 @@ QFont Font::to_qfont() const {
   return f;
 }
 
+double smallest_legible(double point_size) {
+  if (point_size <= 6) return point_size;
+  return std::max(6.0, point_size * 0.7);
+}
+
 Band& Band::text(const QRectF& mm, const QString& literal, const Font& font, Qt::Alignment align) {
   items.emplace_back(TextBox{mm, [literal](const DrawContext&) { return literal; }, font, align});
   return *this;
@@ -51,6 +56,11 @@ Band& Band::frame(const QRectF& mm, double width_mm) {
 
 Band& Band::image(const QRectF& mm, ImageFn fn, bool keep_aspect) {
   items.emplace_back(Image{mm, std::move(fn), keep_aspect});
+  return *this;
+}
+
+Band& Band::paint(const QRectF& mm, PaintFn fn) {
+  items.emplace_back(Paint{mm, std::move(fn)});
   return *this;
 }
 

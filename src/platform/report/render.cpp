@@ -8,6 +8,8 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include "platform/ui/modal.h"
 
 namespace report {
@@ -25,6 +27,21 @@ struct Mapper {
   }
 };
 
+// The font a text box draws `text` with in `r` (device units); see TextBox. Sizes are
+// tried from the font's own down in steps of a quarter point.
+QFont fitted_font(QPainter& p, const TextBox& t, const QRectF& r, int flags, const QString& text) {
+  const double size = t.font.point_size;
+  const double smallest = std::min(size, t.min_point_size > 0 ? t.min_point_size : smallest_legible(size));
+  constexpr double kSlack = 0.5;  // device units: a box a hair short is not a cut
+  QFont f = t.font.to_qfont();
+  for (double s = size;; s = std::max(smallest, s - 0.25)) {
+    f.setPointSizeF(s);
+    p.setFont(f);
+    const QRectF need = p.boundingRect(r, flags, text);
+    if ((need.width() <= r.width() + kSlack && need.height() <= r.height() + kSlack) || s <= smallest) return f;
+  }
+}
+
 void draw_band(QPainter& p, const Band& band, const Mapper& m, const DrawContext& ctx) {
   if (band.height_mm <= 0) return;
   for (const Item& item : band.items) {
@@ -36,11 +53,12 @@ void draw_band(QPainter& p, const Band& band, const Mapper& m, const DrawContext
         p.drawRect(r);
       }
       if (text.isEmpty()) continue;
-      p.setFont(t->font.to_qfont());
-      p.setPen(Qt::black);
       int flags = static_cast<int>(t->align);
       if (t->wrap) flags |= Qt::TextWordWrap;
-      p.drawText(r, flags, text);
+      p.setFont(fitted_font(p, *t, r, flags, text));
+      p.setPen(Qt::black);
+      // Never clipped: what does not fit shows past the box instead of being cut.
+      p.drawText(r, flags | Qt::TextDontClip, text);
     } else if (const auto* l = std::get_if<Line>(&item)) {
       p.setPen(QPen(Qt::black, l->width_mm * m.sx));
       p.drawLine(m.point(l->from_mm), m.point(l->to_mm));
@@ -58,6 +76,11 @@ void draw_band(QPainter& p, const Band& band, const Mapper& m, const DrawContext
         target = QRectF(target.center() - QPointF(s.width() / 2, s.height() / 2), s);
       }
       p.drawImage(target, image);
+    } else if (const auto* pt = std::get_if<Paint>(&item)) {
+      if (!pt->paint) continue;
+      p.save();
+      pt->paint(p, m.rect(pt->mm), ctx);
+      p.restore();
     }
   }
 }
