@@ -1,21 +1,20 @@
 #pragma once
-// Reading barcodes back in tests: zxing-cpp over a QImage, and a PDF page rasterised with
-// pdftoppm. A test target that includes this links ZXing::ZXing and defines ZX_USE_UTF8.
+// Reading barcodes back in tests: zxing-cpp over a QImage, and every symbol of a PDF's
+// pages rasterised with pdftoppm (rasterise_pdf, page_check.h). A test target that
+// includes this links ZXing::ZXing and defines ZX_USE_UTF8.
 
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QRect>
 #include <QSize>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include <ZXing/ReadBarcode.h>
+
+#include "page_check.h"
 
 namespace testsupport {
 
@@ -45,29 +44,6 @@ inline Decoded decode(const QImage& image, ZXing::BarcodeFormat format) {
   d.symbology_id = r.symbologyIdentifier();
   d.format = ZXing::ToString(r.format());
   return d;
-}
-
-// Page `page` (from 1) of the PDF at `pdf`, rasterised in grey at `dpi`; null on failure.
-// A non-empty `crop_px` keeps only that many pixels from the page's top-left corner (a
-// whole A4 page at 600 dpi is larger than QImage reads by default).
-inline QImage rasterise_pdf(const QString& pdf, int dpi = 600, int page = 1, QSize crop_px = {}) {
-  QTemporaryDir dir;
-  const QString base = dir.path() + QStringLiteral("/page");
-  QStringList args{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                   QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                   QStringLiteral("-singlefile"), QStringLiteral("-png")};
-  if (!crop_px.isEmpty())
-    args << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y") << QStringLiteral("0")
-         << QStringLiteral("-W") << QString::number(crop_px.width()) << QStringLiteral("-H")
-         << QString::number(crop_px.height());
-  args << pdf << base;
-  QProcess p;
-  p.start(QStringLiteral("pdftoppm"), args);
-  if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
-  // A whole A4 page at 600 dpi is more than QImageReader's default allocation limit.
-  QImageReader reader(base + QStringLiteral(".png"));
-  reader.setAllocationLimit(0);
-  return reader.read();
 }
 
 // Every symbol of `formats` on `image`, each read on its own: a symbol found is painted

@@ -1,12 +1,16 @@
 #pragma once
 // Printed pages read back as a reader sees them: the words of a PDF with their boxes
 // (pdftotext -bbox) and the faults a reader would meet on the paper: two words drawn one
-// over the other, a word outside the margins the layout keeps free. Symbols are checked
-// with barcode_decode.h (decode_pdf).
+// over the other, a word outside the margins the layout keeps free; and a page rasterised
+// as a printer would print it (pdftoppm). Symbols are decoded with barcode_decode.h
+// (decode_pdf). pdftotext merges a word drawn twice at the same place into one: a test
+// that must see each of several copies counts their words.
 //
 // Units: points (1/72 inch) from the page's top-left corner, as pdftotext gives them;
 // margins are given in millimetres, as the layouts state theirs.
 
+#include <QImage>
+#include <QImageReader>
 #include <QMarginsF>
 #include <QProcess>
 #include <QRectF>
@@ -14,6 +18,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,29 @@ inline QString unescaped_html(QString s) {
   s.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
   s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
   return s;
+}
+
+// Page `page` (from 1) of the PDF at `pdf`, rasterised in grey at `dpi`; null on failure
+// (and after the last page). A non-empty `crop_px` keeps only that many pixels from the
+// page's top-left corner.
+inline QImage rasterise_pdf(const QString& pdf, int dpi = 600, int page = 1, QSize crop_px = {}) {
+  QTemporaryDir dir;
+  const QString base = dir.path() + QStringLiteral("/page");
+  QStringList args{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                   QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                   QStringLiteral("-singlefile"), QStringLiteral("-png")};
+  if (!crop_px.isEmpty())
+    args << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y") << QStringLiteral("0")
+         << QStringLiteral("-W") << QString::number(crop_px.width()) << QStringLiteral("-H")
+         << QString::number(crop_px.height());
+  args << pdf << base;
+  QProcess p;
+  p.start(QStringLiteral("pdftoppm"), args);
+  if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+  // A whole A4 page at 600 dpi is more than QImageReader's default allocation limit.
+  QImageReader reader(base + QStringLiteral(".png"));
+  reader.setAllocationLimit(0);
+  return reader.read();
 }
 
 // Every page of the PDF with its words; empty when pdftotext cannot read it.

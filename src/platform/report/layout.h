@@ -97,6 +97,11 @@ using Item = std::variant<TextBox, Line, Frame, Image, Paint>;
 class Band {
  public:
   double height_mm = 0;  // 0: the band is absent
+  // A detail band that grows: a row whose wrapped texts (TextBox::wrap) need more lines
+  // than their boxes hold at their font's size is made as much taller as the longest
+  // needs, and its wrapped boxes grow with it (they are best aligned to the top); the
+  // other items keep their places. The row is never made shorter than height_mm.
+  bool grows = false;
   std::vector<Item> items;
 
   // A fixed text.
@@ -142,7 +147,9 @@ struct PageSlice {
   int row_count = 0;
   bool summary = false;
 };
-// Pagination of `row_count` rows; never empty.
+// Pagination of `row_count` rows of the detail band's height; never empty.
 std::vector<PageSlice> paginate(const Layout& layout, int row_count);
+// Pagination of rows of these heights (mm): as many as fit a page, at least one.
+std::vector<PageSlice> paginate(const Layout& layout, const std::vector<double>& row_heights_mm);
 
 }  // namespace report

@@ -42,12 +42,29 @@ QFont fitted_font(QPainter& p, const TextBox& t, const QRectF& r, int flags, con
   }
 }
 
-void draw_band(QPainter& p, const Band& band, const Mapper& m, const DrawContext& ctx) {
+// The height (mm) a growing band needs for the row of `ctx`: see Band::grows.
+double grown_height(QPainter& p, const Band& band, double sx, double sy, const DrawContext& ctx) {
+  double h = band.height_mm;
+  for (const Item& item : band.items) {
+    const auto* t = std::get_if<TextBox>(&item);
+    if (!t || !t->wrap || !t->text) continue;
+    const QString text = t->text(ctx);
+    if (text.isEmpty()) continue;
+    p.setFont(t->font.to_qfont());
+    const QRectF need = p.boundingRect(QRectF(0, 0, t->mm.width() * sx, 1e6), static_cast<int>(t->align) | Qt::TextWordWrap, text);
+    h = std::max(h, t->mm.top() + need.height() / sy + (band.height_mm - t->mm.bottom()));
+  }
+  return h;
+}
+
+// Draws `band` over the row of `ctx`; `grow_mm` is what a growing band was made taller by,
+// which its wrapped text boxes take.
+void draw_band(QPainter& p, const Band& band, const Mapper& m, const DrawContext& ctx, double grow_mm = 0) {
   if (band.height_mm <= 0) return;
   for (const Item& item : band.items) {
     if (const auto* t = std::get_if<TextBox>(&item)) {
       const QString text = t->text ? t->text(ctx) : QString();
-      const QRectF r = m.rect(t->mm);
+      const QRectF r = m.rect(t->wrap ? t->mm.adjusted(0, 0, 0, grow_mm) : t->mm);
       if (t->frame) {
         p.setPen(QPen(Qt::black, 0.2 * m.sx));
         p.drawRect(r);
@@ -89,13 +106,22 @@ void draw_band(QPainter& p, const Band& band, const Mapper& m, const DrawContext
 
 platform::Result<int> render(const Layout& layout, const std::vector<Row>& rows,
                              QPagedPaintDevice& device) {
-  const std::vector<PageSlice> pages = paginate(layout, static_cast<int>(rows.size()));
   QPainter p;
   if (!p.begin(&device))
     return platform::fail("Impossibile avviare la stampa del report " + layout.name.toStdString());
   p.setRenderHint(QPainter::Antialiasing);
   const double sx = device.logicalDpiX() / 25.4;
   const double sy = device.logicalDpiY() / 25.4;
+  // Each row's height; a growing band is measured on this device, whose fonts it prints.
+  std::vector<double> heights(rows.size(), std::max(layout.detail.height_mm, 0.0));
+  if (layout.detail.grows && layout.detail.height_mm > 0)
+    for (size_t r = 0; r < rows.size(); ++r) {
+      DrawContext c;
+      c.row = &rows[r];
+      c.row_index = static_cast<int>(r);
+      heights[r] = grown_height(p, layout.detail, sx, sy, c);
+    }
+  const std::vector<PageSlice> pages = paginate(layout, heights);
   const QSizeF page = layout.page_size_mm();
   const double left = layout.margins_mm.left();
   const double top = layout.margins_mm.top();
@@ -126,8 +152,9 @@ platform::Result<int> render(const Layout& layout, const std::vector<Row>& rows,
     draw_band(p, layout.page_header, {sx, sy, {left, y}}, context(first));
     y += std::max(layout.page_header.height_mm, 0.0);
     for (int r = s.first_row; r < s.first_row + s.row_count; ++r) {
-      draw_band(p, layout.detail, {sx, sy, {left, y}}, context(r));
-      y += std::max(layout.detail.height_mm, 0.0);
+      const double h = heights[size_t(r)];
+      draw_band(p, layout.detail, {sx, sy, {left, y}}, context(r), h - std::max(layout.detail.height_mm, 0.0));
+      y += h;
     }
     if (s.summary) draw_band(p, layout.summary, {sx, sy, {left, y}}, context(last));
     draw_band(p, layout.page_footer, {sx, sy, {left, footer_top}}, context(last));
