@@ -50,9 +50,12 @@ struct Section {
     band.line(QPointF(0, y + 7), QPointF(width, y + 7), 0.2);
     y += 9;
   }
+  // A value too long for its line (a name with its code and address) is broken in two
+  // and set smaller, down to 6.5 pt: two such lines fit the step.
   void line(const QString& label, report::TextFn value, double value_size = 10) {
     band.text(QRectF(2, y, 53, step), label, font(9));
-    band.expr(QRectF(55, y, width - 57, step), std::move(value), font(value_size, true));
+    band.wrapped(QRectF(55, y, width - 57, step), std::move(value), font(value_size, true),
+                 Qt::AlignLeft | Qt::AlignVCenter, 6.5);
     y += step;
   }
   void gap(double mm = 3) { y += mm; }

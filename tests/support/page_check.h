@@ -118,8 +118,10 @@ inline bool shows_whole(const std::vector<PdfPage>& pages, const QString& text) 
 // the margins `margins_mm` (or off the paper). One line per fault, naming page and words;
 // empty when the pages are sound. No page at all is a fault too.
 inline std::vector<std::string> layout_faults(const std::vector<PdfPage>& pages, const QMarginsF& margins_mm) {
-  // pdftotext rounds its boxes; a touch closer than this is not an overlap.
-  constexpr double kSlack = 0.05;
+  // pdftotext's boxes come from the PDF's glyph widths, the layout's from the font's
+  // metrics at the device's resolution: they differ by a hair. Closer than this is no
+  // overlap; a word past the margin by less is inside.
+  constexpr double kSlack = 0.1, kMarginSlack = 0.5;
   std::vector<std::string> faults;
   if (pages.empty()) faults.push_back("no page could be read");
   auto name = [](const PdfWord& w) {
@@ -132,7 +134,7 @@ inline std::vector<std::string> layout_faults(const std::vector<PdfPage>& pages,
     const QRectF inside(margins_mm.left() * kPointsPerMm, margins_mm.top() * kPointsPerMm,
                         page.size.width() - (margins_mm.left() + margins_mm.right()) * kPointsPerMm,
                         page.size.height() - (margins_mm.top() + margins_mm.bottom()) * kPointsPerMm);
-    const QRectF allowed = inside.adjusted(-kSlack, -kSlack, kSlack, kSlack);
+    const QRectF allowed = inside.adjusted(-kMarginSlack, -kMarginSlack, kMarginSlack, kMarginSlack);
     for (size_t i = 0; i < page.words.size(); ++i) {
       const PdfWord& a = page.words[i];
       if (!allowed.contains(a.box)) faults.push_back(where + name(a) + " lies outside the margins");

@@ -43,6 +43,13 @@ Band& Band::expr(const QRectF& mm, TextFn fn, const Font& font, Qt::Alignment al
   return *this;
 }
 
+Band& Band::wrapped(const QRectF& mm, TextFn fn, const Font& font, Qt::Alignment align, double min_point_size) {
+  TextBox t{mm, std::move(fn), font, align, true};
+  t.min_point_size = min_point_size;
+  items.emplace_back(std::move(t));
+  return *this;
+}
+
 Band& Band::line(const QPointF& from_mm, const QPointF& to_mm, double width_mm) {
   items.emplace_back(Line{from_mm, to_mm, width_mm});
   return *this;

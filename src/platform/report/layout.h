@@ -113,11 +113,10 @@ class Band {
   // A computed text.
   Band& expr(const QRectF& mm, TextFn fn, const Font& font = {},
              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool wrap = false);
-  // A computed text broken over lines at word boundaries (see TextBox).
+  // A computed text broken over lines at word boundaries (see TextBox); shrunk down to
+  // `min_point_size` (0: smallest_legible) where its lines do not fit.
   Band& wrapped(const QRectF& mm, TextFn fn, const Font& font = {},
-                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    return expr(mm, std::move(fn), font, align, true);
-  }
+                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, double min_point_size = 0);
   Band& line(const QPointF& from_mm, const QPointF& to_mm, double width_mm = 0.2);
   Band& frame(const QRectF& mm, double width_mm = 0.2);
   Band& image(const QRectF& mm, ImageFn fn, bool keep_aspect = true);
