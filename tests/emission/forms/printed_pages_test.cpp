@@ -190,15 +190,8 @@ TEST_F(PrintedPages, SectioningLabelsDecodeInEveryCopyWithTheLongestStamps) {
       SCOPED_TRACE(dpi);
       const auto found = testsupport::decode_pdf(pdf, dpi, ZXing::BarcodeFormat::Code128);
       ASSERT_EQ(found.size(), 1u);
-      std::map<std::string, int> count;
-      std::string read;
-      for (const auto& d : found[0]) {
-        EXPECT_EQ(d.symbology_id, "]C1");
-        ++count[d.bytes];
-        read += d.bytes + "\n";
-      }
-      for (const std::string& line : lines) EXPECT_EQ(count[line], copies) << line << "\nread:\n" << read;
-      EXPECT_EQ(found[0].size(), size_t(4 * copies));
+      for (const auto& d : found[0]) EXPECT_EQ(d.symbology_id, "]C1");
+      EXPECT_EQ(testsupport::unlike(found[0], lines, copies), "");
     }
   }
 }
