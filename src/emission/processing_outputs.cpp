@@ -232,7 +232,7 @@ QString slaughterhouse_tag(const QString& code) {
 }
 
 // A value placed in the record: no line end, and no ";" that would shift the fields after it.
-QString value(const QString& s) { return clean(s).replace(QLatin1Char(';'), QLatin1Char(',')); }
+QString value(const QString& s) { return one_line(s).replace(QLatin1Char(';'), QLatin1Char(',')); }
 
 }  // namespace
 

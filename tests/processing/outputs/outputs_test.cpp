@@ -294,7 +294,7 @@ TEST_F(ProcessingOutputs, SectioningLabelsOfPageThreeAnsweredBeforeAndPrintedAft
   modals.expect("ean128", [](QDialog& form) { form.findChild<QPushButton*>("esci")->click(); });
   const auto left = outputs->check(call);
   ASSERT_FALSE(left.ok());
-  EXPECT_EQ(left.message(), "Etichette EAN128 non emesse");
+  EXPECT_EQ(left.message(), "") << "a form the user left needs no word, as in the processing search";
   EXPECT_FALSE(outputs->produce(call).ok()) << "nothing answered, nothing to print";
 
   modals.expect("ean128", [](QDialog& form) {
