@@ -148,11 +148,7 @@ report::Layout docm_ean128_layout(int copies, const std::array<PrintedSymbol, 4>
     for (int i = 0; i < 4; ++i) {
       const PrintedSymbol& s = symbols[size_t(i)];
       const double x = on_dots(l.margins_mm.left(), ox + std::max(kEan128SymbolInsetMm, (label_w - s.size_mm.width()) / 2));
-      const QPointF at(x, on_dots(l.margins_mm.top(), y));
-      if (s.module_mm > 0)
-        barcode::paint_in_band(b, at, s.symbol, s.module_mm, s.bar_mm);
-      else
-        b.image(QRectF(at, s.size_mm), image(QStringLiteral("riga%1").arg(i + 1)));
+      barcode::paint_in_band(b, QPointF(x, on_dots(l.margins_mm.top(), y)), s.symbol, s.module_mm, s.bar_mm);
       y += s.size_mm.height();
       b.expr(QRectF(ox + 1, y, label_w - 2, 3.5), f(QStringLiteral("STRINGA_STAMPA_%1").arg(i + 1)),
              font(6, false, true), Qt::AlignHCenter | Qt::AlignVCenter);

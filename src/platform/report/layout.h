@@ -54,7 +54,7 @@ struct Font {
 // A text box never cuts its text. A text that does not fit the box at the font's size
 // (wider than the box on one line or, with `wrap`, taller than the box once broken at
 // word boundaries) is drawn at the largest smaller size at which it fits, down to
-// min_point_size(); one that fits at no size is drawn whole at that size past the box,
+// min_point_size; one that fits at no size is drawn whole at that size past the box,
 // never clipped, where a reader (and a test reading the page) sees it.
 struct TextBox {
   QRectF mm;
