@@ -59,6 +59,15 @@ class CodeSheets : public ::testing::Test {
 
 const ui::Prompt kDone{"Stampa codici completata", ui::Icon::Stop, "Stampa codici Esselunga"};
 
+CodeSheetRequest request(CodeKind kind, qint64 dal, qint64 al, bool etichetta) {
+  CodeSheetRequest r;
+  r.kind = kind;
+  r.dal = dal;
+  r.al = al;
+  r.etichetta = etichetta;
+  return r;
+}
+
 TEST_F(CodeSheets, EsselungaRangeTypedIntoTheFormDecodesBack) {
   report::PdfPrintRunner runner(tmp_.path());
   ui::ScriptedModals modals;
@@ -122,11 +131,7 @@ TEST_F(CodeSheets, DigitsUnderTheBarsAreWhatTheSymbolCarries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     report::PdfPrintRunner runner(tmp_.path());
-    CodeSheetRequest r;
-    r.kind = c.kind;
-    r.dal = c.dal;
-    r.al = c.al;
-    r.etichetta = c.etichetta;
+    const CodeSheetRequest r = request(c.kind, c.dal, c.al, c.etichetta);
     processing::esegui_codici(r, nullptr, print());
     ASSERT_EQ(runner.printed().size(), 1u);
     const QString pdf = runner.printed()[0].path;
@@ -260,11 +265,7 @@ TEST_F(CodeSheets, EverySheetAndLabelIsLegibleAndDecodesAtItsWidest) {
     SCOPED_TRACE(std::string(c.kind == CodeKind::Bencarni ? "Bencarni" : "Esselunga") +
                  (c.etichetta ? " label" : " A4"));
     report::PdfPrintRunner runner(tmp_.path());
-    CodeSheetRequest r;
-    r.kind = c.kind;
-    r.dal = c.dal;
-    r.al = c.al;
-    r.etichetta = c.etichetta;
+    const CodeSheetRequest r = request(c.kind, c.dal, c.al, c.etichetta);
     auto rows = processing::code_sheet_rows(r, header);
     ASSERT_TRUE(rows.ok());
     report::PrintJob job;
