@@ -153,6 +153,10 @@ class Table {
   // Commits an operation begun with begin(), if any.
   Status flush();
   bool is_open() const;
+  // True when the table file's header says the table has a structural index file and
+  // open() found none (deleted, or set aside as damaged): the caller that knows the
+  // table's tags makes them again. False again once tags are made or dropped.
+  bool index_lost() const;
 
   const std::string& name() const;  // lower case
   bool in_memory() const;
@@ -267,9 +271,43 @@ class Table {
 
 namespace testing {
 // Called before every write of the engine to its files (writes, truncations, syncs,
-// renames) with the file's name. A non-zero return is taken as the errno of that write,
-// which then fails; a test can also end the process there. Empty by default.
+// renames, files made or removed) with the file's name. A non-zero return is taken as the
+// errno of that write, which then fails; a test can also end the process there. Empty by
+// default.
 void set_write_hook(std::function<int(const std::string& file)> hook);
+
+// One write of the engine that succeeded, as the observer below sees it.
+struct IoEvent {
+  enum class Kind {
+    Write,       // fd, offset, data
+    Truncate,    // fd, offset = the new size
+    Sync,        // fd: fdatasync done, what the file holds is on the disk
+    Create,      // fd, path: a file made (or opened to be made anew)
+    Rename,      // path -> to
+    Remove,      // path
+    SyncFolder,  // path: the folder's entries are on the disk
+  };
+  Kind kind = Kind::Write;
+  int fd = -1;
+  std::filesystem::path path, to;
+  uint64_t offset = 0;
+  std::string_view data;
+};
+// Called after every write of the engine to its files that succeeded, with what it did:
+// a test records an operation's writes and syncs and rebuilds what a disk could hold after
+// losing power at any of them. Empty by default.
+void set_io_observer(std::function<void(const IoEvent&)> observer);
+
+// Syncs the engine has made so far: `syncs` counts each file or folder synced, `rounds`
+// the waits for them (the syncs of one round overlap, so a round costs about one sync).
+struct SyncCounts {
+  uint64_t syncs = 0, rounds = 0;
+};
+SyncCounts sync_counts();
+
+// Makes the machine's boot number read as `id` (0: the real one again), so that a test
+// can open files as after a restart of the machine.
+void set_boot_id(uint64_t id);
 }  // namespace testing
 
 // Windows-1252 <-> UTF-8 (exposed for the index and for tests).
