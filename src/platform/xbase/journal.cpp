@@ -66,6 +66,16 @@ uint64_t digest(std::string_view s, uint64_t seed = 0x5A4C564A4E4C3031ull) {
 
 size_t padded(size_t n) { return (n + 7) & ~size_t(7); }
 
+// The digest of what a table keeps for its life: header and record lengths, field list.
+uint64_t layout_of_table(int fd) {
+  char head[32];
+  if (io_pread(fd, head, 32, 0) != 32) return 0;
+  const size_t hlen = static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
+  std::string b(hlen > 32 ? hlen : 32, '\0');
+  if (io_pread(fd, b.data(), b.size(), 0) != static_cast<ssize_t>(b.size())) return 0;
+  return digest(std::string_view(b).substr(8, 4)) ^ digest(std::string_view(b).substr(32));
+}
+
 }  // namespace
 
 Journal::Journal(fs::path path) : path_(std::move(path)) {}
@@ -80,7 +90,7 @@ void Journal::start() {
   clear();
   for (Slot& s : files_) s = Slot();
   for (uint64_t& e : ends_) e = kNoEnd;
-  inode_ = 0;
+  layout_ = 0;
   eof_at_ = -1;
 }
 
@@ -91,8 +101,8 @@ void Journal::set_file(JFile f, int fd, const std::string& name, uint64_t end) {
   ends_[static_cast<size_t>(f)] = fd >= 0 ? end : kNoEnd;
 }
 
-void Journal::set_table(uint64_t inode, int64_t eof_at) {
-  inode_ = inode;
+void Journal::set_table(int64_t eof_at) {
+  layout_ = layout_of_table(files_[0].fd);
   eof_at_ = eof_at;
 }
 
@@ -138,7 +148,7 @@ Status Journal::secure() {
   std::string b(size, '\0');
   std::memcpy(b.data(), kMagic, 8);
   put64(b.data() + 8, size);
-  put64(b.data() + 16, inode_);
+  put64(b.data() + 16, layout_);
   for (int i = 0; i < 3; ++i) put64(b.data() + 24 + 8 * i, ends_[i]);
   put64(b.data() + 48, static_cast<uint64_t>(eof_at_));
   put32(b.data() + 56, static_cast<uint32_t>(ranges_.size()));
@@ -255,13 +265,13 @@ Status Journal::recover(const fs::path& journal, int dbf_fd, const std::string& 
   std::vector<Range> ranges;
   uint64_t ends[3] = {kNoEnd, kNoEnd, kNoEnd};
   int64_t eof_at = -1;
-  uint64_t inode = 0;
+  uint64_t layout = 0;
   bool valid = b.size() >= kHead + 8 && std::memcmp(b.data(), kMagic, 8) == 0;
   uint64_t size = valid ? get64(b.data() + 8) : 0;
   valid = valid && size >= kHead + 8 && size <= b.size() && size % 8 == 0 &&
           get64(b.data() + size - 8) == digest(std::string_view(b.data(), size - 8));
   if (valid) {
-    inode = get64(b.data() + 16);
+    layout = get64(b.data() + 16);
     for (int i = 0; i < 3; ++i) ends[i] = get64(b.data() + 24 + 8 * i);
     eof_at = static_cast<int64_t>(get64(b.data() + 48));
     const uint32_t n = get32(b.data() + 56);
@@ -288,8 +298,7 @@ Status Journal::recover(const fs::path& journal, int dbf_fd, const std::string& 
     return {};
   }
 
-  struct stat dst {};
-  if (::fstat(dbf_fd, &dst) != 0 || static_cast<uint64_t>(dst.st_ino) != inode) {
+  if (layout_of_table(dbf_fd) != layout) {
     moved = true;
     (void)io_remove(journal);
     return {};

@@ -46,9 +46,10 @@ class Journal {
   // One of the table's files as the operation finds it: `end` is the size a rollback cuts
   // it back to. A file not given (or fd -1) is not touched.
   void set_file(JFile f, int fd, const std::string& name, uint64_t end);
-  // The .dbf's inode (a journal of another file of that name is not applied to it) and
-  // where its end-of-file mark goes back on a rollback (-1: none).
-  void set_table(uint64_t inode, int64_t eof_at);
+  // Where the .dbf's end-of-file mark goes back on a rollback (-1: none). The journal
+  // also notes the table's layout (header and record lengths, field list), so that it is
+  // never applied to another table of the same name.
+  void set_table(int64_t eof_at);
   // `bytes` overwrite the file at `offset` in apply(); their old bytes are read now.
   platform::Status overwrite(JFile f, uint64_t offset, std::string bytes);
   // A range the caller rewrites itself after apply() (the index stamp, which carries the
@@ -102,7 +103,7 @@ class Journal {
   int fd_ = -1;
   bool made_ = false;  // the journal file was made by this handle and its folder synced
   std::array<Slot, 3> files_;
-  uint64_t inode_ = 0, ends_[3] = {0, 0, 0};
+  uint64_t layout_ = 0, ends_[3] = {0, 0, 0};
   int64_t eof_at_ = -1;
   std::vector<Range> ranges_;
   size_t applied_ = 0;

@@ -334,9 +334,7 @@ class FileStorage final : public Storage {
     const uint64_t dbf_end = std::min<uint64_t>(begin_size_, records_end + 1);
     j.set_file(JFile::Dbf, dbf_.fd, file_, dbf_end);
     j.set_file(JFile::Fpt, fpt_read_only_ ? -1 : fpt_.fd, fpt_file_, begin_fpt_size_);
-    struct stat st {};
-    uint64_t inode = ::fstat(dbf_.fd, &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
-    j.set_table(inode, dbf_end == records_end + 1 ? static_cast<int64_t>(records_end) : -1);
+    j.set_table(dbf_end == records_end + 1 ? static_cast<int64_t>(records_end) : -1);
     if (ahead_ > 0) j.appended(JFile::Dbf);
     // Memo texts go past the end of the .fpt, new records past the counted ones.
     if (memo_dirty_ || !memo_held_.empty()) j.appended(JFile::Fpt);
