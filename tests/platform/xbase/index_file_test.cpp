@@ -263,6 +263,13 @@ TEST(XbaseIndexFile, AnIndexLeftCurrentIsTrustedAndAnyOtherIsRebuilt) {
          b[24] = 2;
          write_bytes(d / "docs.cdx", b);
        }, false},
+      {"left mid-change by a writer killed before the last page of a split", [](const fs::path& d) {
+         // pages that point at a page never written: the file no longer decodes
+         std::string b = read_bytes(d / "docs.cdx");
+         b[24] = 2;
+         b.resize(b.size() - 512);
+         write_bytes(d / "docs.cdx", b);
+       }, true},
       {"rows added by another program", [](const fs::path& d) {
          // another program appends a row and leaves the index as it was
          std::string b = read_bytes(d / "docs.dbf");
