@@ -1,15 +1,17 @@
 // The two homes of a table's rows: its files (.dbf, .fpt, .cdx) or memory.
 //
 // File backend invariants
-// - The .dbf is written with positioned writes only. An append writes the record and the
-//   EOF byte first and the header's record count after, so at every moment the count
-//   covers only complete records; bytes past the counted records are ignored on open.
-// - A memo text is written to fresh blocks at the end of the .fpt (never over a text in
-//   use), the .fpt header's next-free block after it, and the record pointing at it last.
-// - pack() writes the new .dbf beside the old one, locks it, and renames it over the old
-//   one: a crash leaves the old or the new table. The .fpt is left as it is, so every
-//   memo pointer of either table stays valid.
-// - The .dbf carries the lock (flock) for the three files.
+// - The .dbf is written with positioned writes only. An operation's new records and the
+//   EOF byte go past the counted records, and memo texts to fresh blocks at the end of
+//   the .fpt (never over a text in use); both are synced, with the journal, before the
+//   header's record count, the .fpt's next-free block and the changed records overwrite
+//   their old bytes (see journal.h). So the count never covers a record, nor a record a
+//   memo text, that a power cut can take away; bytes past the counted records are
+//   ignored on open.
+// - pack() writes the new .dbf beside the old one, syncs and locks it, renames it over
+//   the old one and syncs the folder: a crash leaves the old or the new table. The .fpt
+//   is left as it is, so every memo pointer of either table stays valid.
+// - The .dbf carries the lock (flock) for the three files and the journal.
 
 #include <fcntl.h>
 #include <sys/file.h>
