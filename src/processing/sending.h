@@ -84,8 +84,9 @@ Mark registra_lavorazioni_ricerca(Work& w, xbase::Table& lavor_r, uint32_t recno
 void print_processing_row(Work& w, xbase::Table& web, xbase::Table& lavor, uint32_t recno,
                           bool check_printed);
 
-// The PDF in the data folder that stands for the print of the processing `lotto_out`
-// when it cannot go to the printer.
+// The name of the PDF in the data folder that stands for the print of the processing
+// `lotto_out` when it cannot go to the printer; a taken name gets "_2", "_3", ... when the
+// PDF is written (documents::print_recorded).
 QString processing_print_file(const QString& lotto_out);
 
 // A line of page 3's list after sending: weight, cut and destination name (columns 2-4).

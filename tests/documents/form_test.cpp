@@ -8,12 +8,14 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "documents/documenti_di_macellazione.h"
 #include "documents/parts.h"
 #include "documents/launcher.h"
 #include "platform/ui/modal.h"
 #include "fixture.h"
+#include "../support/temp_folder.h"
 #include "service/operations.h"
 
 namespace documents::testing {
@@ -53,6 +55,12 @@ class Form : public DocFixture {
   service::Answer documents_numbered(const QString& number) {
     return service::ritorna_domumenti_incompleti_b_uno(service_->shared(), "CD", "54321", number,
                                                        "AB", "12345");
+  }
+  // The completion a controller makes of document 120: MD for MACELLERIA DUE, 100 kg.
+  void add_md(DocumentLogic& l) {
+    PartBox& md = l.state().parts[size_t(part_index("md"))];
+    md.prov = "BU", md.codi = "00002", md.peso = 100;
+    l.code_check(part_index("md"));
   }
   std::optional<xbase::Table> documenti_;
 };
@@ -512,9 +520,7 @@ TEST_F(Form, CompletionSendsOnlyNewPartsAndNeverLowersTheNextNumber) {
   {
   DocumentLogic l(ctx_, &*documenti_);
   ASSERT_EQ(l.init(2, "1"), End::StayOpen);
-  PartBox& md = l.state().parts[size_t(part_index("md"))];
-  md.prov = "BU", md.codi = "00002", md.peso = 100;
-  l.code_check(part_index("md"));
+  add_md(l);
   prompts_->clear();
   prompts_->queue(ui::Answer::No);  // no print
   EXPECT_EQ(l.salva(), End::Close);
@@ -612,6 +618,51 @@ TEST_F(Form, ReprintWithoutPrinterOrWithAFailedPrintKeepsTheCertificate) {
             "stampa sulla stampante di prova non è riuscita).\nÈ stato conservato come PDF, da "
             "stampare da lì:\n" + QString::fromStdString(pdf.string()));
   EXPECT_EQ(prompts_->prompts()[1].icon, ui::Icon::Exclamation);
+  EXPECT_FALSE(sim().find_document("1", 120)->parts[0].printable());
+}
+
+// Every certificate kept as a PDF stays: the reprint of MS fails after the service
+// recorded it and is kept; a later completion adds MD, whose print fails too, and its PDF
+// takes a name of its own instead of replacing the only copy of MS's certificate.
+TEST_F(Form, EveryKeptCertificateKeepsItsOwnFile) {
+  stored(120, false);
+  const auto ms_pdf = dir_ / "certificato_120.pdf";
+  const auto md_pdf = dir_ / "certificato_120_2.pdf";
+  {
+    DocumentLogic l(ctx_, &*documenti_);
+    ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+    prompts_->clear();
+    printer_->fail_next();
+    EXPECT_EQ(l.stampa_parts(), End::Close);
+    ASSERT_TRUE(std::filesystem::exists(ms_pdf));
+    EXPECT_TRUE(prompts_->texts().last().endsWith("\n" + QString::fromStdString(ms_pdf.string())));
+  }
+  const std::string ms_bytes = testsupport::read_bytes(ms_pdf);
+  {
+    DocumentLogic l(ctx_, &*documenti_);
+    ASSERT_EQ(l.init(2, "1"), End::StayOpen);
+    add_md(l);
+    prompts_->clear();
+    prompts_->queue(ui::Answer::Yes);  // "STAMPARE ORA IL CERTIFICATO?"
+    prompts_->queue(ui::Answer::Ok);   // the parts to print
+    prompts_->queue(ui::Answer::No);   // "Effettuare la certificazione ora?"
+    printer_->fail_next();
+    EXPECT_EQ(l.salva(), End::Close);
+    const QStringList texts = prompts_->texts();
+    EXPECT_TRUE(texts.contains("Parti da stampare: MD, ")) << texts.join("|").toStdString();
+    const auto kept = std::find_if(texts.begin(), texts.end(), [](const QString& t) {
+      return t.startsWith("Il certificato risulta stampato presso il servizio");
+    });
+    ASSERT_NE(kept, texts.end()) << texts.join("|").toStdString();
+    EXPECT_TRUE(kept->endsWith("\n" + QString::fromStdString(md_pdf.string()))) << kept->toStdString();
+  }
+  EXPECT_EQ(testsupport::read_bytes(ms_pdf), ms_bytes);
+  const QString ms_text = pdf_text(QString::fromStdString(ms_pdf.string()));
+  EXPECT_TRUE(ms_text.contains("MACELLERIA UNO")) << ms_text.toStdString();
+  ASSERT_TRUE(std::filesystem::exists(md_pdf));
+  const QString md_text = pdf_text(QString::fromStdString(md_pdf.string()));
+  EXPECT_TRUE(md_text.contains("MACELLERIA DUE")) << md_text.toStdString();
+  EXPECT_FALSE(md_text.contains("MACELLERIA UNO"));
   EXPECT_FALSE(sim().find_document("1", 120)->parts[0].printable());
 }
 

@@ -146,7 +146,10 @@ TEST_F(CertificationRoad, BothHalvesToOneButcherAsAPdf417Label) {
 
   // The certificate first, then the label; the label's symbol read back from its PDF.
   ASSERT_EQ(printer.printed().size(), 2u);
+  EXPECT_EQ(printer.printed()[0].way, report::PrintWay::PreviewToDefault);
   EXPECT_EQ(printer.printed()[1].title, "Etichetta PDF417");
+  // The label went straight to the default printer: no preview was shown for it.
+  EXPECT_EQ(printer.printed()[1].way, report::PrintWay::Direct);
   const QImage page = rasterise_pdf(printer.printed()[1].path, 600);
   const auto d = decode(page, ZXing::BarcodeFormat::PDF417);
   ASSERT_TRUE(d.ok);

@@ -217,6 +217,10 @@ TEST_F(ProcessingRoad, FromTheSlaughterhouseToTheLaboratoryAndOut) {
   ASSERT_EQ(printer.printed().size(), 2u);
   EXPECT_EQ(printer.printed()[0].title, "Certificato");
   EXPECT_TRUE(pdf_text(printer.printed()[0].path).contains(lot));
+  // The label went straight to the default printer, with no preview to close.
+  EXPECT_EQ(printer.printed()[1].title, "Etichetta PDF417");
+  EXPECT_EQ(printer.printed()[1].way, report::PrintWay::Direct);
+  EXPECT_FALSE(prompts.texts.join("|").contains("Stampa annullata")) << prompts.texts.join("|").toStdString();
   const QImage bitmap(laboratory_.filePath("ITMAC03.BMP"));
   ASSERT_FALSE(bitmap.isNull());
   const Decoded d = decode(bitmap.scaled(bitmap.size() * 4), ZXing::BarcodeFormat::PDF417);

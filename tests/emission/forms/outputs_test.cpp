@@ -73,9 +73,12 @@ class OutputsTest : public EmissionFixture {
 TEST_F(OutputsTest, Pdf417LabelPrintsTheLabelTextAndOnlyThenStoresPdf) {
   two_halves();
   e_.sectioning = {false, {}};
+  // Straight to the default printer: no preview or dialog is shown, so there is nothing a
+  // person could close (a cancel waiting for one is not taken).
+  printer_->cancel_next();
   ASSERT_EQ(docmpdf1(e_, "MSMD"), 1);
   ASSERT_EQ(printer_->printed().size(), 1u);
-  EXPECT_EQ(printer_->printed()[0].way, report::PrintWay::PreviewToDefault);
+  EXPECT_EQ(printer_->printed()[0].way, report::PrintWay::Direct);
   const QImage page = testsupport::rasterise_pdf(printer_->printed()[0].path, 600);
   ASSERT_FALSE(page.isNull());
   const auto d = testsupport::decode(page, ZXing::BarcodeFormat::PDF417);
@@ -99,9 +102,6 @@ TEST_F(OutputsTest, Pdf417LabelPrintsTheLabelTextAndOnlyThenStoresPdf) {
 
 TEST_F(OutputsTest, APrintThatDidNotHappenStoresAndRegistersNothing) {
   two_halves();
-  printer_->cancel_next();
-  EXPECT_EQ(docmpdf1(e_, "MSMD"), 0);
-  EXPECT_TRUE(prompts_->prompts().empty());
   printer_->fail_next();
   EXPECT_EQ(docmpdf1(e_, "MSMD"), 0);
   ASSERT_EQ(prompts_->prompts().size(), 1u);

@@ -118,6 +118,7 @@ TEST_F(ProcessingOutputs, ALabelPrintedForAProcessingNamesNoShopItIsNotGiven) {
   ASSERT_TRUE(label.ok()) << label.message();
   ASSERT_TRUE(pdf_production(place_, *label).ok());
   ASSERT_EQ(printer_.printed().size(), 1u);
+  EXPECT_EQ(printer_.printed()[0].way, report::PrintWay::Direct) << "no preview, no dialog";
   const QString text = testsupport::pdf_text(printer_.printed()[0].path);
   EXPECT_TRUE(text.contains("Doc.N. 123")) << text.toStdString();
   EXPECT_FALSE(text.contains("Macelleria")) << text.toStdString();
