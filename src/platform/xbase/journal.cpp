@@ -165,6 +165,16 @@ Status Journal::secure() {
   put64(b.data() + at, digest(std::string_view(b.data(), at)));
 
   const std::string name = path_.filename().string();
+  if (fd_ >= 0) {
+    // Another handle of the table (shared) may have closed and removed the file since.
+    struct stat held {}, named {};
+    if (::fstat(fd_, &held) != 0 || ::stat(path_.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev) {
+      ::close(fd_);
+      fd_ = -1;
+      made_ = false;
+    }
+  }
   if (fd_ < 0) {
     fd_ = io_create(path_, O_RDWR);
     if (fd_ < 0) return fail(io_error("creare", name));

@@ -747,9 +747,16 @@ TEST(XbaseIndexFile, TwoHandlesOfASharedTableSeeEachOthersWrites) {
   ASSERT_TRUE(b.go_to(13).ok());
   ASSERT_TRUE(b.mark_deleted().ok());
   ASSERT_TRUE(a.close().ok());
+  // b's next operation still leaves its journal where an open after a crash looks for it,
+  // although a removed the one they shared when it closed.
+  ASSERT_TRUE(b.go_to(1).ok());
+  ASSERT_TRUE(b.replace("peso", 7.0).ok());
+  EXPECT_TRUE(fs::exists(dir / "docs.jnl"));
   ASSERT_TRUE(b.close().ok());
+  EXPECT_FALSE(fs::exists(dir / "docs.jnl"));
   Table t = must(Table::open(dir.path(), "docs", Share::Exclusive));
   ASSERT_EQ(t.record_count(), 14u);
+  EXPECT_EQ(std::get<double>(*t.value_at(1, "peso")), 7.0);
   EXPECT_EQ(*t.read_memo("nota"), "");  // on row 1
   EXPECT_EQ(std::get<std::string>(*t.value_at(13, "nota")), "memo di a");
   EXPECT_EQ(std::get<std::string>(*t.value_at(14, "nota")), "memo di b");
