@@ -212,33 +212,52 @@ Status Journal::sync() {
   return {};
 }
 
-bool Journal::restore() {
-  bool ok = true;
-  bool wrote = false;
-  for (size_t i = ranges_.size(); i-- > 0;) {
-    const Range& r = ranges_[i];
-    const Slot& s = files_[static_cast<size_t>(r.file)];
-    if (i >= applied_ && !(r.reserved && s.written)) continue;
-    ok = io_pwrite(s.fd, r.old_bytes.data(), r.old_bytes.size(), static_cast<off_t>(r.offset), s.name) && ok;
-    wrote = true;
+Status Journal::put_back(const std::vector<const Range*>& ranges, const int fds[3], const std::string names[3],
+                         const uint64_t ends[3], int64_t eof_at) {
+  bool touched[3] = {false, false, false};
+  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+    const auto f = static_cast<size_t>((*it)->file);
+    if (fds[f] < 0) continue;
+    if (!io_pwrite(fds[f], (*it)->old_bytes.data(), (*it)->old_bytes.size(), static_cast<off_t>((*it)->offset), names[f]))
+      return fail(io_error("ripristinare", names[f]));
+    touched[f] = true;
   }
   std::vector<SyncItem> items;
   for (size_t f = 0; f < 3; ++f) {
-    const Slot& s = files_[f];
-    if (s.fd < 0 || ends_[f] == kNoEnd) continue;
+    if (fds[f] < 0 || ends[f] == kNoEnd) continue;
     struct stat st {};
-    bool cut = ::fstat(s.fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > ends_[f];
-    if (cut) ok = io_truncate(s.fd, static_cast<off_t>(ends_[f]), s.name) && ok;
-    if (f == 0 && eof_at_ >= 0) {
-      const char eof = '\x1A';
-      ok = io_pwrite(s.fd, &eof, 1, static_cast<off_t>(eof_at_), s.name) && ok;
+    if (::fstat(fds[f], &st) == 0 && static_cast<uint64_t>(st.st_size) > ends[f]) {
+      if (!io_truncate(fds[f], static_cast<off_t>(ends[f]), names[f])) return fail(io_error("ripristinare", names[f]));
+      touched[f] = true;
     }
-    if (s.written || (f == 0 && wrote)) items.push_back(SyncItem{s.fd, s.name, {}});
+    if (f == 0 && eof_at >= 0) {
+      const char eof = '\x1A';
+      if (!io_pwrite(fds[f], &eof, 1, static_cast<off_t>(eof_at), names[f])) return fail(io_error("ripristinare", names[f]));
+      touched[f] = true;
+    }
   }
-  // What was overwritten in place goes back to the disk before the journal that could
-  // put it back is overwritten by the next operation.
+  // On the disk before the journal that could put it back goes, or is overwritten by the
+  // next operation.
+  for (size_t f = 0; f < 3; ++f)
+    if (touched[f]) items.push_back(SyncItem{fds[f], names[f], {}});
   std::string failed;
-  if (wrote) ok = io_sync_all(items, failed) && ok;
+  if (!io_sync_all(items, failed)) return fail(io_error("ripristinare", failed));
+  return {};
+}
+
+bool Journal::restore() {
+  std::vector<const Range*> back;
+  for (size_t i = 0; i < ranges_.size(); ++i) {
+    const Range& r = ranges_[i];
+    if (i < applied_ || (r.reserved && files_[static_cast<size_t>(r.file)].written)) back.push_back(&r);
+  }
+  int fds[3];
+  std::string names[3];
+  for (size_t f = 0; f < 3; ++f) {
+    fds[f] = files_[f].fd;
+    names[f] = files_[f].name;
+  }
+  const bool ok = put_back(back, fds, names, ends_, eof_at_).ok();
   clear();
   return ok;
 }
@@ -346,37 +365,9 @@ Status Journal::recover(const fs::path& journal, int dbf_fd, const std::string& 
   Status result;
   if (!all_new) {
     // Cut short: every range gets its old bytes, the files their old ends.
-    bool ok = true;
-    std::string failed;
-    for (auto it = ranges.rbegin(); it != ranges.rend() && ok; ++it) {
-      const int fd = fds[static_cast<size_t>(it->file)];
-      if (fd < 0) continue;
-      if (!io_pwrite(fd, it->old_bytes.data(), it->old_bytes.size(), static_cast<off_t>(it->offset),
-                     names[static_cast<size_t>(it->file)])) {
-        ok = false;
-        failed = names[static_cast<size_t>(it->file)];
-      }
-    }
-    std::vector<SyncItem> items;
-    for (int i = 0; i < 3 && ok; ++i) {
-      if (fds[i] < 0) continue;
-      struct stat fst {};
-      if (ends[i] != kNoEnd && ::fstat(fds[i], &fst) == 0 && static_cast<uint64_t>(fst.st_size) > ends[i] &&
-          !io_truncate(fds[i], static_cast<off_t>(ends[i]), names[i])) {
-        ok = false;
-        failed = names[i];
-      }
-      if (ok && i == 0 && eof_at >= 0) {
-        const char eof = '\x1A';
-        if (!io_pwrite(fds[0], &eof, 1, static_cast<off_t>(eof_at), names[0])) {
-          ok = false;
-          failed = names[0];
-        }
-      }
-      items.push_back(SyncItem{fds[i], names[i], {}});
-    }
-    if (ok && !io_sync_all(items, failed)) ok = false;
-    if (!ok) result = fail(io_error("ripristinare", failed));
+    std::vector<const Range*> back;
+    for (const Range& r : ranges) back.push_back(&r);
+    result = put_back(back, fds, names, ends, eof_at);
   }
   close_all();
   if (result.ok()) (void)io_remove(journal);

@@ -99,6 +99,11 @@ class Journal {
     bool appended = false, written = false;
   };
 
+  // Writes the old bytes of `ranges` (in reverse order), cuts each file to its end, puts
+  // the .dbf's end mark back and syncs what it wrote.
+  static platform::Status put_back(const std::vector<const Range*>& ranges, const int fds[3],
+                                   const std::string names[3], const uint64_t ends[3], int64_t eof_at);
+
   std::filesystem::path path_;
   int fd_ = -1;
   bool made_ = false;  // the journal file was made by this handle and its folder synced
