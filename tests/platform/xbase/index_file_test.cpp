@@ -59,7 +59,6 @@ void make_base(const fs::path& dir) {
 struct Op {
   const char* what;
   std::function<Status(Table&)> run;
-  bool rows_in_place = false;  // changes several stored rows: a kill may leave some changed
 };
 const std::vector<Op>& ops() {
   static const std::vector<Op> list = {
@@ -96,7 +95,7 @@ const std::vector<Op>& ops() {
          }
          if (auto st = t.append(row_values(61)); !st.ok()) return st;
          return t.commit();
-       }, true},
+       }},
       {"tags made inside a batch", [](Table& t) {
          t.begin();
          for (int i = 200; i < 205; ++i)
@@ -369,10 +368,12 @@ TEST(XbaseIndexFile, AProcessKilledAtAnyWriteLeavesRowsAndTagsThatAgree) {
     if (WEXITSTATUS(status) == 0) break;
     ASSERT_EQ(WEXITSTATUS(status), 42);
     ++kills;
-    Table t = must(Table::open(dir.path(), "docs", Share::Exclusive));
+    // Opened shared as the start-up check opens its tables, or exclusively: either way
+    // the open puts back what the killed operation had begun.
+    Table t = must(Table::open(dir.path(), "docs", kill_at % 2 ? Share::Shared : Share::Exclusive));
     auto rows = rows_of(t);
     const size_t completed = static_cast<size_t>(last + 1);
-    EXPECT_TRUE(rows == states[completed] || rows == states[completed + 1] || ops()[completed].rows_in_place)
+    EXPECT_TRUE(rows == states[completed] || rows == states[completed + 1])
         << "after op " << completed << ": " << ::testing::PrintToString(rows) << "\n"
         << ::testing::PrintToString(states[completed]);
     expect_order_walks(t);
