@@ -751,13 +751,18 @@ Result<std::vector<FieldSlot>> layout_of(const Structure& structure, const std::
 // what it overwrote, before anything reads them. Only a process that holds the table alone
 // may do this (`fd` locked exclusively); a table that others hold keeps its journal for
 // them. `dropped`: the journal did not describe the files and was set aside unused.
+// The journal is made under the table's lower-case name only.
+bool journal_exists(const fs::path& dir, const std::string& name) {
+  struct stat st {};
+  return ::stat(Journal::path_for(dir, name).c_str(), &st) == 0;
+}
+
 Status recover_journal(const fs::path& dir, const std::string& name, const fs::path& dbf, int fd, bool& dropped) {
-  auto journal = Table::find_file(dir, name + ".jnl");
-  if (!journal) return {};
+  if (!journal_exists(dir, name)) return {};
   auto fpt = Table::find_file(dir, name + ".fpt");
   auto cdx = Table::find_file(dir, name + ".cdx");
-  return Journal::recover(*journal, fd, dbf.filename().string(), fpt ? *fpt : fs::path(), cdx ? *cdx : fs::path(),
-                          dropped);
+  return Journal::recover(Journal::path_for(dir, name), fd, dbf.filename().string(), fpt ? *fpt : fs::path(),
+                          cdx ? *cdx : fs::path(), dropped);
 }
 
 Result<OpenedFiles> open_files(const fs::path& dir, const std::string& name, Share share) {
@@ -765,7 +770,7 @@ Result<OpenedFiles> open_files(const fs::path& dir, const std::string& name, Sha
   auto found = Table::find_file(dir, dbf_name);
   if (!found) return fail("Il file " + dbf_name + " non esiste");
   bool dropped = false;
-  if (share == Share::Shared && Table::find_file(dir, name + ".jnl")) {
+  if (share == Share::Shared && journal_exists(dir, name)) {
     // Held alone for the recovery, if nobody else has the table open.
     Fd alone(::open(found->c_str(), O_RDWR | O_CLOEXEC));
     if (alone.fd >= 0 && ::flock(alone.fd, LOCK_EX | LOCK_NB) == 0)
