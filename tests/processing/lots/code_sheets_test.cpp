@@ -7,11 +7,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
+#include <set>
+
 #include "platform/report/print.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
 #include "processing/stampa_codici_esselunga.h"
 #include "../../support/barcode_decode.h"
+#include "../../support/longest_values.h"
 #include "../../support/qt_app.h"
 #include "../../support/widgets.h"
 
@@ -155,3 +159,57 @@ TEST_F(CodeSheets, ACancelledDialogSaysNothingDone) {
 }
 
 }  // namespace
+
+// Sheets and labels at their widest: Esselunga codes of one digit (nine leading blanks,
+// the longest Code 128 of the kind), Bencarni codes, a full A4 page and one more row, the
+// consortium's header lines at 27 characters. No word on another or in the margins, and
+// every code of every page decodes from the page at 300 and 600 dpi.
+TEST_F(CodeSheets, EverySheetAndLabelIsLegibleAndDecodesAtItsWidest) {
+  std::array<QString, 6> header;
+  for (int i = 0; i < 6; ++i) header[size_t(i)] = testsupport::longest_text(27, i);
+  const int a4_page = processing::kSheetColumns * processing::kSheetRowsPerPage;
+  struct Case {
+    CodeKind kind;
+    bool etichetta;
+    int dal, al;
+  };
+  const Case cases[] = {{CodeKind::Esselunga, false, 1, a4_page + 2},
+                        {CodeKind::Bencarni, false, 9999998 - a4_page - 1, 9999998},
+                        {CodeKind::Esselunga, true, 1, 2},
+                        {CodeKind::Bencarni, true, 9999997, 9999998}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind == CodeKind::Bencarni ? "Bencarni" : "Esselunga") +
+                 (c.etichetta ? " label" : " A4"));
+    report::PdfPrintRunner runner(tmp_.path());
+    CodeSheetRequest r;
+    r.kind = c.kind;
+    r.dal = c.dal;
+    r.al = c.al;
+    r.etichetta = c.etichetta;
+    auto rows = processing::code_sheet_rows(r, header);
+    ASSERT_TRUE(rows.ok());
+    report::PrintJob job;
+    job.layout = c.etichetta ? &processing::sta_11_ab() : &processing::sta_11_a();
+    job.rows = *rows;
+    const QString pdf = tmp_.filePath("sheet.pdf");
+    ASSERT_TRUE(report::keep_as_pdf(job, pdf).ok());
+    for (const auto& f : testsupport::layout_faults(pdf, job.layout->margins_mm)) ADD_FAILURE() << f;
+    // What a scanner reads: the data, an EAN-13 with its check digit after the twelve.
+    auto read_as = [&](const QByteArray& data) {
+      if (c.kind != CodeKind::Bencarni) return data.toStdString();
+      int sum = 0;
+      for (int i = 0; i < 12; ++i) sum += (data[i] - '0') * (i % 2 ? 3 : 1);
+      return data.toStdString() + char('0' + (10 - sum % 10) % 10);
+    };
+    std::multiset<std::string> want;
+    for (int n = c.dal; n <= c.al; ++n) want.insert(read_as(processing::code_data(c.kind, n)));
+    for (int dpi : {300, 600}) {
+      SCOPED_TRACE(dpi);
+      std::multiset<std::string> got;
+      for (const auto& page : testsupport::decode_pdf(
+               pdf, dpi, c.kind == CodeKind::Bencarni ? ZXing::BarcodeFormat::EAN13 : ZXing::BarcodeFormat::Code128))
+        for (const auto& d : page) got.insert(d.text);
+      EXPECT_EQ(got, want);
+    }
+  }
+}

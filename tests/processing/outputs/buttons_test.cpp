@@ -233,6 +233,21 @@ TEST_F(ProcessingButtonsTest, WhatStampaPrintsForEachKind) {
   EXPECT_TRUE(testsupport::pdf_text(kept).contains("21")) << "the document, rendered";
   EXPECT_EQ(on_service("21VARN", shop).stampa, "1");
 
+  // So is a print whose preview is closed without printing after the service recorded it:
+  // it is no print, and the file named in the message holds the document.
+  const QString closed = add("21VARN", 4, Dest::Operator, 15);
+  open_lot("21VARN");
+  printer_->cancel_next();
+  const size_t before = printer_->printed().size();
+  EXPECT_EQ(press("stampa", recno_of(closed)), ButtonOutcome::Failed);
+  EXPECT_EQ(printer_->printed().size(), before);
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_TRUE(prompt_texts()[0].contains("(stampa annullata)")) << prompt_texts()[0].toStdString();
+  const QString kept_closed = prompt_texts()[0].section('\n', -1);
+  EXPECT_TRUE(kept_closed.startsWith(QString::fromStdString(dir_.string()))) << kept_closed.toStdString();
+  EXPECT_TRUE(testsupport::pdf_text(kept_closed).contains("DOCUMENTO DI ACCOMPAGNAMENTO"));
+  EXPECT_EQ(on_service("21VARN", closed).stampa, "1");
+
   // With no printer the print accepted as a PDF in the data folder is the print: the
   // service holds it printed and the file is there.
   const QString nowhere = add("21VARN", 3, Dest::Operator, 10);
