@@ -346,7 +346,7 @@ bool Page3Logic::print_selected(std::optional<int> index) {
                 ui::Icon::Stop, QStringLiteral("STAMPA LAVORAZIONI"));
     return true;
   }
-  print_processing_row(w_, *web, *stored_, line.recno, true, document().holder_name);
+  print_processing_row(w_, *web, *stored_, line.recno, true, document().holder_name, host_.anima_dati());
   return true;
 }
 

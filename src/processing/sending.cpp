@@ -249,7 +249,8 @@ Mark registra_lavorazioni_ricerca(Work& w, xbase::Table& lavor_r, uint32_t recno
   });
 }
 
-platform::Status accompagna_row(Work& w, const xbase::Table& web, const QString& holder_name) {
+platform::Status accompagna_row(Work& w, const xbase::Table& web, const QString& holder_name,
+                                const xbase::Table* anima_dati) {
   const QString number = field(web, "doc_nume").trimmed();
   const QString doc_tipo = field(web, "doc_tipo");
   xbase::Table accomp = xbase::Table::in_memory("accomp", documents::accomp_structure());
@@ -266,11 +267,14 @@ platform::Status accompagna_row(Work& w, const xbase::Table& web, const QString&
   a.push_back({"lab_ragi", text(field(web, "lab_ragi"))});
   a.push_back({"des_ragi", text(set(des_ragi) ? des_ragi : holder_name)});
   a.push_back({"lab_resp", text(QString())});
-  for (const char* f : {"doc_matr", "mat_nume", "mat_ragi", "mat_bcee", "sog_razz", "sog_sess",
-                        "pro_ragi", "pro_indic"})
-    a.push_back({f, text(field(web, f))});
+  for (const char* f : {"doc_matr", "mat_nume", "mat_ragi", "mat_bcee"}) a.push_back({f, text(field(web, f))});
   a.push_back({"mat_data", web.date("mat_data")});
-  a.push_back({"nas_data", web.date("nas_data")});
+  // The animal and its farm as the form holds them: a processing row copied from the
+  // save's lot row carries no farm name.
+  const bool animal = anima_dati && !anima_dati->eof();
+  const xbase::Table& from = animal ? *anima_dati : web;
+  for (const char* f : {"sog_razz", "sog_sess", "pro_ragi", "pro_indic"}) a.push_back({f, text(field(from, f))});
+  a.push_back({"nas_data", from.date("nas_data")});
   if (auto st = accomp.append(a); !st) return st;
   accomp.go_top();
   const report::Layout layout = documents::accompagnamento_layout(header);
@@ -282,10 +286,11 @@ platform::Status accompagna_row(Work& w, const xbase::Table& web, const QString&
 }
 
 void print_processing_row(Work& w, xbase::Table& web, xbase::Table& lavor, uint32_t recno,
-                          bool check_printed, const QString& holder_name) {
+                          bool check_printed, const QString& holder_name,
+                          const xbase::Table* anima_dati) {
   const QString kind = field(web, "des_tipo");
   if (kind == QLatin1String("a")) {
-    if (auto st = accompagna_row(w, web, holder_name); !st)
+    if (auto st = accompagna_row(w, web, holder_name, anima_dati); !st)
       ui::message(QStringLiteral("Documento di accompagnamento non stampato: ") + q(st.message()),
                   ui::Icon::Stop, kTitleStampa);
     return;
@@ -365,7 +370,7 @@ std::vector<SentLine> stampa_lavoraz(Work& w, int operaz, xbase::Table& lavor,
     }
     for (uint32_t n = 1; n <= web->record_count(); ++n) {
       if (!web->go_to(n)) break;
-      print_processing_row(w, *web, lavor, n, true, doc.holder_name);
+      print_processing_row(w, *web, lavor, n, true, doc.holder_name, anima_dati);
     }
     return lines;
   }
@@ -422,7 +427,7 @@ std::vector<SentLine> stampa_lavoraz(Work& w, int operaz, xbase::Table& lavor,
                   QStringLiteral("Stampa documenti"));
       continue;
     }
-    print_processing_row(w, rows, lavor, m.recno, false, doc.holder_name);
+    print_processing_row(w, rows, lavor, m.recno, false, doc.holder_name, anima_dati);
   }
   return lines;
 }

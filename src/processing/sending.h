@@ -81,11 +81,13 @@ Mark registra_lavorazioni_ricerca(Work& w, xbase::Table& lavor_r, uint32_t recno
 // a mark; anything else prints nothing. `check_printed` refuses a certificate already
 // printed ("1" or "3"). `recno` is the row's processing in lavor; `holder_name` (the lot
 // holder's name as page 1 shows it) names the recipient of an accompanying document
-// whose destination has no name.
+// whose destination has no name; `anima_dati` (null: none) gives the animal and its farm
+// to an accompanying document, from the row otherwise.
 // Printed as every print the service records (documents/recorded_print.h): with no
 // printer offered as a PDF in the data folder, kept as one when it fails after the mark.
 void print_processing_row(Work& w, xbase::Table& web, xbase::Table& lavor, uint32_t recno,
-                          bool check_printed, const QString& holder_name);
+                          bool check_printed, const QString& holder_name,
+                          const xbase::Table* anima_dati);
 
 // The name of the PDF in the data folder that stands for the print of the processing
 // `lotto_out` when it cannot go to the printer; a taken name gets "_2", "_3", ... when the
@@ -113,7 +115,8 @@ std::vector<SentLine> stampa_lavoraz(Work& w, int operaz, xbase::Table& lavor,
 
 // `accompagna` for a processing row: the accompanying document of the row's weight, the
 // lot name (the document number followed by "VARN"), the destination and the laboratory.
-platform::Status accompagna_row(Work& w, const xbase::Table& web, const QString& holder_name);
+platform::Status accompagna_row(Work& w, const xbase::Table& web, const QString& holder_name,
+                                const xbase::Table* anima_dati);
 
 // The header lines of a document type: config record 1 for "1", record 2 otherwise.
 QStringList header_of(Work& w, const QString& doc_tipo);

@@ -208,7 +208,7 @@ TEST_F(Sending, ACertificateWithoutPrinterOrFailingAfterTheMark) {
   auto web = carica_lavorazioni(work_, lavor(), doc54(), nullptr);
   ASSERT_TRUE(web.ok());
   ASSERT_TRUE(web->go_to(1).ok());
-  print_processing_row(work_, *web, lavor(), 1, true, {});
+  print_processing_row(work_, *web, lavor(), 1, true, {}, nullptr);
   ASSERT_EQ(prompt_texts().size(), 1);
   EXPECT_TRUE(prompt_texts()[0].startsWith("Il certificato risulta stampato presso il servizio"));
   EXPECT_TRUE(prompt_texts()[0].endsWith(pdf)) << prompt_texts()[0].toStdString();

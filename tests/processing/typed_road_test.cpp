@@ -25,6 +25,7 @@
 
 #include "../support/answers.h"
 #include "../support/login_form.h"
+#include "../support/page_check.h"
 #include "../support/simulated_run.h"
 #include "../support/typing.h"
 #include "../support/widgets.h"
@@ -305,6 +306,32 @@ TEST_F(TypedRoad, PageThreeForALotHeldByAnIntermediary) {
   }
   EXPECT_EQ(stored[1].peso_cer, 30);
   EXPECT_EQ(kinds_sent(), (QStringList{"3", "3", "3"})) << "the sending and both marks";
+}
+
+// The accompanying document of a processing typed on page 3 of a new document names the
+// farm the animal comes from, as the lot's own accompanying document does: the processing
+// rows of a new document are copies of the save's lot row, which holds no farm name.
+TEST_F(TypedRoad, PageThreeAccompanyingDocumentNamesTheFarm) {
+  answers_.answers = {{"STAMPARE IL DOCUMENTO DI ACCOMPAGNAMENTO?", ui::Answer::No}};
+  report::PdfPrintRunner printer(slaughterhouse_.path());
+  auto z8 = controller();
+  ASSERT_NE(z8->main_window(), nullptr);
+  new_document(*z8, 614, "Option1", kLaboratory, [&](QDialog& form) {
+    QWidget* page = open_page3(form);
+    ASSERT_NE(page, nullptr);
+    // To another cutting laboratory: the processing travels with an accompanying document.
+    ASSERT_NO_FATAL_FAILURE(type_processing(*page, "40", "PERA", 2, "AR20002"));
+    ASSERT_EQ(column(child<QTableView>(*page, "list1"), 1), QStringList{"40"}) << answers_.texts.join("|").toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(child(*page, "conferma")));
+  });
+  ASSERT_EQ(printer.printed().size(), 1u) << answers_.texts.join("|").toStdString();
+  EXPECT_EQ(printer.printed()[0].title, "Documento di accompagnamento");
+  const auto pages = pdf_words(printer.printed()[0].path);
+  ASSERT_FALSE(pages.empty());
+  // Animal IT054990000101 is kept by AR60001 AZIENDA AGRICOLA MARTINI, Loc. Sassoreale 4.
+  EXPECT_TRUE(shows_whole(pages, "AZIENDA AGRICOLA MARTINI")) << all_words(pages).join(" ").toStdString();
+  EXPECT_TRUE(shows_whole(pages, "Loc. Sassoreale 4")) << all_words(pages).join(" ").toStdString();
+  EXPECT_TRUE(shows_whole(pages, "Razza: Chianina"));
 }
 
 // An operator (role 3) enters the processings of a lot it holds in the entry form: the
