@@ -182,7 +182,12 @@ void DocumentiDiMacellazioneRicerca::row_clicked(uint32_t recno) {
 
 void DocumentiDiMacellazioneRicerca::nuovo() {
   const auto text = logic_->nuovo();
-  if (text) cfind_doc_->setText(*text);
+  // The number put back is the one to search for: the box and the tick exclude each
+  // other here as when the number is typed.
+  if (text) {
+    cfind_doc_->setText(*text);
+    check1_->setChecked(false);
+  }
   check_abandoned(true);
 }
 

@@ -196,6 +196,34 @@ TEST_F(Search, FormBoxesAndButtons) {
   EXPECT_EQ(cfind->text(), "150");
 }
 
+// After "Nuovo" the number box holds the last saved number and "Ricerca" finds that
+// document, even when all active documents were listed before: a box that shows a number
+// never goes with the tick that ignores it.
+TEST_F(Search, NuovoLeavesTheNumberToSearchForAlone) {
+  for (int n : {149, 150}) sim().documents.push_back(doc(n));
+  ui::ScriptedModals modals;
+  DocumentiDiMacellazioneRicerca search(ctx_);
+  search.resize(800, 600);
+  search.show();
+  auto* check1 = search.findChild<QCheckBox*>("Check1");
+  auto* ricerca = search.findChild<QPushButton*>("Ricerca");
+  QTest::mouseClick(check1, Qt::LeftButton);
+  ASSERT_TRUE(check1->isChecked());
+  QTest::mouseClick(ricerca, Qt::LeftButton);
+  ASSERT_EQ(search.documents_model().rowCount(), 2);
+  modals.expect("documenti_di_macellazione", [](QDialog& form) {
+    QTest::mouseClick(form.findChild<QPushButton*>("Command8"), Qt::LeftButton);
+  });
+  QTest::mouseClick(search.findChild<QPushButton*>("Nuovo"), Qt::LeftButton);
+  EXPECT_EQ(modals.pending(), 0);
+  EXPECT_EQ(search.findChild<QLineEdit*>("cfind_doc")->text(), "150");
+  EXPECT_FALSE(check1->isChecked());
+  QTest::mouseClick(ricerca, Qt::LeftButton);
+  ASSERT_EQ(search.documents_model().rowCount(), 1);
+  EXPECT_EQ(search.documents_model().index(0, 0).data().toString().trimmed(), "150");
+  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+}
+
 // While the slaughter form is open on a row of documenti, the list beneath it may
 // repaint: reading its cells leaves the form's row current.
 TEST_F(Search, ListRepaintKeepsTheFormsRowCurrent) {
