@@ -81,8 +81,10 @@ class Page3Widget : public documents::Page3 {
     push();
   }
   bool print_selected() override {
+    const auto keep = selected_line();
     const bool had = logic_.print_selected(selected());
     push();
+    reselect(keep);
     return had;
   }
 
@@ -90,6 +92,22 @@ class Page3Widget : public documents::Page3 {
   std::optional<int> selected() const {
     const int row = common::first_selected_row(panel_->list1);
     return row < 0 ? std::nullopt : std::optional<int>(row);
+  }
+  // The line the buttons act on stays chosen after a button, as long as it is listed: a
+  // second output of the same processing needs no new click.
+  std::optional<Page3Line> selected_line() const {
+    const auto row = selected();
+    if (!row || *row >= static_cast<int>(logic_.list().size())) return std::nullopt;
+    return logic_.list()[static_cast<size_t>(*row)];
+  }
+  void reselect(const std::optional<Page3Line>& line) {
+    if (!line || !page_) return;
+    const auto& lines = logic_.list();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].recno == line->recno && lines[i].stored == line->stored) {
+        panel_->list1->selectRow(static_cast<int>(i));
+        return;
+      }
   }
   void pull() { panel_->pull(logic_.boxes); }
   void push() {
@@ -178,9 +196,11 @@ class Page3Widget : public documents::Page3 {
         {chipl_, EmissionButton::ChipLaboratorio}};
     for (const auto& [button, kind] : emissions)
       QObject::connect(button, &QPushButton::clicked, page_, [this, k = kind] {
+        const auto keep = selected_line();
         const bool close = logic_.emissione(k, selected());
         push();
         if (close) close_form();
+        else reselect(keep);
       });
   }
 

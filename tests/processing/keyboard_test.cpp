@@ -28,6 +28,7 @@
 #include "processing/entry_logic.h"
 #include "processing/lavorazioni_form.h"
 #include "processing/lavorazioni_ricerca_form.h"
+#include "processing/outputs.h"
 #include "processing/page3.h"
 #include "processing/search_logic.h"
 
@@ -216,6 +217,36 @@ TEST_F(Keyboard, PageThreeOpensTheChosenKindsCode) {
   ASSERT_EQ(focus_name(window), "cp_ragi");
   type_keys(window, "FIERA");
   EXPECT_EQ(text_of(window, "cp_ragi"), "FIERA");
+}
+
+// On page 3 of a stored document the processing chosen in the list stays chosen after a
+// button refused it: the next button acts on it without a new click.
+TEST_F(Keyboard, PageThreeKeepsTheChosenProcessingFromOneButtonToTheNext) {
+  // Every output refused before anything is marked, as for an animal the labels cannot name.
+  struct Refusing : OutputRunner {
+    platform::Status check(const OutputCall&) override { return platform::fail("Sesso soggetto non valido"); }
+    platform::Status produce(const OutputCall&) override { return {}; }
+  };
+  Page3TestHost host;
+  host.wire(*this);
+  ASSERT_NO_FATAL_FAILURE(host.stored_53(*this, 2));
+  auto page = make_page3(host, printer_.get(), std::make_unique<Refusing>());
+  QDialog window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(page->widget());
+  page->form_changed();
+  testsupport::activate(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* list = named_child<QTableView>(window, "list1");
+  ASSERT_EQ(list->model()->rowCount(), 3);
+  click_row(list, 0);
+  for (const char* button : {"ean128", "pdf417", "ean128"}) {
+    SCOPED_TRACE(button);
+    prompts_->clear();
+    click(window, button);
+    EXPECT_EQ(prompt_texts(), QStringList{"Sesso soggetto non valido"});
+    EXPECT_EQ(common::first_selected_row(list), 0);
+  }
 }
 
 TEST_F(Keyboard, LeavingASearchBoxClearsTheTickTypedOrNot) {
