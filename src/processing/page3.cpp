@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "common/form_parts.h"
 #include "common/zoom_form.h"
+#include "platform/ui/line_edits.h"
 #include "processing/entry_panel.h"
 #include "processing/list_model.h"
 
@@ -79,6 +81,7 @@ class Page3Widget : public documents::Page3 {
   void start_processings() override {
     logic_.lavorazioni();
     push();
+    show_for_typing();
   }
   bool print_selected() override {
     const auto keep = selected_line();
@@ -108,6 +111,17 @@ class Page3Widget : public documents::Page3 {
         panel_->list1->selectRow(static_cast<int>(i));
         return;
       }
+  }
+  // Processings are about to be typed: the page is shown with the cursor in its first box
+  // that still needs a value.
+  void show_for_typing() {
+    if (!page_) return;
+    for (QWidget* p = page_->parentWidget(); p; p = p->parentWidget())
+      if (auto* tabs = qobject_cast<QTabWidget*>(p)) {
+        tabs->setCurrentWidget(page_);
+        break;
+      }
+    if (QWidget* next = ui::first_box_to_type(*panel_)) ui::start_typing_in(next);
   }
   void pull() { panel_->pull(logic_.boxes); }
   void push() {
@@ -185,6 +199,7 @@ class Page3Widget : public documents::Page3 {
     QObject::connect(agg_, &QPushButton::clicked, page_, [this] {
       logic_.agg_lavorazione();
       push();
+      if (agg_->isHidden()) show_for_typing();  // the entry opened
     });
     QObject::connect(conferma_, &QPushButton::clicked, page_, [this] {
       if (logic_.conferma()) close_form();

@@ -249,6 +249,25 @@ TEST_F(Keyboard, PageThreeKeepsTheChosenProcessingFromOneButtonToTheNext) {
   }
 }
 
+// "AGG. LAVORAZIONE" opens the entry of a stored lot with the cursor in its first box.
+TEST_F(Keyboard, AggLavorazionePutsTheCursorInTheWeight) {
+  Page3TestHost host;
+  host.wire(*this);
+  ASSERT_NO_FATAL_FAILURE(host.stored_53(*this, 2));
+  auto page = make_page3(host, printer_.get(), nullptr);
+  QDialog window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(page->widget());
+  page->form_changed();
+  testsupport::activate(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  click(window, "agg_lavorazione");
+  ASSERT_TRUE(prompt_texts().isEmpty()) << prompt_texts().join("|").toStdString();
+  EXPECT_EQ(focus_name(window), "cp_peso");
+  type_keys(window, "12");
+  EXPECT_EQ(text_of(window, "cp_peso"), "12");
+}
+
 TEST_F(Keyboard, LeavingASearchBoxClearsTheTickTypedOrNot) {
   SearchLogic s(work_);
   LavorazioniRicercaForm form(s);

@@ -308,6 +308,25 @@ TEST_F(TypedRoad, PageThreeForALotHeldByAnIntermediary) {
   EXPECT_EQ(kinds_sent(), (QStringList{"3", "3", "3"})) << "the sending and both marks";
 }
 
+// Asked to add processings after the save, the controller finds page 3 in front with the
+// cursor in the weight: the keys typed next go there.
+TEST_F(TypedRoad, ProcessingsAskedForOpenPageThreeAtTheWeight) {
+  answers_.answers = {{"STAMPARE IL DOCUMENTO DI ACCOMPAGNAMENTO?", ui::Answer::No}};
+  report::PdfPrintRunner printer(slaughterhouse_.path());
+  auto z8 = controller();
+  ASSERT_NE(z8->main_window(), nullptr);
+  new_document(*z8, 615, "Option1", kLaboratory, [&](QDialog& form) {
+    EXPECT_TRUE(answers_.texts.contains("Aggiungere lavorazioni al lotto?")) << answers_.texts.join("|").toStdString();
+    auto* frame = child<QTabWidget>(form, "frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->currentIndex(), 2);
+    EXPECT_EQ(focus_name(form), "cp_peso");
+    type_keys(form, "40");
+    EXPECT_EQ(child<QLineEdit>(form, "cp_peso")->text(), "40");
+    form.reject();
+  });
+}
+
 // The accompanying document of a processing typed on page 3 of a new document names the
 // farm the animal comes from, as the lot's own accompanying document does: the processing
 // rows of a new document are copies of the save's lot row, which holds no farm name.
