@@ -78,6 +78,25 @@ class Keyboard : public ProcessingFixture {
     work_.chi_codi = "30001";
     work_.chi_nome = "OPERATORE ROMA";
   }
+  // Page 3 over `host` in a window of its own that has the focus, after the form told it
+  // what it shows (and `then`, what the form does next).
+  struct ShownPage3 {
+    std::unique_ptr<documents::Page3> page;  // outlives the window that holds its widget
+    QDialog window;
+    bool active = false;
+  };
+  std::unique_ptr<ShownPage3> show_page3(Page3TestHost& host, std::unique_ptr<OutputRunner> outputs = nullptr,
+                                         const std::function<void(documents::Page3&)>& then = {}) {
+    auto shown = std::make_unique<ShownPage3>();
+    shown->page = make_page3(host, printer_.get(), std::move(outputs));
+    auto* layout = new QVBoxLayout(&shown->window);
+    layout->addWidget(shown->page->widget());
+    shown->page->form_changed();
+    if (then) then(*shown->page);
+    testsupport::activate(shown->window);
+    shown->active = QTest::qWaitForWindowActive(&shown->window);
+    return shown;
+  }
   int calls_of(const QString& operation) const {
     int n = 0;
     for (const auto& c : sim_->calls()) n += c.operation == operation;
@@ -198,14 +217,9 @@ TEST_F(Keyboard, PageThreeOpensTheChosenKindsCode) {
   Page3TestHost host;
   host.wire(*this);
   ASSERT_NO_FATAL_FAILURE(host.lot_just_made(*this, 120));
-  auto page = make_page3(host, printer_.get(), nullptr);
-  QDialog window;
-  auto* layout = new QVBoxLayout(&window);
-  layout->addWidget(page->widget());
-  page->form_changed();
-  page->start_processings();
-  testsupport::activate(window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto shown = show_page3(host, nullptr, [](documents::Page3& p) { p.start_processings(); });
+  ASSERT_TRUE(shown->active);
+  QDialog& window = shown->window;
   click(window, "cp_peso");
   type_keys(window, "40");
   EXPECT_EQ(text_of(window, "cp_peso"), "40");
@@ -230,13 +244,9 @@ TEST_F(Keyboard, PageThreeKeepsTheChosenProcessingFromOneButtonToTheNext) {
   Page3TestHost host;
   host.wire(*this);
   ASSERT_NO_FATAL_FAILURE(host.stored_53(*this, 2));
-  auto page = make_page3(host, printer_.get(), std::make_unique<Refusing>());
-  QDialog window;
-  auto* layout = new QVBoxLayout(&window);
-  layout->addWidget(page->widget());
-  page->form_changed();
-  testsupport::activate(window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto shown = show_page3(host, std::make_unique<Refusing>());
+  ASSERT_TRUE(shown->active);
+  QDialog& window = shown->window;
   auto* list = named_child<QTableView>(window, "list1");
   ASSERT_EQ(list->model()->rowCount(), 3);
   click_row(list, 0);
@@ -254,13 +264,9 @@ TEST_F(Keyboard, AggLavorazionePutsTheCursorInTheWeight) {
   Page3TestHost host;
   host.wire(*this);
   ASSERT_NO_FATAL_FAILURE(host.stored_53(*this, 2));
-  auto page = make_page3(host, printer_.get(), nullptr);
-  QDialog window;
-  auto* layout = new QVBoxLayout(&window);
-  layout->addWidget(page->widget());
-  page->form_changed();
-  testsupport::activate(window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto shown = show_page3(host);
+  ASSERT_TRUE(shown->active);
+  QDialog& window = shown->window;
   click(window, "agg_lavorazione");
   ASSERT_TRUE(prompt_texts().isEmpty()) << prompt_texts().join("|").toStdString();
   EXPECT_EQ(focus_name(window), "cp_peso");
