@@ -950,6 +950,7 @@ platform::Result<Directory> read_directory(int fd, uint64_t size, const std::str
     if (page.leaf) names.insert(names.end(), page.entries.begin(), page.entries.end());
     else pending.insert(pending.end(), page.children.rbegin(), page.children.rend());
   }
+  out.pages = std::move(seen);
   for (Entry& e : names) {
     Head head;
     head.name = std::move(e.key);

@@ -93,8 +93,9 @@ struct Head {
   uint32_t root = 0;
 };
 struct Directory {
-  std::vector<Head> tags;  // in header order, the creation order
-  std::string stamp;       // the kStampSize bytes at kStampOffset
+  std::vector<Head> tags;       // in header order, the creation order
+  std::string stamp;            // the kStampSize bytes at kStampOffset
+  std::vector<uint32_t> pages;  // the pages of the directory's own tree
 };
 // Reads through `fd` (a file of `size` bytes named `name` in messages).
 platform::Result<Directory> read_directory(int fd, uint64_t size, const std::string& name);

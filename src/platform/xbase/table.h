@@ -32,7 +32,13 @@
 //   needed, so opening costs the same at any size; any other
 //   index file (left mid-change by a crash, written by another program, ours from before
 //   the stamp) has its keys rebuilt from the rows and compared, and is rewritten when
-//   they differ.
+//   they differ. An index found while the table is open to disagree with its rows (an
+//   entry whose key is not the one its row makes, or whose row does not exist, entries
+//   missing from a walk from end to end, a damaged page) is believed no longer: its stamp
+//   says so at once, and it is made again from the rows before the move or write that
+//   found it goes on (inside begin() ... commit(), by the commit; should that fail, by
+//   the next open). A walk in tag order goes on from the index entry it stands on, so it
+//   never goes back nor meets a row twice.
 // - Rows marked deleted are skipped by navigation, seeks and copies until pack();
 //   record_count() still counts them.
 // - Damaged files (truncated, impossible header, bad memo or index pointers) give an

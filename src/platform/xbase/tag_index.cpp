@@ -27,7 +27,7 @@ constexpr uint32_t kFirstPage = 1024;  // after the directory header
 constexpr int kMaxDepth = 64;
 constexpr size_t kCacheLimit = 16384;  // pages kept between operations
 constexpr char kMagic[8] = {'z', 'l', 'v', 'c', 'd', 'x', '0', '1'};
-constexpr uint32_t kStateCurrent = 1, kStateChanging = 2;
+constexpr uint32_t kStateCurrent = 1, kStateChanging = 2, kStateDisagrees = 3;
 
 void put64(char* p, uint64_t v) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -142,6 +142,11 @@ bool TagIndex::Node::before(size_t i, const KeyRef& e) const {
   return c < 0 || (c == 0 && recnos[i] < e.recno);
 }
 
+int TagIndex::Node::order(size_t i, const Node& other, size_t j) const {
+  if (const int c = compare_keys(key(i), key_length, other.key(j), other.key_length); c != 0) return c;
+  return recnos[i] < other.recnos[j] ? -1 : recnos[i] > other.recnos[j] ? 1 : 0;
+}
+
 bool TagIndex::Node::after(size_t i, const KeyRef& e) const {
   const int c = compare_keys(e.key, e.size, key(i), key_length);
   return c < 0 || (c == 0 && e.recno < recnos[i]);
@@ -213,13 +218,15 @@ bool TagIndex::Node::same(size_t i, const Entry& e) const {
 }
 
 // ---- Stamp: bytes 16..63 of the directory header ---------------------------------
-//   0 magic "zlvcdx01", 8 state (1 current, 2 being changed), 12 record count,
+//   0 magic "zlvcdx01", 8 state (1 current, 2 being changed, 3 found to disagree with
+//   the rows, to be rebuilt), 12 record count,
 //   16 .dbf size, 24 .dbf modification time (ns), 32 .cdx size, 40 serial, 44 closed
 //   (1: synced at close), 48 boot of the machine, 56 zero.
 std::string Stamp::encode() const {
   std::string b(cdx::kStampSize, '\0');
   std::memcpy(b.data(), kMagic, 8);
-  put64(b.data() + 8, (current ? kStateCurrent : kStateChanging) | (uint64_t(count) << 32));
+  const uint32_t state = disagrees ? kStateDisagrees : current ? kStateCurrent : kStateChanging;
+  put64(b.data() + 8, state | (uint64_t(count) << 32));
   put64(b.data() + 16, dbf_size);
   put64(b.data() + 24, static_cast<uint64_t>(dbf_mtime_ns));
   put64(b.data() + 32, cdx_size);
@@ -232,6 +239,7 @@ Stamp Stamp::decode(std::string_view b) {
   Stamp s;
   if (b.size() < cdx::kStampSize || std::memcmp(b.data(), kMagic, 8) != 0) return s;
   s.current = get64(b.data() + 8, 4) == kStateCurrent;
+  s.disagrees = get64(b.data() + 8, 4) == kStateDisagrees;
   s.count = static_cast<uint32_t>(get64(b.data() + 12, 4));
   s.dbf_size = get64(b.data() + 16);
   s.dbf_mtime_ns = static_cast<int64_t>(get64(b.data() + 24));
@@ -286,6 +294,12 @@ Status TagIndex::read_heads() {
   auto dir = cdx::read_directory(fd_, size_, file_);
   if (!dir.ok()) return dir.error();
   stamp_ = Stamp::decode(dir->stamp);
+  reserved_ = std::move(dir->pages);
+  for (const auto& h : dir->tags) {
+    reserved_.push_back(h.header);
+    reserved_.push_back(h.header + kPageSize);  // the expression pool
+  }
+  std::sort(reserved_.begin(), reserved_.end());
   if (tags.empty()) {
     for (const auto& h : dir->tags) {
       TagTree t;
@@ -322,10 +336,21 @@ Status TagIndex::fail_damaged(const std::string& why) {
 // ---- Pages ------------------------------------------------------------------------
 
 TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
-  if (Node* hit = cache_.find(page)) return hit;
+  if (Node* hit = cache_.find(page)) {
+    // A page reached from two tags would be read and rewritten with the other tag's key
+    // length; one freed is no longer in any tree.
+    if (hit->owner == t.header && hit->key_length == t.key_length && !hit->freed) return hit;
+    (void)fail_damaged("il nodo alla posizione " + std::to_string(page) + " raggiunto dal tag " + t.name +
+                       " non è di quel tag");
+    return nullptr;
+  }
   if (!error_.empty()) return nullptr;
   if (!on_disk_ || fd_ < 0 || page % kPageSize != 0 || page < kFirstPage || uint64_t(page) + kPageSize > size_) {
     (void)fail_damaged("un puntatore del tag " + t.name + " (" + std::to_string(page) + ") è fuori dal file");
+    return nullptr;
+  }
+  if (std::binary_search(reserved_.begin(), reserved_.end(), page)) {
+    (void)fail_damaged("un puntatore del tag " + t.name + " (" + std::to_string(page) + ") punta a un'intestazione");
     return nullptr;
   }
   uint8_t buf[kPageSize];
@@ -345,6 +370,7 @@ TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
   n.left = decoded.left;
   n.right = decoded.right;
   n.key_length = t.key_length;
+  n.owner = t.header;
   n.keys.reserve(decoded.entries.size() * t.key_length);
   n.recnos.reserve(decoded.entries.size());
   for (cdx::Entry& e : decoded.entries) {
@@ -353,6 +379,15 @@ TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
     n.recnos.push_back(e.recno);
   }
   n.children = std::move(decoded.children);
+  // Walks and searches rely on the order of a page's entries: strictly ascending in a
+  // leaf; an interior page's may repeat (another program's bounds need not be exact).
+  for (size_t i = 1; i < n.size(); ++i) {
+    const int c = n.order(i - 1, n, i);
+    if (c > 0 || (c == 0 && n.leaf)) {
+      (void)fail_damaged("chiavi fuori ordine nel nodo del tag " + t.name + " alla posizione " + std::to_string(page));
+      return nullptr;
+    }
+  }
   if (n.leaf) recount(t, n);
   Node& slot = cache_[page];
   slot = std::move(n);
@@ -373,6 +408,7 @@ std::pair<uint32_t, TagIndex::Node*> TagIndex::fresh(const TagTree& t, bool leaf
   n = Node();
   n.leaf = leaf;
   n.key_length = t.key_length;
+  n.owner = t.header;
   n.dirty = was_dirty;
   touch(page, n);
   return {page, &n};
@@ -406,12 +442,37 @@ void TagIndex::recount(const TagTree& t, Node& n) const {
 
 // ---- Walks ------------------------------------------------------------------------
 
+bool TagIndex::within(const TagTree& t, const Node& parent, size_t i, const Node& child, uint32_t page) {
+  if (child.empty() || (parent.order(i, child, child.size() - 1) >= 0 && (i == 0 || parent.order(i - 1, child, 0) < 0)))
+    return true;
+  (void)fail_damaged("il nodo del tag " + t.name + " alla posizione " + std::to_string(page) +
+                     " ha chiavi fuori dai limiti del nodo che lo punta");
+  return false;
+}
+
+bool TagIndex::ascends(const TagTree& t, const Node& from, const Node& to, uint32_t page) {
+  if (from.empty() || to.empty() || from.order(from.size() - 1, to, 0) < 0) return true;
+  (void)fail_damaged("il tag " + t.name + " torna indietro al nodo alla posizione " + std::to_string(page));
+  return false;
+}
+
+bool TagIndex::at_right_edge(const Cursor& c) const {
+  for (size_t l = 0; l + 1 < c.path.size(); ++l) {
+    const Node* n = cache_.find(c.path[l].page);
+    if (!n || static_cast<size_t>(c.path[l].index) + 1 != n->size()) return false;
+  }
+  return true;
+}
+
 Cursor TagIndex::descend(const TagTree& t, const KeyRef& probe) {
   Cursor c;
   uint32_t page = t.root;
+  const Node* parent = nullptr;
+  size_t from = 0;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     Node* n = fetch(t, page);
     if (!n) return {};
+    if (parent && !within(t, *parent, from, *n, page)) return {};
     int i = n->lower(probe);
     if (n->leaf) {
       c.path.push_back({page, i});
@@ -419,6 +480,8 @@ Cursor TagIndex::descend(const TagTree& t, const KeyRef& probe) {
     }
     if (i == static_cast<int>(n->size())) --i;
     c.path.push_back({page, i});
+    parent = n;
+    from = static_cast<size_t>(i);
     page = n->children[static_cast<size_t>(i)];
   }
   (void)fail_damaged("l'albero del tag " + t.name + " è troppo profondo");
@@ -448,10 +511,16 @@ void TagIndex::rightmost(const TagTree& t, Cursor& c, uint32_t page) {
 }
 
 void TagIndex::settle(const TagTree& t, Cursor& c) {
+  const Node* left = nullptr;  // the last leaf with entries the walk went past
   for (int guard = 0; c.valid() && guard < 1 << 20; ++guard) {
-    Node* leaf = fetch(t, c.path.back().page);
+    const uint32_t page = c.path.back().page;
+    Node* leaf = fetch(t, page);
     if (!leaf) return c.path.clear();
-    if (c.path.back().index < static_cast<int>(leaf->size())) return;
+    if (c.path.back().index < static_cast<int>(leaf->size())) {
+      if (left && !ascends(t, *left, *leaf, page)) c.path.clear();
+      return;
+    }
+    if (!leaf->empty()) left = leaf;
     c.path.pop_back();
     while (c.valid()) {
       Node* p = fetch(t, c.path.back().page);
@@ -468,8 +537,16 @@ void TagIndex::settle(const TagTree& t, Cursor& c) {
 }
 
 void TagIndex::settle_back(const TagTree& t, Cursor& c) {
+  const Node* right = nullptr;  // the last leaf with entries the walk went back past
   for (int guard = 0; c.valid() && guard < 1 << 20; ++guard) {
-    if (c.path.back().index >= 0) return;
+    const uint32_t page = c.path.back().page;
+    Node* leaf = fetch(t, page);
+    if (!leaf) return c.path.clear();
+    if (c.path.back().index >= 0) {
+      if (right && !ascends(t, *leaf, *right, page)) c.path.clear();
+      return;
+    }
+    if (!leaf->empty()) right = leaf;
     c.path.pop_back();
     while (c.valid()) {
       Node* p = fetch(t, c.path.back().page);
@@ -683,7 +760,7 @@ Status TagIndex::insert_now(TagTree& t, const KeyRef& e) {
   bool hit = false;
   if (t.hint_shape == shape_ && c.valid()) {
     Node* n = cache_.find(c.path.back().page);
-    if (n && n->leaf && !n->empty() && !n->after(0, e) && (n->right == kNoPage || !n->before(n->size() - 1, e))) {
+    if (n && n->leaf && !n->empty() && !n->after(0, e) && (!n->before(n->size() - 1, e) || at_right_edge(c))) {
       c.path.back().index = n->lower(e);
       hit = true;
     }
@@ -796,6 +873,7 @@ Status TagIndex::rebuild(std::vector<std::vector<Entry>> lists, const Stamp& sta
     free_.clear();
     size_ = kFirstPage;
     error_.clear();
+    untrusted_ = false;
     size_t u = 0;
     for (auto& t : tags) {
       if (!t.usable) continue;
@@ -810,6 +888,7 @@ Status TagIndex::rebuild(std::vector<std::vector<Entry>> lists, const Stamp& sta
     ++shape_;
     dirty_.clear();
     header_changes_ = false;
+    begin();
     return {};
   }
   std::vector<cdx::Tag> out;
@@ -829,7 +908,15 @@ Status TagIndex::rebuild(std::vector<std::vector<Entry>> lists, const Stamp& sta
   Stamp changing = stamp;
   changing.current = false;
   if (auto st = cdx::write(path_, out, changing.encode()); !st.ok()) return st;
-  int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  // The file of the disagreement is gone; a rollback() from here on keeps the new one.
+  untrusted_ = false;
+  auto st = reopen();
+  begin();
+  return st;
+}
+
+Status TagIndex::reopen() {
+  int fd = ::open(path_.c_str(), (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) return fail(io_error("aprire", file_));
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
@@ -844,8 +931,15 @@ Status TagIndex::rebuild(std::vector<std::vector<Entry>> lists, const Stamp& sta
 
 // ---- Operations ------------------------------------------------------------------------
 
+bool TagIndex::replaced() const {
+  struct stat now {}, held {};
+  return ::stat(path_.c_str(), &now) == 0 && ::fstat(fd_, &held) == 0 &&
+         (now.st_ino != held.st_ino || now.st_dev != held.st_dev);
+}
+
 bool TagIndex::stamp_moved() const {
   if (!on_disk_ || fd_ < 0) return false;
+  if (replaced()) return true;
   char b[cdx::kStampSize];
   if (io_pread(fd_, b, sizeof b, cdx::kStampOffset) != static_cast<ssize_t>(sizeof b)) return true;
   Stamp s = Stamp::decode(std::string_view(b, sizeof b));
@@ -855,12 +949,39 @@ bool TagIndex::stamp_moved() const {
 Status TagIndex::reload() {
   if (!on_disk_ || fd_ < 0) return {};
   forget_later();
-  cache_.clear();
-  ++shape_;
-  dirty_.clear();
-  free_.clear();
-  error_.clear();
-  return read_heads();
+  // Another program rewrote the file whole (a pack, a tag made): what it left is read.
+  const bool other = replaced();
+  if (other) untrusted_ = false;
+  Status st;
+  if (other) {
+    st = reopen();
+  } else {
+    cache_.clear();
+    ++shape_;
+    dirty_.clear();
+    free_.clear();
+    error_.clear();
+    st = read_heads();
+  }
+  if (stamp_.disagrees) untrusted_ = true;
+  return st;
+}
+
+void TagIndex::mark_untrusted() {
+  if (untrusted_) return;
+  untrusted_ = true;
+  if (!on_disk_ || fd_ < 0 || !writable_) return;
+  // Written straight, with no image for a rollback to put back, and synced: from here on
+  // any open rebuilds the file.
+  Stamp s = stamp_;
+  s.current = false;
+  s.closed = false;
+  s.disagrees = true;
+  std::string b = s.encode();
+  if (io_pwrite(fd_, b.data(), b.size(), cdx::kStampOffset, file_) && io_sync(fd_, file_)) {
+    stamp_ = s;
+    wrote_ = true;
+  }
 }
 
 void TagIndex::begin() {
@@ -978,7 +1099,7 @@ Status TagIndex::mark_closed() {
 }
 
 Status TagIndex::mark_current(Stamp s) {
-  if (!on_disk_ || fd_ < 0 || !writable_) return {};
+  if (!on_disk_ || fd_ < 0 || !writable_ || untrusted_) return {};
   s.current = true;
   s.closed = false;
   s.boot = boot_id();
@@ -1021,6 +1142,10 @@ bool TagIndex::rollback() {
   }
   header_changes_ = false;
   saved_.images.clear();
+  if (untrusted_) {  // the images put back may say current
+    untrusted_ = false;
+    mark_untrusted();
+  }
   return restored;
 }
 

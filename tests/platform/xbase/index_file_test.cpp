@@ -3,6 +3,7 @@
 // any other; a process killed, or a write that fails, at any write point leaves a table
 // whose tags match its rows.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -417,8 +418,14 @@ TEST(XbaseIndexFile, TwoHandlesOfASharedTableSeeEachOthersWrites) {
   ASSERT_TRUE(a.replace("nome", std::string("cambiata da a")).ok());
   ASSERT_TRUE(b.go_to(13).ok());
   ASSERT_TRUE(b.mark_deleted().ok());
-  ASSERT_TRUE(a.close().ok());
+  // a key moved by b leaves the record count as it was: a must still read b's pages
+  // before it writes its own over them
+  ASSERT_TRUE(b.go_to(4).ok());
+  ASSERT_TRUE(b.replace("nome", std::string("cambiata da b")).ok());
+  ASSERT_TRUE(a.go_to(5).ok());
+  ASSERT_TRUE(a.replace("nome", std::string("ancora da a")).ok());
   ASSERT_TRUE(b.close().ok());
+  ASSERT_TRUE(a.close().ok());  // the last writer closes last: its stamp is believed
   Table t = must(Table::open(dir.path(), "docs", Share::Exclusive));
   ASSERT_EQ(t.record_count(), 14u);
   EXPECT_EQ(*t.read_memo("nota"), "");  // on row 1
@@ -428,9 +435,102 @@ TEST(XbaseIndexFile, TwoHandlesOfASharedTableSeeEachOthersWrites) {
   ASSERT_TRUE(t.set_order("t_nome").ok());
   EXPECT_TRUE(t.seek("SCRITTA DA B"));
   EXPECT_TRUE(t.seek("CAMBIATA DA A"));
+  EXPECT_EQ(t.recno(), 3u);
+  EXPECT_TRUE(t.seek("CAMBIATA DA B"));
+  EXPECT_EQ(t.recno(), 4u);
+  EXPECT_TRUE(t.seek("ANCORA DA A"));
+  EXPECT_EQ(t.recno(), 5u);
   EXPECT_FALSE(t.seek("SCRITTA DA A"));  // deleted
   expect_order_walks(t);
   if (have_perl()) expect_perl_reads(t, dir / "docs.cdx", "two writers");
+}
+
+}  // namespace
+
+namespace {
+
+// Another program rewrites row 4's name in place: the record count, the size and the
+// modification time of the table file stay as the stamp of the index records them, so
+// the index is trusted while its entry of row 4 still holds the old key.
+void change_key_in_place(const fs::path& dir) {
+  const fs::path dbf = dir / "docs.dbf";
+  const auto time = fs::last_write_time(dbf);
+  std::string b = read_bytes(dbf);
+  const size_t hlen = 32 + 32 * 5 + 1 + 263, rlen = 1 + 20 + 2 + 8 + 4 + 6;
+  ASSERT_EQ(b.substr(hlen + 3 * rlen + 1, 8), "Zucchi 4");
+  std::memcpy(b.data() + hlen + 3 * rlen + 1, "Aaron 4 ", 8);
+  write_bytes(dbf, b);
+  fs::last_write_time(dbf, time);
+}
+
+TEST(XbaseIndexFile, AKeyChangedInPlaceByAnotherProgramIsFoundAndTheIndexMended) {
+  struct Case {
+    const char* what;
+    std::function<void(Table&)> first;  // what the program does first with the table
+  };
+  const std::vector<Case> cases = {
+      {"a scan in tag order", [](Table& t) {
+         std::vector<std::string> keys;
+         std::vector<uint32_t> seen;
+         for (t.go_top(); !t.eof() && seen.size() <= t.record_count(); t.skip()) {
+           ASSERT_EQ(std::count(seen.begin(), seen.end(), t.recno()), 0) << "row " << t.recno() << " twice";
+           if (!keys.empty()) {
+             ASSERT_LE(keys.back(), t.key()) << "backwards at row " << t.recno();
+           }
+           seen.push_back(t.recno());
+           keys.push_back(t.key());
+         }
+         EXPECT_TRUE(t.eof());
+       }},
+      {"a scan backwards", [](Table& t) {
+         std::vector<std::string> keys;
+         std::vector<uint32_t> seen;
+         for (t.go_bottom(); !t.eof() && !t.bof() && seen.size() <= t.record_count(); t.skip(-1)) {
+           ASSERT_EQ(std::count(seen.begin(), seen.end(), t.recno()), 0) << "row " << t.recno() << " twice";
+           if (!keys.empty()) {
+             ASSERT_GE(keys.back(), t.key()) << "forwards at row " << t.recno();
+           }
+           seen.push_back(t.recno());
+           keys.push_back(t.key());
+         }
+         EXPECT_TRUE(t.bof());
+       }},
+      {"a seek of the key the row had", [](Table& t) {
+         EXPECT_FALSE(t.seek("ZUCCHI 4")) << "found row " << t.recno();
+         EXPECT_TRUE(t.seek("AARON 4"));
+         EXPECT_EQ(t.recno(), 4u);
+       }},
+      {"a replace of the row", [](Table& t) {
+         ASSERT_TRUE(t.go_to(4).ok());
+         auto st = t.replace("nome", std::string("Bruno 4"));
+         EXPECT_TRUE(st.ok()) << st.message();
+         EXPECT_TRUE(t.seek("BRUNO 4"));
+         EXPECT_EQ(t.recno(), 4u);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    make_base(dir.path());
+    change_key_in_place(dir.path());
+    const std::string stale = read_bytes(dir / "docs.cdx");
+    { Table t = must(Table::open(dir.path(), "docs", Share::Shared)); }
+    ASSERT_TRUE(read_bytes(dir / "docs.cdx") == stale) << "the stamp no longer matches: the index was not trusted";
+    {
+      Table t = must(Table::open(dir.path(), "docs", Share::Shared));
+      ASSERT_TRUE(t.set_order("t_nome").ok());
+      c.first(t);
+      expect_order_walks(t);
+      if (have_perl()) expect_perl_reads(t, dir / "docs.cdx", "mended");
+    }
+    const std::string mended = read_bytes(dir / "docs.cdx");
+    EXPECT_TRUE(mended.substr(1024) != stale.substr(1024));
+    Table t = must(Table::open(dir.path(), "docs", Share::Shared));
+    expect_order_walks(t);
+    ASSERT_TRUE(t.close().ok());
+    EXPECT_TRUE(read_bytes(dir / "docs.cdx") == mended);  // trusted from then on
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
