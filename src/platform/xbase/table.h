@@ -47,8 +47,9 @@
 //   or a record count larger than the file holds fails open(); bytes after the counted
 //   records (a row whose append was interrupted) are ignored; an index file that does
 //   not decode fails open() and is left untouched (its tags could not be recovered); a
-//   memo pointer outside the .fpt makes read_memo() fail naming the .fpt, while value()
-//   and text() read that memo as empty text.
+//   memo pointer or text length outside the .fpt or the blocks its header says are in
+//   use makes read_memo() fail naming the .fpt, while value() and text() read that memo
+//   as empty text.
 // - Index tags that another program made with something this engine cannot keep up to
 //   date (another function in the expression, a filter, descending or unique order,
 //   numeric keys) are listed by tags() and stay in the file, but set_order() refuses them
