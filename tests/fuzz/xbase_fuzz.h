@@ -40,6 +40,13 @@ using xbase::Table;
   std::abort();
 }
 
+// XBASE_FUZZ_TRACE=1 prints each step of the script and of the walks, to see what an
+// input does.
+inline bool tracing() {
+  static const bool on = std::getenv("XBASE_FUZZ_TRACE") != nullptr;
+  return on;
+}
+
 // The input read a byte at a time; past its end every byte reads 0.
 class Bytes {
  public:
@@ -176,6 +183,7 @@ inline std::vector<uint32_t> walk(Table& t, bool forward) {
   while (!t.eof() && !(!forward && t.bof())) {
     if (seen.size() > t.record_count()) fault("a walk goes on past the number of records");
     std::pair<std::string, uint32_t> here{ordered ? key_bytes(t) : std::string(), t.recno()};
+    if (tracing()) std::fprintf(stderr, "  %s row %u [%s]\n", forward ? ">" : "<", t.recno(), t.key().c_str());
     if (!at.empty() && (forward ? here <= at.back() : here >= at.back()))
       fault("a walk in " + t.order() + " order goes back at row " + std::to_string(t.recno()));
     if (std::find(seen.begin(), seen.end(), t.recno()) != seen.end())
@@ -232,6 +240,9 @@ inline void run(const fs::path& dir, Bytes& script) {
   const std::vector<xbase::TagInfo> tags = t.tags();
   for (int op = 0; op < 48 && !script.done(); ++op) {
     const uint8_t code = script.byte();
+    if (tracing())
+      std::fprintf(stderr, "op %d: %u, order %s, row %u of %u\n", op, code % 14, t.order().c_str(), t.recno(),
+                   t.record_count());
     switch (code % 14) {
       case 0: {
         const size_t which = script.byte() % (tags.size() + 1);

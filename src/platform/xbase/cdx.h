@@ -48,6 +48,8 @@ struct Tag {
 };
 
 platform::Result<std::vector<Tag>> read(const std::filesystem::path& file);
+// A tag name write() takes: 1..10 bytes, none a blank or below it.
+bool valid_tag_name(const std::string& name);
 // `stamp` (at most kStampSize bytes) goes into the directory header at kStampOffset, a range
 // that the format reserves and other readers skip; the rest of the range is zero.
 platform::Status write(const std::filesystem::path& file, const std::vector<Tag>& tags,

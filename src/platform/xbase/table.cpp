@@ -198,6 +198,7 @@ struct Table::Impl {
   int walk = 0;
   uint64_t walked = 0;
   bool mend_failed = false;  // a rebuild of a disagreeing index failed: not tried on every move
+  std::string lost_index;    // why the index file could not be written anew: rows are not written
 
   void load(uint32_t r) {
     at_valid = false;
@@ -336,11 +337,17 @@ struct Table::Impl {
         // after it.
         auto c = position(*t);
         const bool exact = is_from(*t, c);
+        // The entry the row stands on, not where a search finds it: the index disagrees
+        // with itself or with the row; the walk goes on past it all the same.
+        if (!exact) disagree();
         const int dir = exact && walk == 1 ? 1 : 0;
         uint64_t passed = walked;
         if (exact) index->next(*t, c);
+        bool behind = !exact;
         for (; c.valid(); index->next(*t, c)) {
           ++passed;
+          if (behind && !(*index->entry(*t, c) > from)) continue;
+          behind = false;
           if (visit(*t, c) && --n == 0) return land(*t, c, dir, passed);
         }
         if (dir == 1 && passed != count()) disagree();
@@ -360,18 +367,25 @@ struct Table::Impl {
       detail::Cursor c;
       int dir = -1;
       uint64_t passed = 0;
+      bool behind = false;
       if (!at_eof()) {
         c = position(*t);
-        dir = is_from(*t, c) && walk == -1 ? -1 : 0;
+        const bool exact = is_from(*t, c);
+        if (!exact) disagree();
+        behind = !exact;
+        dir = exact && walk == -1 ? -1 : 0;
         passed = walked;
-        // The entry before the lower bound, or the last when there is none.
+        // The entry before the lower bound, or the last when there is none (and not when
+        // the search for it met a damaged page: the walk ends there).
         if (c.valid()) index->prev(*t, c);
-        else c = index->last(*t);
+        else if (index->error().empty()) c = index->last(*t);
       } else {
         c = index->last(*t);
       }
       for (; c.valid(); index->prev(*t, c)) {
         ++passed;
+        if (behind && !(*index->entry(*t, c) < from)) continue;
+        behind = false;
         if (visit(*t, c) && ++n == 0) return land(*t, c, dir, passed);
       }
       if (dir == -1 && passed != count()) disagree();
@@ -484,6 +498,7 @@ struct Table::Impl {
   // ---- writes ----
   platform::Status check_writable() const {
     if (!open || !store) return fail("Il " + label + " è chiuso");
+    if (!lost_index.empty()) return fail(lost_index);
     for (const auto& t : tags())
       if (!t.usable)
         return fail("Il file " + cdx_label + " contiene il tag " + t.name + " con un'espressione che questo programma non gestisce (" +
@@ -712,6 +727,7 @@ struct Table::Impl {
     if (index) {
       (void)index->rollback();
       disagree();  // an index made with the rows that went back
+      if (!index->file_backed()) (void)rebuild_index();  // one in memory: from the rows as they are again
     }
     load(recno);
     return st;
@@ -822,6 +838,14 @@ struct Table::Impl {
     if (index->file_backed() && !index->writable()) index = detail::TagIndex::in_memory_like(*index);
     auto st = rebuild_index();
     mend_failed = !st.ok();
+    if (!st.ok() && index->file_backed()) {
+      // The file could not be written anew: this handle follows the tags in memory, made
+      // from the rows, and writes no row that the file would then miss; the file stays
+      // marked for the next open to rebuild.
+      lost_index = st.message();
+      index = detail::TagIndex::in_memory_like(*index);
+      (void)rebuild_index();
+    }
     return st;
   }
 
@@ -831,11 +855,17 @@ struct Table::Impl {
   // compared with the file's, which is rewritten when they differ.
   platform::Status adopt_index() {
     bool all_usable = true;
-    for (auto& t : index->tags) {
+    for (size_t i = 0; i < index->tags.size(); ++i) {
+      TagTree& t = index->tags[i];
       t.name = detail::upper_ascii(trim_right(t.name));
       std::string filter = trim_right(t.foreign.filter);
       filter.erase(0, std::min(filter.size(), filter.find_first_not_of(' ')));
-      if (t.foreign.descending) t.why = "ordine discendente";
+      // A tag the file could not be written anew with is kept as another program's.
+      bool repeated = false;
+      for (size_t j = 0; j < i; ++j) repeated = repeated || index->tags[j].name == t.name;
+      if (!cdx::valid_tag_name(t.name)) t.why = "nome non valido";
+      else if (repeated) t.why = "nome ripetuto";
+      else if (t.foreign.descending) t.why = "ordine discendente";
       else if (t.foreign.unique) t.why = "chiave univoca";
       else if (!filter.empty()) t.why = "filtro " + filter;
       if (t.why.empty()) {

@@ -379,15 +379,15 @@ TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
     n.recnos.push_back(e.recno);
   }
   n.children = std::move(decoded.children);
-  // Walks and searches rely on the order of a page's entries: strictly ascending in a
-  // leaf; an interior page's may repeat (another program's bounds need not be exact).
-  for (size_t i = 1; i < n.size(); ++i) {
-    const int c = n.order(i - 1, n, i);
-    if (c > 0 || (c == 0 && n.leaf)) {
-      (void)fail_damaged("chiavi fuori ordine nel nodo del tag " + t.name + " alla posizione " + std::to_string(page));
-      return nullptr;
-    }
-  }
+  // Walks rely on the order of a leaf's entries: strictly ascending. (Not so an interior
+  // page's: its keys are read with trailing NULs as blanks, for the writers that pad them
+  // so, which can move a key that ends in NULs past the next.)
+  if (n.leaf)
+    for (size_t i = 1; i < n.size(); ++i)
+      if (n.order(i - 1, n, i) >= 0) {
+        (void)fail_damaged("chiavi fuori ordine nel nodo del tag " + t.name + " alla posizione " + std::to_string(page));
+        return nullptr;
+      }
   if (n.leaf) recount(t, n);
   Node& slot = cache_[page];
   slot = std::move(n);
@@ -443,8 +443,9 @@ void TagIndex::recount(const TagTree& t, Node& n) const {
 // ---- Walks ------------------------------------------------------------------------
 
 bool TagIndex::within(const TagTree& t, const Node& parent, size_t i, const Node& child, uint32_t page) {
-  if (child.empty() || (parent.order(i, child, child.size() - 1) >= 0 && (i == 0 || parent.order(i - 1, child, 0) < 0)))
-    return true;
+  // Only the upper bound: an interior key read with its trailing NULs as blanks can only
+  // have grown.
+  if (child.empty() || parent.order(i, child, child.size() - 1) >= 0) return true;
   (void)fail_damaged("il nodo del tag " + t.name + " alla posizione " + std::to_string(page) +
                      " ha chiavi fuori dai limiti del nodo che lo punta");
   return false;
@@ -562,10 +563,19 @@ void TagIndex::settle_back(const TagTree& t, Cursor& c) {
   }
 }
 
+void TagIndex::catch_up(const TagTree& t, Cursor& c, const KeyRef& e) {
+  settle(t, c);
+  for (int guard = 0; c.valid() && guard < 1 << 20; ++guard) {
+    const Node* n = cache_.find(c.path.back().page);
+    if (!n || !n->before(static_cast<size_t>(c.path.back().index), e)) return;
+    next(t, c);
+  }
+}
+
 Cursor TagIndex::lower_bound(TagTree& t, const Entry& probe) {
   if (!take_later(t).ok()) return {};
   Cursor c = descend(t, probe);
-  settle(t, c);
+  catch_up(t, c, probe);
   return c;
 }
 
@@ -766,7 +776,25 @@ Status TagIndex::insert_now(TagTree& t, const KeyRef& e) {
     }
   }
   t.hint_shape = ~0ull;
-  if (!hit) c = descend(t, e);
+  if (!hit) {
+    c = descend(t, e);
+    if (c.valid() && !at_right_edge(c)) {
+      // Past the end of a leaf that is not the last: the entry goes before the first one
+      // not before it, which is further on when the descent landed a leaf early.
+      const Node* n = cache_.find(c.path.back().page);
+      if (n && static_cast<size_t>(c.path.back().index) == n->size()) {
+        Cursor d = c;
+        catch_up(t, d, e);
+        if (d.valid()) {
+          c = std::move(d);
+        } else if (error_.empty()) {
+          c = Cursor();
+          rightmost(t, c, t.root);
+          if (c.valid()) ++c.path.back().index;
+        }
+      }
+    }
+  }
   if (!c.valid()) return fail(error_);
   const size_t level = c.path.size() - 1;
   const uint32_t page = c.path.back().page;
@@ -806,7 +834,11 @@ Status TagIndex::erase(TagTree& t, const Entry& e) {
   if (!error_.empty()) return fail(error_);
   ++shape_;
   Cursor c = descend(t, e);
-  if (!c.valid()) return fail(error_);
+  catch_up(t, c, e);
+  if (!c.valid()) {
+    if (error_.empty()) (void)fail_damaged("il tag " + t.name + " non contiene la chiave della riga " + std::to_string(e.recno));
+    return fail(error_);
+  }
   size_t level = c.path.size() - 1;
   Node* leaf = fetch(t, c.path.back().page);
   if (!leaf) return fail(error_);

@@ -12,8 +12,8 @@
 // - A page that does not decode (a damaged file) sets error() and reads as absent: the
 //   walk ends there, and every later change fails, never crashes or loops. So does a
 //   page that cannot be where it was found: one that another tag (or the file's headers)
-//   owns, one freed, one whose entries are out of order or outside the bounds its parent
-//   gives them. A page belongs to one tag, and a walk meets entries strictly ascending
+//   owns, one freed, a leaf whose entries are out of order, a page with entries past the
+//   bound its parent's entry gives them. A page belongs to one tag, and a walk meets entries strictly ascending
 //   (descending backwards), so it never goes back nor visits an entry twice.
 // - An index found to disagree with the rows is marked untrusted (mark_untrusted()): the
 //   file's stamp says so at once and no "current" stamp is written over it until
@@ -251,7 +251,7 @@ class TagIndex {
   void recount(const TagTree& t, Node& n) const;
   Cursor descend(const TagTree& t, const KeyRef& probe);
   // False (damage noted) when `child`, found under entry i of `parent`, holds entries
-  // outside what that entry and the one before it bound.
+  // past what that entry bounds.
   bool within(const TagTree& t, const Node& parent, size_t i, const Node& child, uint32_t page);
   // False (damage noted) when the walk from leaf `from` to leaf `to` goes back.
   bool ascends(const TagTree& t, const Node& from, const Node& to, uint32_t page);
@@ -262,6 +262,11 @@ class TagIndex {
   platform::Status insert_now(TagTree& t, const KeyRef& e);
   void forget_later();
   void settle(const TagTree& t, Cursor& c);       // past a leaf's end: the next entry
+  // Settles `c`, then moves it on to the first entry not before `e`: a descent lands a
+  // leaf early where an interior key is greater than its child's greatest (another
+  // writer's NUL padding read as blanks, a key that ends in NULs, a bound left by a
+  // delete).
+  void catch_up(const TagTree& t, Cursor& c, const KeyRef& e);
   void settle_back(const TagTree& t, Cursor& c);  // before a leaf's start: the previous one
   void leftmost(const TagTree& t, Cursor& c, uint32_t page);
   void rightmost(const TagTree& t, Cursor& c, uint32_t page);

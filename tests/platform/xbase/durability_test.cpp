@@ -264,6 +264,32 @@ TEST(XbaseDamage, BadMemoPointerAndBadIndexFile) {
   EXPECT_EQ(read_bytes(dir / "small.cdx"), garbage);  // its tags are not thrown away
 }
 
+// Another program's table whose date field is 4 bytes wide: DTOS() would read 8 bytes
+// there, past the end of the record. Its tag is kept as one this engine cannot follow.
+TEST(XbaseDamage, ADateTagOverADateFieldOfAnotherWidthIsNotFollowed) {
+  TempDir dir;
+  {
+    Table t = must(Table::create(dir.path(), "date4", {{"c", 'C', 8, 0}, {"d", 'D', 8, 0}}));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(t.append({{"c", "r" + std::to_string(i)}, {"d", Date{2024, 1, i + 1}}}).ok());
+    ASSERT_TRUE(t.create_tag("t_d", "dtos(d)").ok());
+  }
+  std::string b = read_bytes(dir / "date4.dbf");
+  b[32 + 32 + 16] = 4;  // the width of d
+  b[10] = 1 + 8 + 4;    // the record length
+  write_bytes(dir / "date4.dbf", b);
+  const std::string cdx = read_bytes(dir / "date4.cdx");
+  Table t = must(Table::open(dir.path(), "date4", Share::Exclusive));
+  ASSERT_EQ(t.tags().size(), 1u);
+  auto st = t.set_order("t_d");
+  ASSERT_FALSE(st.ok());
+  EXPECT_NE(st.message().find("date4.cdx"), std::string::npos) << st.message();
+  auto w = t.append({{"c", std::string("nuova")}});
+  ASSERT_FALSE(w.ok());
+  EXPECT_NE(w.message().find("date4.cdx"), std::string::npos) << w.message();
+  ASSERT_TRUE(t.close().ok());
+  EXPECT_TRUE(read_bytes(dir / "date4.cdx") == cdx);
+}
+
 void set_be32(std::string& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
 }
