@@ -654,7 +654,18 @@ struct Table::Impl {
     if (index_on_disk() && index->stamp_moved()) moved = true;
     if (!moved) return;
     store->reload(disk);
-    if (index_on_disk()) (void)index->reload();
+    if (index_on_disk()) {
+      if (index->replaced()) {
+        // Another program wrote the index file anew (a tag made or dropped, a pack): its
+        // tags are the ones from now on, taken up as an open takes them.
+        const std::string was = order >= 0 ? tags()[order].name : std::string();
+        if (!index->reload().ok() || !adopt_index().ok()) disagree();
+        order = was.empty() ? -1 : tag_index(was);
+        if (order >= 0 && !tags()[order].usable) order = -1;
+      } else {
+        (void)index->reload();
+      }
+    }
     load(recno);
   }
 

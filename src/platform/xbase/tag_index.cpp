@@ -986,6 +986,7 @@ Status TagIndex::reload() {
   if (other) untrusted_ = false;
   Status st;
   if (other) {
+    tags.clear();
     st = reopen();
   } else {
     cache_.clear();

@@ -146,9 +146,11 @@ class TagIndex {
   // True when another program wrote the file since we last did, or put another file in
   // its place.
   bool stamp_moved() const;
-  // Forgets every page and reads the directory again (of the file now at path(), when
-  // another program replaced it).
+  // Forgets every page and reads the directory again. When another program put another
+  // file at path(), that file is opened and its tags, as its directory lists them, take
+  // the place of `tags` (to be adopted again by the table).
   platform::Status reload();
+  bool replaced() const;  // another file is now at path()
   // The index disagrees with the rows it should hold: the stamp says so on disk at once
   // (synced, and kept through a rollback()), so that the next open rebuilds it whatever
   // happens in between; mark_current() writes nothing until rebuild().
@@ -257,7 +259,6 @@ class TagIndex {
   bool ascends(const TagTree& t, const Node& from, const Node& to, uint32_t page);
   // True when the cursor's leaf is the last of its tree (each step the last of its page).
   bool at_right_edge(const Cursor& c) const;
-  bool replaced() const;  // another file is now at path()
   platform::Status reopen();
   platform::Status insert_now(TagTree& t, const KeyRef& e);
   void forget_later();

@@ -534,3 +534,29 @@ TEST(XbaseIndexFile, AKeyChangedInPlaceByAnotherProgramIsFoundAndTheIndexMended)
 }
 
 }  // namespace
+
+namespace {
+
+// One handle makes a tag, which writes the index file anew and puts another file in its
+// place: the other handle's next write goes into the new file, not the one it opened.
+TEST(XbaseIndexFile, AHandleWritesIntoTheIndexFileAnotherHandlePutInPlace) {
+  TempDir dir;
+  make_base(dir.path());
+  Table a = must(Table::open(dir.path(), "docs", Share::Shared));
+  Table b = must(Table::open(dir.path(), "docs", Share::Shared));
+  ASSERT_TRUE(a.create_tag("t_data", "dtos(data)+prov").ok());
+  ASSERT_TRUE(b.append({{"nome", std::string("scritta da b")}}).ok());
+  ASSERT_TRUE(a.append({{"nome", std::string("scritta da a")}}).ok());
+  ASSERT_TRUE(a.close().ok());
+  ASSERT_TRUE(b.append({{"nome", std::string("ancora da b")}}).ok());  // a's tag kept
+  ASSERT_TRUE(b.close().ok());
+  Table t = must(Table::open(dir.path(), "docs", Share::Exclusive));
+  EXPECT_EQ(t.tags().size(), 3u);
+  ASSERT_TRUE(t.set_order("t_nome").ok());
+  EXPECT_TRUE(t.seek("ANCORA DA B"));
+  EXPECT_TRUE(t.seek("SCRITTA DA B"));
+  EXPECT_TRUE(t.seek("SCRITTA DA A"));
+  expect_order_walks(t);
+}
+
+}  // namespace
