@@ -296,6 +296,13 @@ void Z8::rebuild_indexes() {
   // Tables that fail are named in messages of their own; the window goes on.
   (void)store::util_1_b(*folder_, 2, in_labels);
   if (main_window_) main_window_->show_progress({}, {}, {});
+  // The lot-loading start mode keeps no table open for the run: lot loading opens lotti
+  // for itself, exclusively, and could not while the run held it. The rebuild leaves
+  // the tables as that start did.
+  if (start_path(session_) != StartPath::Prepare) {
+    folder_->close_all();
+    return;
+  }
   // The rebuild's reopening names no table that failed; a second opening does, so that the
   // entries that follow do not work on a table nobody said was missing.
   if (!folder_->all_open()) {

@@ -186,8 +186,10 @@ bool DocumentLogic::carica_cert(const QString& row) {
   for (size_t i = 0; i < kParts.size(); ++i) {
     const std::string c = kParts[i].code;
     PartBox& p = s_.parts[i];
-    p.prov = q(d.text(c + "_prov"));
-    p.codi = q(d.text(c + "_codi"));
+    // Without their padding: a part the document has no recipient for shows empty boxes,
+    // open to the code a person types (a box full of blanks would take no key).
+    p.prov = common::trim_right(q(d.text(c + "_prov")));
+    p.codi = common::trim_right(q(d.text(c + "_codi")));
     p.peso = int(d.number(c + "_peso"));
     p.chip = common::trim_right(q(d.text(c + "_chip")));
     p.resa = int(d.number(c + "_resa"));

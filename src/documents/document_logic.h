@@ -18,6 +18,7 @@
 #include "documents/context.h"
 #include "documents/form_state.h"
 #include "documents/recorded_print.h"
+#include "platform/ui/prompt.h"
 
 class QWidget;
 
@@ -84,7 +85,8 @@ class DocumentLogic {
   void code_check(int part);        // leaving a code box
   void after_part_pick(int part);   // after "CERCA"
   static bool yield_ok(int resa) { return resa >= 0 && resa <= 100; }
-  // The first part whose yield is out of range (-1: none).
+  // The first part whose yield is out of range among the parts the save (modes 1, 2) or
+  // the reprint (mode 3) turns into rows and whose boxes are open (-1: none).
   int bad_yield() const;
 
   // ---- buttons
@@ -150,7 +152,8 @@ class DocumentLogic {
   bool refuse_animal();
   bool check_classification();
   bool check_half_carcass();
-  // Every part's yield within 0..100, as leaving its box requires; false after a message.
+  // Each yield bad_yield() looks at within 0..100, as leaving its box requires; false
+  // after a message.
   bool check_yields();
   platform::Status certifica(const QString& new_tipo, const QString& new_nume);
   platform::Status aggiorna_documento(const QString& new_nume);
@@ -167,7 +170,16 @@ class DocumentLogic {
   // order, or in record order.
   CertificatePrint print_certificates(const QString& tipo, const QString& nume,
                                       bool announce_in_dest_order);
+  // "Effettuare la certificazione ora?" and, on yes, the certification of the docma row
+  // `key`; nothing without a certification.
+  void offer_certification(const QString& key);
   End ask_certify(const QString& key);
+  // The reprint of the certificates of the parts page 2 names (layout A rows, the parts
+  // the service still prints); nullopt when a check refused, after its message.
+  std::optional<RecordedPrint> reprint_parts();
+  // "Stampa" of a lot document with parts: Yes the parts' certificates, No the lot's
+  // documents, Cancel nothing.
+  ui::Answer ask_lot_print_choice() const;
   // Certification of the docma row `key` (after its question was answered yes).
   void certify(const QString& key);
   bool service_failed(const platform::Error& e);

@@ -30,6 +30,22 @@ void drop_as_printed(xbase::Table& web) {
   ui::message(QStringLiteral("Documento già stampato"), ui::Icon::None, QStringLiteral("Attenzione!"));
 }
 
+// Whether `web` holds a part row (a certificate), beside a booking or lot row.
+bool has_part_rows(xbase::Table& web) {
+  for (web.go_top(); !web.eof(); web.skip())
+    if (part_index(q(web.text("des_part"))) >= 0) return true;
+  return false;
+}
+
+// docma_web as the save wrote it, after a print narrowed it: every row back and in record
+// order, the lot row last, for the processings that follow the lot.
+void restore_rows(xbase::Table& web) {
+  (void)web.set_order("");
+  for (uint32_t n = 1; n <= web.record_count(); ++n)
+    if (web.go_to(n)) (void)web.mark_deleted(false);
+  web.go_top();
+}
+
 // Keeps the rows of docma_web whose part the service still expects printed (`esito`) and
 // names them; false, after a message, when none is left.
 bool announce_printable(xbase::Table& web, const QString& esito) {
@@ -85,8 +101,15 @@ bool DocumentLogic::check_half_carcass() {
 }
 
 int DocumentLogic::bad_yield() const {
-  for (size_t i = 0; i < s_.parts.size(); ++i)
-    if (!yield_ok(s_.parts[i].resa)) return int(i);
+  // Only a yield typed for a part that this action turns into a row is checked. A locked
+  // part is one the service holds: the save sends it no more, and the reprint prints its
+  // yield as the service holds it, which no box of this form can mend.
+  const bool reprint = s_.operazione == 3;
+  for (size_t i = 0; i < s_.parts.size(); ++i) {
+    const PartBox& p = s_.parts[i];
+    const bool gets_row = !p.ragi.trimmed().isEmpty() && (reprint || p.destined());
+    if (gets_row && !p.locked && !yield_ok(p.resa)) return int(i);
+  }
   return -1;
 }
 
@@ -177,12 +200,15 @@ void DocumentLogic::certify(const QString& key) {
                 QStringLiteral("Attenzione!!!"));
 }
 
+void DocumentLogic::offer_certification(const QString& key) {
+  if (!ctx_.extensions.certifier) return;
+  if (ui::yes_no(QStringLiteral("Effettuare la certificazione ora?"), QStringLiteral("Certificazine:"),
+                 ui::Icon::None))
+    certify(key);
+}
+
 End DocumentLogic::ask_certify(const QString& key) {
-  if (!ctx_.extensions.certifier) return End::Close;
-  if (!ui::yes_no(QStringLiteral("Effettuare la certificazione ora?"),
-                  QStringLiteral("Certificazine:"), ui::Icon::None))
-    return End::Close;
-  certify(key);
+  offer_certification(key);
   return End::Close;
 }
 
@@ -447,36 +473,40 @@ End DocumentLogic::salva(QWidget* parent) {
   }
   s_.doc_nume = assigned.nume;
 
+  // The parts given to butchers are certificates whether or not the rest of the carcass
+  // became a lot: a save that sent part rows offers their print and certification, after
+  // the lot's own questions. A booking, or a lot alone, has nothing to print.
+  const bool certificates = has_part_rows(*web_);
   LotResult lot = LotResult::Made;
   if (kind->with_lot) {
     if (completion) update_listed_row();
     lot = lotti(s_.lot_weight(), assigned.tipo, assigned.nume, parent);
   }
-  const QString saved = QStringLiteral("Salvataggio riuscito, dati registrati in banca dati centrale\n"
-                                       "Certificato registrato con numero: ") +
-                        assigned.nume + QStringLiteral("\n");
+  QString outcome = QStringLiteral("Salvataggio riuscito, dati registrati in banca dati centrale\n"
+                                   "Certificato registrato con numero: ") +
+                    assigned.nume + QStringLiteral("\n");
+  ui::Icon icon = ui::Icon::None;
   if (lot == LotResult::Failed || lot == LotResult::CallFailed) {
-    ui::message(saved + QStringLiteral("ATTENZIONE: il lotto %1VARN NON è stato creato!\n"
-                                       "Per crearlo di nuovo aprire il documento con \"Stampa\".")
-                            .arg(assigned.nume),
-                ui::Icon::Exclamation, QStringLiteral("Zelvora"));
-    return End::Close;
+    outcome += QStringLiteral("ATTENZIONE: il lotto %1VARN NON è stato creato!\n"
+                              "Per crearlo di nuovo aprire il documento con \"Stampa\".")
+                   .arg(assigned.nume);
+    if (certificates) outcome += QStringLiteral("\n");
+    icon = ui::Icon::Exclamation;
   }
-  if (lot == LotResult::MadeProcessingsFollow) {
-    // As for every lot, the box with OK only; the work table stays for the processings.
-    ui::message(saved, ui::Icon::None, QStringLiteral("Zelvora"));
-    s_.show_salva = false;
-    scope.keep();
-    return End::ProcessingsFollow;
+  const bool processings = lot == LotResult::MadeProcessingsFollow;
+  End end = End::Close;
+  if (!certificates) {
+    ui::message(outcome, icon, QStringLiteral("Zelvora"));
+  } else if (ui::yes_no(outcome + QStringLiteral("STAMPARE ORA IL CERTIFICATO?"),
+                        QStringLiteral("Zelvora"), icon)) {
+    end = after_print_offer(assigned.tipo, assigned.nume);
   }
-  if (kind->without_print) {
-    ui::message(saved, ui::Icon::None, QStringLiteral("Zelvora"));
-    return End::Close;
-  }
-  if (!ui::yes_no(saved + QStringLiteral("STAMPARE ORA IL CERTIFICATO?"), QStringLiteral("Zelvora"),
-                  ui::Icon::None))
-    return End::Close;
-  return after_print_offer(assigned.tipo, assigned.nume);
+  if (!processings || end == End::Abandoned) return end;
+  // The work table stays for the processings, with the rows the save sent.
+  restore_rows(*web_);
+  s_.show_salva = false;
+  scope.keep();
+  return End::ProcessingsFollow;
 }
 
 DocumentLogic::CertificatePrint DocumentLogic::print_certificates(const QString& tipo,
@@ -649,32 +679,65 @@ platform::Status DocumentLogic::accompagna(int weight, const QString& lotto,
 
 // ---------------------------------------------------------------- reprint
 
-End DocumentLogic::stampa_parts(QWidget* /*parent*/) {
-  WebScope scope(*this);
-  if (!start_docma_web(1)) return End::StayOpen;
+std::optional<RecordedPrint> DocumentLogic::reprint_parts() {
+  if (!start_docma_web(1)) return std::nullopt;
   if (no_part_names()) {
     ui::message(QStringLiteral("Nessun destinatario inserito\nIl certificato non verrà stampato"),
                 ui::Icon::None, kTitleDoc);
-    return End::StayOpen;
+    return std::nullopt;
   }
-  if (!form_checks()) return End::StayOpen;
+  if (!form_checks()) return std::nullopt;
   for (size_t i = 0; i < kParts.size(); ++i) {
     const PartBox& p = s_.parts[i];
     if (p.ragi.trimmed().isEmpty()) continue;
-    if (!part_checks(p)) return End::StayOpen;
+    if (!part_checks(p)) return std::nullopt;
     if (auto st = append_part_row(*web_, s_, ctx_.login, ctx_.tables, anima_dati(), int(i),
                                   s_.tipo_documento);
         !st) {
       ui::message(q(st.message()), ui::Icon::Stop, kTitleDoc);
-      return End::StayOpen;
+      return std::nullopt;
     }
   }
-  if (!ctx_.service) return End::Abandoned;
-  const CertificatePrint printed = print_certificates(s_.tipo_documento, s_.doc_nume, false);
-  return printed.outcome == RecordedPrint::Abandoned ? End::Abandoned : End::Close;
+  if (!ctx_.service) return RecordedPrint::Abandoned;
+  return print_certificates(s_.tipo_documento, s_.doc_nume, false).outcome;
+}
+
+End DocumentLogic::stampa_parts(QWidget* /*parent*/) {
+  WebScope scope(*this);
+  const std::optional<RecordedPrint> printed = reprint_parts();
+  if (!printed) return End::StayOpen;
+  return *printed == RecordedPrint::Abandoned ? End::Abandoned : End::Close;
+}
+
+ui::Answer DocumentLogic::ask_lot_print_choice() const {
+  QStringList codes;
+  for (size_t i = 0; i < kParts.size(); ++i)
+    if (!s_.parts[i].ragi.trimmed().isEmpty()) codes << QString::fromLatin1(kParts[i].code).toUpper();
+  return ui::ask({QStringLiteral("Documento N. %1 con parti destinate alle macellerie (%2) e lotto %3.\n"
+                                 "Sì: stampare i certificati delle parti\n"
+                                 "No: stampare i documenti del lotto\n"
+                                 "Annulla: nessuna stampa")
+                      .arg(s_.doc_nume.trimmed(), codes.join(QStringLiteral(", ")),
+                           s_.lotto_n.trimmed()),
+                  ui::Icon::Question, QStringLiteral("Stampa"), ui::Buttons::YesNoCancel});
 }
 
 End DocumentLogic::stampa_lot(QWidget* parent) {
+  // A lot document may have parts given to butchers as well: their certificates and their
+  // certification are reached from here, since such a document shows no "Salva" to come
+  // back to. The form stays open, as for the lot's own documents.
+  if (!no_part_names()) {
+    const ui::Answer choice = ask_lot_print_choice();
+    if (choice == ui::Answer::Cancel) return End::StayOpen;
+    if (choice == ui::Answer::Yes) {
+      WebScope scope(*this);
+      const std::optional<RecordedPrint> printed = reprint_parts();
+      if (!printed) return End::StayOpen;
+      if (*printed == RecordedPrint::Abandoned) return End::Abandoned;
+      offer_certification(store::docma_n(s_.tipo_documento, s_.doc_nume));
+      return End::StayOpen;
+    }
+  }
   const bool has_processings =
       ctx_.tables.lavor && ctx_.tables.lavor->is_open() && [&] {
         ctx_.tables.lavor->go_top();

@@ -40,6 +40,7 @@ class DocumentiDiMacellazione : public QDialog, public Page3Host {
   const FormState& state() const override { return logic_->state(); }
   FormState& state() override { return logic_->state(); }
   xbase::Table* docma_web() override { return logic_->docma_web(); }
+  void drop_docma_web() override { logic_->drop_docma_web(); }
   const xbase::Table* anima_dati() const override { return logic_->anima_dati(); }
   xbase::Table* lotti_r() override { return logic_->lotti_r(); }
   void lock_holder(bool locked) override;

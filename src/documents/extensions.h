@@ -46,6 +46,8 @@ class Page3Host {
   // docma_web (layout B, the lot row last) while the save keeps it for processings; null
   // otherwise.
   virtual xbase::Table* docma_web() = 0;
+  // Closes docma_web and removes its file, once the processings it served were sent.
+  virtual void drop_docma_web() = 0;
   // anima_dati of the form (null when not loaded).
   virtual const xbase::Table* anima_dati() const = 0;
   // The search's lotti_r (the chosen document's lot; null when none). Owned by the search.

@@ -12,8 +12,10 @@ RecordedPrint print_recorded(const report::PrintJob& prospect, const std::filesy
                              const std::function<RecordAnswer()>& record,
                              report::PrintRunner* runner) {
   report::PrintRunner& printer = runner ? *runner : report::print_runner();
-  const QString pdf_path =
-      QDir(QString::fromStdString(dir.string())).absoluteFilePath(pdf_file);
+  const QString folder = QDir(QString::fromStdString(dir.string())).absolutePath();
+  // A kept PDF never replaces a file: the offer names the name free now, and every later
+  // message the file actually written.
+  const QString offered = report::next_new_pdf(folder, pdf_file);
   const report::PrintResult ready = printer.can_print(prospect);
   bool to_pdf = false;
   switch (ready.outcome) {
@@ -23,7 +25,7 @@ RecordedPrint print_recorded(const report::PrintJob& prospect, const std::filesy
       if (!ui::yes_no(ready.message + QStringLiteral(": ") + texts.what.toLower() +
                           QStringLiteral(" non può essere stampato.\n"
                                          "Scriverlo come PDF nella cartella dei dati?\n") +
-                          pdf_path,
+                          offered,
                       texts.title))
         return RecordedPrint::Declined;
       to_pdf = true;
@@ -40,13 +42,14 @@ RecordedPrint print_recorded(const report::PrintJob& prospect, const std::filesy
   if (answer.kind == RecordAnswer::NothingToPrint) return RecordedPrint::NothingToPrint;
 
   if (to_pdf) {
-    if (auto st = report::keep_as_pdf(answer.job, pdf_path); !st) {
+    auto written = report::keep_as_new_pdf(answer.job, folder, pdf_file);
+    if (!written) {
       ui::message(texts.what + QStringLiteral(" risulta stampato presso il servizio, ma il PDF ") +
-                      pdf_path + QStringLiteral(" non è stato scritto: ") + q(st.message()),
+                      offered + QStringLiteral(" non è stato scritto: ") + q(written.message()),
                   ui::Icon::Stop, texts.title);
       return RecordedPrint::LostAfterRecord;
     }
-    ui::message(texts.what + QStringLiteral(" è stato scritto come PDF:\n") + pdf_path,
+    ui::message(texts.what + QStringLiteral(" è stato scritto come PDF:\n") + *written,
                 ui::Icon::Information, texts.title);
     return RecordedPrint::WrittenAsPdf;
   }
@@ -59,13 +62,14 @@ RecordedPrint print_recorded(const report::PrintJob& prospect, const std::filesy
   const QString held = texts.what + QStringLiteral(" risulta stampato presso il servizio, ma la "
                                                    "stampa non è riuscita (") +
                        why + QStringLiteral(").\n");
-  if (auto st = report::keep_as_pdf(answer.job, pdf_path); !st) {
+  auto kept = report::keep_as_new_pdf(answer.job, folder, pdf_file);
+  if (!kept) {
     ui::message(held + QStringLiteral("Non è stato possibile conservarlo come PDF: ") +
-                    q(st.message()),
+                    q(kept.message()),
                 ui::Icon::Stop, texts.title);
     return RecordedPrint::LostAfterRecord;
   }
-  ui::message(held + QStringLiteral("È stato conservato come PDF, da stampare da lì:\n") + pdf_path,
+  ui::message(held + QStringLiteral("È stato conservato come PDF, da stampare da lì:\n") + *kept,
               ui::Icon::Exclamation, texts.title);
   return RecordedPrint::KeptAsPdf;
 }

@@ -49,7 +49,9 @@ struct RecordedPrintTexts {
 };
 
 // `prospect` is what would print (the rows before the service narrows them); `pdf_file`
-// the name of the PDF in `dir` (replaced whole when written). `record` asks the service.
+// the name of the PDF in `dir`: a PDF written never replaces a file, a taken name gets
+// "_2", "_3", ... (report::keep_as_new_pdf) and the message names the file written.
+// `record` asks the service.
 // `runner` is where it prints (null: report::print_runner()).
 RecordedPrint print_recorded(const report::PrintJob& prospect, const std::filesystem::path& dir,
                              const QString& pdf_file, const RecordedPrintTexts& texts,

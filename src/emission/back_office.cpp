@@ -53,7 +53,7 @@ platform::Result<QString> back_office_fields(const BackOfficeInput& in) {
 
   QStringList f;
   auto centred = [&f](const QString& value) {
-    f << common::str_lun(35, clean(value), QStringLiteral("CENTER"));
+    f << common::str_lun(35, back_office_field(value), QStringLiteral("CENTER"));
   };
   const QString number = in.doc_nume.trimmed();
   f << (number.size() > 6 ? number.left(6) : number.rightJustified(6, QLatin1Char(' ')));

@@ -28,7 +28,7 @@ platform::Result<QString> coop_record(const CoopInput& in) {
 
   QString s;
   auto put = [&s](int width, const QString& value) {
-    s += common::str_lun(width, clean(value), QStringLiteral("LEFT"));
+    s += common::str_lun(width, one_line(value), QStringLiteral("LEFT"));
   };
   const QString document = in.doc_nume.trimmed() + in.parte;
   put(1, QStringLiteral("F"));

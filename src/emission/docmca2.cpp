@@ -16,6 +16,7 @@
 #include "emission/outputs_common.h"
 #include "emission/scale_card.h"
 #include "emission/titles.h"
+#include "emission/weights.h"
 #include "platform/ui/line_edits.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
@@ -97,9 +98,15 @@ int write_and_store(Emission& e, const QString& parte, const QString& number,
 
 namespace {
 
-// The card number and its plain box, then the header lines of the document's type (cards
-// take types "1" and "2"); nullopt after a message.
-std::optional<std::pair<QString, HeaderLines>> begin_card(Emission& e, const QString& dialog) {
+// A group too heavy for the card's six weight digits is refused before the controller is
+// asked for a card; then the card number and its plain box, then the header lines of the
+// document's type (cards take types "1" and "2"); nullopt after a message.
+std::optional<std::pair<QString, HeaderLines>> begin_card(Emission& e, const QString& dialog,
+                                                          const QString& parte) {
+  if (auto st = check_six_digit_grams(group_grams(e, parte)); !st) {
+    common::msg(q(st.message()), e.parent);
+    return std::nullopt;
+  }
   const QString number = card_number(dialog, e.parent);
   ui::message(QStringLiteral("Inserire chip card N. ") + number);
   auto headers = header_lines(e.text("doc_tipo"), {}, HeaderTypes::OneTwo);
@@ -114,7 +121,7 @@ std::optional<std::pair<QString, HeaderLines>> begin_card(Emission& e, const QSt
 
 int docmca2a(Emission& e, const QString& parte) {
   if (!e.docma()) return 0;
-  auto begun = begin_card(e, QStringLiteral("docmca2a"));
+  auto begun = begin_card(e, QStringLiteral("docmca2a"), parte);
   if (!begun) return 0;
   ScaleCardInput in;
   in.source = CardSource::DocumentParts;
@@ -125,7 +132,7 @@ int docmca2a(Emission& e, const QString& parte) {
 
 int docmca2b(Emission& e, const QString& parte) {
   if (!e.docma()) return 0;
-  auto begun = begin_card(e, QStringLiteral("docmca2b"));
+  auto begun = begin_card(e, QStringLiteral("docmca2b"), parte);
   if (!begun) return 0;
   LabCardInput in;
   in.source = CardSource::DocumentParts;

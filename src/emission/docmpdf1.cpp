@@ -58,7 +58,9 @@ int docmpdf1(Emission& e, const QString& parte) {
           common::trim_right(common::retmac(e.ctx->tables.macel, recipient.left(2), recipient.mid(2))));
   row.set("a", printed.image);
   const report::Layout layout = docmpdf1_layout({printed.image, printed.size_mm});
-  if (!print_done(report::print({&layout, {row}, report::PrintWay::PreviewToDefault,
+  // Straight to the default printer, no preview and no dialog; when it did not print,
+  // nothing is stored or registered.
+  if (!print_done(report::print({&layout, {row}, report::PrintWay::Direct,
                                  QStringLiteral("Etichetta PDF417")})))
     return 0;
   if (!store_and_register(e, parte, QStringLiteral("PDF"), QStringLiteral("PDF"))) return 0;

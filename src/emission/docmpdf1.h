@@ -1,8 +1,9 @@
 #pragma once
 // docmpdf1: the PDF417 label ("PDF Italiana Macchi") of one recipient group. The label
 // text is built, the symbol drawn (8 data columns) and kept as ITMAC03.BMP in the data
-// folder, the label printed through the print seam; only after a print that happened
-// are the load titles "PDF" stored and registered and "Stampa PDF Completata" shown.
+// folder, the label printed straight to the default printer (no preview, no dialog);
+// only after a print that happened are the load titles "PDF" stored and registered and
+// "Stampa PDF Completata" shown.
 
 #include <QString>
 

@@ -4,10 +4,16 @@
 
 namespace emission {
 
-QString clean(const QString& value) {
+QString one_line(const QString& value) {
   QString out = value;
   for (QChar& c : out)
-    if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
+  return out;
+}
+
+QString back_office_field(const QString& value) {
+  QString out = one_line(value);
+  out.replace(QLatin1Char('|'), QLatin1Char(' '));
   return out;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Pieces every exchange file and label text of the outputs is built from.
 //
-// - Values taken from tables or typed by the user go through clean() before they are
-//   placed: a "|", CR or LF inside a value becomes a blank, so no value can end a line or
-//   a field of the file it goes into.
+// - Values taken from tables or typed by the user go through one_line() before they are
+//   placed: a CR or LF inside a value becomes a blank, so no value can end the line or the
+//   record it goes into (a card's field line, a CSV record, the text of a PDF417 symbol,
+//   which a scanner sends on as typed keys). Only the back-office file, whose fields stand
+//   between "|", also turns "|" into a blank (back_office_field()); everywhere else a "|"
+//   separates nothing and is kept as typed.
 // - Files leave as Windows-1252 bytes (exchange_bytes()); a character that has no
 //   Windows-1252 form becomes '?'. Lines end with CR LF.
 // - Fixed widths are filled with common::str_lun (cut to the first characters, padded).
@@ -14,10 +17,12 @@
 
 namespace emission {
 
-// `value` with every "|", CR and LF replaced by a blank.
-QString clean(const QString& value);
+// `value` with every CR and LF replaced by a blank.
+QString one_line(const QString& value);
+// `value` with every "|", CR and LF replaced by a blank: a field of the back-office file.
+QString back_office_field(const QString& value);
 
-// Windows-1252 bytes of `text` (after clean() where it holds data).
+// Windows-1252 bytes of `text` (after one_line() where it holds data).
 QByteArray exchange_bytes(const QString& text);
 
 // Dates: "ddmmyy", "ddmmyyyy", "yyyymmdd", "yymmdd", "dd-mm-yyyy", "dd-mm-yy"; the

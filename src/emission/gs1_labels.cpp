@@ -119,7 +119,7 @@ platform::Result<Gs1Labels> gs1_labels(const Gs1LabelInput& in) {
     return platform::fail(
         "Inserire il Bollo CEE del Laboratorio di Sezionamento\nSe non si è abilitati inserire '0'");
   if (!plain_stamp(stamp) || stamp.size() > 27)
-    return platform::fail("Bollo CEE del Laboratorio di Sezionamento non valido: solo lettere e cifre");
+    return platform::fail("Bollo CEE del Laboratorio di Sezionamento non valido: ammessi solo lettere senza accenti, cifre, spazi e i segni - . / (al massimo 27 caratteri)");
   if (in.gtin.isEmpty()) return platform::fail("Inserire l'articolo");
   const int64_t hundredths = hundredths_of_kg(in.grams);
   if (in.grams < 0 || hundredths > 999999)

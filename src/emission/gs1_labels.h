@@ -85,8 +85,10 @@ struct Gs1Labels {
 //   empty stamp typed: "Inserire il Bollo CEE del Laboratorio di Sezionamento\nSe non si
 //     è abilitati inserire '0'";
 //   a typed stamp with other than letters, digits, blank, "-", "." or "/" (brackets,
-//     accents, control characters), or longer than 27 characters:
-//     "Bollo CEE del Laboratorio di Sezionamento non valido: solo lettere e cifre";
+//     accents, control characters), or longer than 27 characters, refused with a text
+//     that names what is accepted: "Bollo CEE del Laboratorio di Sezionamento non
+//     valido: ammessi solo lettere senza accenti, cifre, spazi e i segni - . / (al
+//     massimo 27 caratteri)";
 //   no article: "Inserire l'articolo";
 //   9999.99 kg or more: the weight does not fit its 6 digits;
 //   slaughterhouse stamp not fit for AI 7030: "Bollo CEE Mattatoio non valido".

@@ -71,9 +71,9 @@ LabBreed lab_breed(const LabCardInput& in) {
 platform::Result<QByteArray> lab_card_input(const LabCardInput& in) {
   if (platform::Status st = check_six_digit_grams(in.grams); !st) return st.error();
   const LabBreed breed = lab_breed(in);
-  const QString lab = common::str_lun(7, clean(in.lab_code), QStringLiteral("LEFT"));
+  const QString lab = common::str_lun(7, one_line(in.lab_code), QStringLiteral("LEFT"));
   const QString grams = zero_filled(in.grams, 6);
-  const QString document = zero_blanks(clean(in.doc_nume + in.parte), 16);
+  const QString document = zero_blanks(one_line(in.doc_nume + in.parte), 16);
 
   QByteArray out;
   auto put = [&out](int address, const QString& value, int width) { out += card_line(address, value, width); };

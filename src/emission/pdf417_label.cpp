@@ -15,10 +15,10 @@ platform::Result<QString> label_text(const LabelInput& in) {
 
   QString s;
   auto left = [&s](int width, const QString& value) {
-    s += common::str_lun(width, clean(value), QStringLiteral("LEFT"));
+    s += common::str_lun(width, one_line(value), QStringLiteral("LEFT"));
   };
   auto centred = [&s](int width, const QString& value) {
-    s += common::str_lun(width, clean(value), QStringLiteral("CENTER"));
+    s += common::str_lun(width, one_line(value), QStringLiteral("CENTER"));
   };
   for (int i = 0; i < 4; ++i) centred(27, in.headers.line[static_cast<size_t>(i)]);
   left(27, QStringLiteral("Doc.N.") + in.doc_nume + QLatin1Char('/') + in.parte);
@@ -41,12 +41,12 @@ platform::Result<QString> label_text(const LabelInput& in) {
   centred(27, in.headers.line[4]);
   centred(27, in.headers.line[5]);
 
-  const QString recipient = common::str_lun(7, clean(in.recipient), QStringLiteral("LEFT"));
+  const QString recipient = common::str_lun(7, one_line(in.recipient), QStringLiteral("LEFT"));
   const QString date = date_text(in.mat_data, "ddmmyyyy");
   const QString grams = zero_filled(in.grams, 6);
   const QString number =
       parts ? in.doc_nume : in.doc_nume.trimmed().rightJustified(10, QLatin1Char(' '));
-  const QString identifier = zero_blanks(clean(number + in.parte), 16);
+  const QString identifier = zero_blanks(one_line(number + in.parte), 16);
   s += recipient + date + grams + identifier;
   s += check_value(recipient, date, grams, identifier);
   return s;

@@ -150,6 +150,14 @@ platform::Status card_production(const ProcessingPlace& place, const PreparedCar
 
 // ---- pdf ------------------------------------------------------------------------------------
 
+namespace {
+// The label goes straight to the default printer: nothing is shown that a person could
+// close after the service recorded the emission.
+report::PrintJob label_job(const PreparedLabel& label) {
+  return {&label.layout, {label.row}, report::PrintWay::Direct, QStringLiteral("Etichetta PDF417")};
+}
+}  // namespace
+
 platform::Result<PreparedLabel> pdf_check(const ProcessingPlace& place, const report::Row& row,
                                           const QString& parte, double peso, const QString& puntov) {
   auto headers = header_lines(txt(row, "doc_tipo"), {}, HeaderTypes::OneTwo);
@@ -189,9 +197,7 @@ platform::Result<PreparedLabel> pdf_check(const ProcessingPlace& place, const re
   label.row.set("punto_ven", puntov);
   label.row.set("peso_par", double(in.grams) / 1000.0);
   label.row.set("a", printed.image);
-  const report::PrintJob job{&label.layout, {label.row}, report::PrintWay::PreviewToDefault,
-                             QStringLiteral("Etichetta PDF417")};
-  if (const report::PrintResult can = runner(place).can_print(job); !can.printed())
+  if (const report::PrintResult can = runner(place).can_print(label_job(label)); !can.printed())
     return platform::fail(("Stampa non possibile: " + can.message).toStdString());
   return label;
 }
@@ -199,13 +205,8 @@ platform::Result<PreparedLabel> pdf_check(const ProcessingPlace& place, const re
 platform::Status pdf_production(const ProcessingPlace& place, const PreparedLabel& label) {
   const QString bitmap = path_text(place.dir / "ITMAC03.BMP");
   if (auto st = barcode::save_bitmap(label.bitmap, bitmap); !st) return st;
-  const report::PrintJob job{&label.layout, {label.row}, report::PrintWay::PreviewToDefault,
-                             QStringLiteral("Etichetta PDF417")};
-  const report::PrintResult r = runner(place).print(job);
-  if (!r.printed())
-    return platform::fail(r.outcome == report::PrintOutcome::Cancelled
-                              ? std::string("Stampa annullata")
-                              : ("Stampa non eseguita: " + r.message).toStdString());
+  const report::PrintResult r = runner(place).print(label_job(label));
+  if (!r.printed()) return platform::fail(("Stampa non eseguita: " + r.message).toStdString());
   ui::message(QStringLiteral("Stampa PDF Completata "));
   return {};
 }
@@ -233,7 +234,7 @@ QString slaughterhouse_tag(const QString& code) {
 }
 
 // A value placed in the record: no line end, and no ";" that would shift the fields after it.
-QString value(const QString& s) { return clean(s).replace(QLatin1Char(';'), QLatin1Char(',')); }
+QString value(const QString& s) { return one_line(s).replace(QLatin1Char(';'), QLatin1Char(',')); }
 
 }  // namespace
 

@@ -88,12 +88,13 @@ struct PreparedLabel {
 };
 // `pdf`: the label of the row for the cut `parte` (its 20-character field), the weight
 // `peso` in kg and the destination code `puntov`. Errors: the label text's (sex, weight
-// that does not fit), the symbol's, and no printer to print on.
+// that does not fit), the symbol's, and no default printer to print on.
 platform::Result<PreparedLabel> pdf_check(const ProcessingPlace& place, const report::Row& row,
                                           const QString& parte, double peso, const QString& puntov);
-// Saves ITMAC03.BMP, prints the label on the default printer (no preview, no dialog) and
-// says "Stampa PDF Completata " in a plain box. Error: the bitmap or the print failed, or
-// the print was cancelled.
+// Saves ITMAC03.BMP, prints the label straight to the default printer (report::PrintWay::
+// Direct: no preview and no dialog, so nothing a person closes can leave the service
+// holding a label that never printed) and says "Stampa PDF Completata " in a plain box.
+// Error: the bitmap or the print failed (the printer went away, the job failed).
 platform::Status pdf_production(const ProcessingPlace& place, const PreparedLabel& label);
 
 // ---- filecsv, csv -------------------------------------------------------------------------

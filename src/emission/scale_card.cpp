@@ -7,7 +7,7 @@
 namespace emission {
 
 QByteArray card_line(int address, const QString& value, int width) {
-  QString v = clean(value);
+  QString v = one_line(value);
   if (width > 0) v = common::str_lun(width, v, QStringLiteral("LEFT"));
   return exchange_bytes(QString::number(address).leftJustified(4, QLatin1Char(' ')) + v) + "\r\n";
 }

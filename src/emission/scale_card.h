@@ -66,7 +66,7 @@ struct ScaleCardInput {
 platform::Result<QByteArray> scale_card_input(const ScaleCardInput& in);
 
 // One line of input.dat: the address left-aligned in 4, the value, CR LF; a `width` > 0
-// cuts or fills the value to that width. The value is clean()ed.
+// cuts or fills the value to that width. CR and LF in the value become blanks (one_line).
 QByteArray card_line(int address, const QString& value, int width = 0);
 
 }  // namespace emission

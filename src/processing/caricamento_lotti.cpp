@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "common/dates.h"
 #include "common/helpers.h"
 #include "documents/parts.h"
 #include "emission/header_lines.h"
+#include "platform/ui/line_edits.h"
 #include "platform/ui/prompt.h"
+#include "processing/core.h"
 
 namespace processing {
 namespace {
@@ -40,6 +43,17 @@ QString code_of(const xbase::Table& t, const char* prov, const char* codi) {
   return common::trim_right(q(t.text(prov)) + q(t.text(codi)));
 }
 
+// A weight as a row of lotti holds it: rounded to the field's two decimals.
+double stored_kg(double kg) { return std::round(kg * 100.0) / 100.0; }
+
+// The width of character field `name` of `t`, 0 when it has none.
+int field_width(const xbase::Table& t, const char* name) {
+  const QString wanted = QString::fromLatin1(name);
+  for (const xbase::Field& f : t.structure())
+    if (QString::fromStdString(f.name).compare(wanted, Qt::CaseInsensitive) == 0) return f.width;
+  return 0;
+}
+
 }  // namespace
 
 BreedCodes breed_codes(const QString& text) {
@@ -66,13 +80,37 @@ QString lot_row_key(const QString& lotto_n, const QString& doc_tipo, const QStri
   return lotto_n + QLatin1Char('|') + doc_tipo + QLatin1Char('|') + doc_nume;
 }
 
+bool key_reads_lotti(xbase::Table& lotti, const cipher::Key& key) {
+  bool any = false;
+  for (lotti.go_top(); !lotti.eof(); lotti.skip()) {
+    const QString row_key = lot_row_key(q(lotti.text("lotto_n")), q(lotti.text("doc_tipo")), q(lotti.text("doc_nume")));
+    for (const char* field : {"sog_cryp", "res_cryp"}) {
+      const QString stored = q(lotti.text(field)).trimmed();
+      if (stored.isEmpty()) continue;
+      any = true;
+      if (key.decipher(stored, cipher::binding(QStringLiteral("lotti"), QLatin1String(field), row_key)).ok()) {
+        lotti.go_top();
+        return true;
+      }
+    }
+  }
+  lotti.go_top();
+  return !any;
+}
+
+QString wrong_pass_phrase_message() {
+  return QStringLiteral(
+      "Chiave di cifratura errata: [cipher] pass_phrase in zelvora.ini non è quella dei lotti già "
+      "caricati.\nNessun lotto caricato.");
+}
+
 CaricaLottiLogic::CaricaLottiLogic(xbase::Table& lotti, service::Channel& service,
                                    const cipher::Key& key, const common::LoginValues& login)
     : lotti_(lotti), service_(service), key_(key), login_(login) {}
 
 bool CaricaLottiLogic::check_percent(QString& percent) const {
-  bool number = true;
-  const int value = percent.trimmed().isEmpty() ? 0 : percent.trimmed().toInt(&number);
+  bool number = false;
+  const int value = percent.trimmed().toInt(&number);
   if (number && value >= 0 && value <= 100) return true;
   ui::message(QStringLiteral("Percentuale non valida!"));
   percent = QString::number(kDefaultPercent);
@@ -100,6 +138,12 @@ bool CaricaLottiLogic::holder_is_user(const xbase::Table& answer) const {
 }
 
 CaricaLottiLogic::Outcome CaricaLottiLogic::carica(CaricaInput& in) {
+  // The date box refuses such a date when it is left; one typed and never left is
+  // refused here, before an empty arrival date could be stored.
+  if (!ui::date_text_ok(in.data_ing)) {
+    ui::refuse_date();
+    return Outcome::Refused;
+  }
   if (in.lotto_in.trimmed().isEmpty() || in.find_doc.trimmed().isEmpty()) {
     ui::message(QStringLiteral("Inserire Num. lotto, Tipo Documento e Num. Documento."), ui::Icon::Stop,
                 kAttenzione);
@@ -123,7 +167,7 @@ CaricaLottiLogic::Outcome CaricaLottiLogic::carica(CaricaInput& in) {
                 QStringLiteral("Ricerca Documenti di Macellazione"));
     return Outcome::Refused;
   }
-  const double res_peso = std::trunc(answer.number("res_peso")) * in.percent.trimmed().toInt() / 100.0;
+  const double res_peso = stored_kg(std::trunc(answer.number("res_peso")) * in.percent.trimmed().toInt() / 100.0);
   if (!holder_is_user(answer)) {
     ui::message(QStringLiteral("Il lotto non è destinato a questo laboratorio!"), ui::Icon::None, kAttenzione);
     return Outcome::Refused;
@@ -150,7 +194,7 @@ CaricaLottiLogic::Outcome CaricaLottiLogic::carica(CaricaInput& in) {
   const xbase::Date md = answer.date("mat_data");
   if (!md.empty()) line.data_macellazione = QDate(md.year, md.month, md.day).toString(QStringLiteral("dd-MM-yyyy"));
   line.num_mac = trimmed_text(answer, "mat_nume");
-  line.residuo_kg = QString::number(static_cast<long long>(std::trunc(res_peso)));
+  line.residuo_kg = whole(res_peso);
   line.answer_row = static_cast<int>(answer.recno());
   loaded_.push_back(line);
 
@@ -165,14 +209,26 @@ platform::Status CaricaLottiLogic::append_lot(const xbase::Table& a, const Caric
   const QString doc_tipo = trimmed_text(a, "doc_tipo").left(1);
   const QString doc_nume = service::right10(trimmed_text(a, "doc_nume"));
   // The enciphered weights are those the row holds: rounded to the field's decimals.
-  const double sog_peso = std::round(a.number("doc_peso") * 100.0) / 100.0;
-  const double res = std::round(res_peso * 100.0) / 100.0;
+  const double sog_peso = stored_kg(a.number("doc_peso"));
+  const double res = stored_kg(res_peso);
   // lotto_n and doc_nume fill their whole field; doc_tipo is one character.
   const QString row_key = lot_row_key(lotto_n, doc_tipo.isEmpty() ? QStringLiteral(" ") : doc_tipo, doc_nume);
   auto sog_cryp = key_.encipher(weight_text(sog_peso), cipher::binding("lotti", "sog_cryp", row_key));
   if (!sog_cryp.ok()) return platform::fail(sog_cryp.message());
   auto res_cryp = key_.encipher(weight_text(res), cipher::binding("lotti", "res_cryp", row_key));
   if (!res_cryp.ok()) return platform::fail(res_cryp.message());
+  // A stored form cut to its field would never decipher again.
+  const struct {
+    const char* field;
+    double kg;
+    const QString& stored;
+  } enciphered[] = {{"sog_cryp", sog_peso, *sog_cryp}, {"res_cryp", res, *res_cryp}};
+  for (const auto& e : enciphered)
+    if (e.stored.size() > field_width(lotti_, e.field))
+      return platform::fail(QStringLiteral("Peso troppo grande (%1 kg): il valore cifrato non entra nel campo %2.\n"
+                                           "Lotto non caricato.")
+                                .arg(weight_text(e.kg).trimmed(), QString::fromLatin1(e.field).toUpper())
+                                .toStdString());
 
   const BreedCodes breed = breed_codes(q(a.text("sog_razz")));
   xbase::Assignments row = {
@@ -203,8 +259,7 @@ platform::Status CaricaLottiLogic::append_lot(const xbase::Table& a, const Caric
       {"sog_cryp", s8(*sog_cryp)},
       {"res_cryp", s8(*res_cryp)},
   };
-  if (in.data_ing.isValid())
-    row.emplace_back("ing_data", xbase::Date{in.data_ing.year(), in.data_ing.month(), in.data_ing.day()});
+  if (const xbase::Date ing = common::date_of_text(in.data_ing); !ing.empty()) row.emplace_back("ing_data", ing);
   for (int i = 0; i < 6; ++i) row.emplace_back("riga_" + std::to_string(i + 1), s8(lot_header_lines()[i]));
   for (const char* part : {"ms", "md", "as", "ad", "ls", "ld", "ps", "pd"}) row.emplace_back(part, std::string("N"));
   return lotti_.append(row);

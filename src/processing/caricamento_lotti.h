@@ -35,7 +35,8 @@ struct BreedCodes {
 BreedCodes breed_codes(const QString& text);
 
 // A weight as the enciphered fields hold it before enciphering: 7 characters, 3 decimals,
-// right-aligned ("250.500", "  7.000").
+// right-aligned ("250.500", "  7.000"); a weight of 1000 kg or more takes more characters,
+// and its stored form no longer fits sog_cryp / res_cryp (such a lot is refused).
 QString weight_text(double kg);
 
 // The six header lines a loaded lot carries: the consortium's lines of document type "1",
@@ -46,11 +47,19 @@ const std::array<QString, 6>& lot_header_lines();
 // stored (blank padding kept).
 QString lot_row_key(const QString& lotto_n, const QString& doc_tipo, const QString& doc_nume);
 
+// Whether `key` is the one the weights already in `lotti` were enciphered with: true when
+// it deciphers one of them, or when no row holds an enciphered weight yet. A key that
+// deciphers none is another pass phrase; rows loaded with it would be unreadable beside
+// the others. Leaves `lotti` on its first row.
+bool key_reads_lotti(xbase::Table& lotti, const cipher::Key& key);
+// The refusal of such a key: names the setting, never its value.
+QString wrong_pass_phrase_message();
+
 // What the form's boxes hold when "Carica" is pressed.
 struct CaricaInput {
   QString lotto_in;     // cfind_doc's lot: "Nuovo Lotto In Ingresso:"
   QString find_doc;     // "Documento VARN da caricare:"
-  QDate data_ing;       // invalid: empty
+  QString data_ing;     // the box's text, dd-mm-yyyy; empty: no date
   QString bolla;
   QString provenienza;
   QString percent;      // digits, at most 3
@@ -70,8 +79,9 @@ class CaricaLottiLogic {
   CaricaLottiLogic(xbase::Table& lotti, service::Channel& service, const cipher::Key& key,
                    const common::LoginValues& login);
 
-  // The percentage box's check: out of 0..100 shows "Percentuale non valida!" and gives
-  // false; the box is then to hold 90 again (`percent` is set to it).
+  // The percentage box's check: out of 0..100, or empty, shows "Percentuale non valida!"
+  // and gives false; the box is then to hold 90 again (`percent` is set to it). An empty
+  // box would load the lot at 0 kg and block its document for good.
   bool check_percent(QString& percent) const;
 
   enum class Outcome {
@@ -80,6 +90,9 @@ class CaricaLottiLogic {
     Failed,   // the service failed (its launcher showed why and ended the loading)
   };
   // "Carica". May change `in`: the two boxes after a load, the percentage when invalid.
+  // The boxes' own checks come first: an arrival date that does not exist (the date boxes'
+  // refusal), then after the lot-number checks the percentage. A lot whose enciphered
+  // weights would not fit their fields is refused before anything is written.
   Outcome carica(CaricaInput& in);
 
   const std::vector<LoadedLot>& loaded() const { return loaded_; }
@@ -89,6 +102,8 @@ class CaricaLottiLogic {
   bool lot_number_used(const QString& lotto_n);
   bool document_loaded(const QString& doc_tipo, const QString& doc_nume);
   bool holder_is_user(const xbase::Table& answer) const;
+  // Nothing is written when it fails (an enciphered weight that does not fit its field
+  // included); the message is for the user.
   platform::Status append_lot(const xbase::Table& answer, const CaricaInput& in, double res_peso);
 
   xbase::Table& lotti_;

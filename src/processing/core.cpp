@@ -189,7 +189,9 @@ QString destination_name(const common::Registers& r, const RowDestination& d,
   return common::trim_right(name);
 }
 
-QString w10(double n) { return QString::number(qRound64(n)).rightJustified(10, QLatin1Char(' ')); }
+QString whole(double n) { return QString::number(qRound64(n)); }
+
+QString w10(double n) { return whole(n).rightJustified(10, QLatin1Char(' ')); }
 
 ListLine list_line(const common::Registers& r, const xbase::Table& row, bool declassed_caption) {
   return {field(row, "lotto_out"), w10(row.number("peso_cer")), field(row, "taglio"),

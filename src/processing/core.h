@@ -99,7 +99,10 @@ struct ListLine {
   QString lotto_out, peso, parte, destinatario, recno;
 };
 ListLine list_line(const common::Registers& r, const xbase::Table& row, bool declassed_caption);
-// A number rounded to a whole and right-aligned in 10 characters.
+// A number rounded to a whole, halves away from zero (82.5 is 83), without blanks: how
+// every list shows a weight in whole kg, the residual of a lot ("Residuo KG") included.
+QString whole(double n);
+// The same right-aligned in 10 characters.
 QString w10(double n);
 
 // ---- The lavor row ------------------------------------------------------------------

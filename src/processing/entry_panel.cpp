@@ -14,6 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QTableView>
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/ui/line_edits.h"
@@ -126,6 +127,11 @@ EntryPanel::EntryPanel(QWidget* parent) : QWidget(parent) {
                                                     zoom_labd, zoom_mac, zoom_ris, zoom_lab, list1})
     setTabOrder(last, w), last = w;
 
+  // Typing takes the box back to the 10 characters a lot name holds once a long proposal
+  // has been cut down below them (at 10 the focus would move on under the user's keys).
+  connect(clotto_out, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (text.size() < kLotWidth && clotto_out->maxLength() > kLotWidth) clotto_out->setMaxLength(kLotWidth);
+  });
   connect(options, &QButtonGroup::idClicked, this, &EntryPanel::option_clicked);
   connect(check_decla, &QCheckBox::clicked, this, &EntryPanel::declassato_toggled);
   connect(cp_codi, &QLineEdit::editingFinished, this, &EntryPanel::destination_code_left);
@@ -148,7 +154,7 @@ void EntryPanel::push(const EntryBoxes& b) {
   clab_codi->setEnabled(b.lab_enabled);
   zoom_lab->setVisible(b.show_lab_pick);
   cp_peso->setText(b.cp_peso);
-  clotto_out->setText(b.clotto_out);
+  show_lot(b.clotto_out);
   cn_prog->setText(b.cn_prog > 0 ? QString::number(b.cn_prog) : QString());
   if (cp_parte->currentText() != b.cp_parte) {
     const int i = cp_parte->findText(b.cp_parte, Qt::MatchExactly);
@@ -175,6 +181,15 @@ void EntryPanel::push(const EntryBoxes& b) {
   zoom_labd->setVisible(pick == common::Register::Labse);
   zoom_mac->setVisible(pick == common::Register::Macel);
   zoom_ris->setVisible(pick == common::Register::Ris);
+}
+
+void EntryPanel::show_lot(const QString& lot) {
+  // A proposal longer than a lot name is shown whole, so that "Aggiungi" reads it as it
+  // stands and refuses it, instead of taking its first 10 characters for another lot's
+  // name; what is typed stays within the 10.
+  const int width = std::max<int>(kLotWidth, static_cast<int>(lot.size()));
+  if (clotto_out->maxLength() != width) clotto_out->setMaxLength(width);
+  clotto_out->setText(lot);
 }
 
 void EntryPanel::pull(EntryBoxes& b) const {

@@ -60,6 +60,9 @@ class EntryPanel : public QWidget {
   // A "Zoom" was pressed: the owner opens the picker on `reg` into the code boxes.
   void destination_zoom(common::Register reg);
   void lab_zoom();
+
+ private:
+  void show_lot(const QString& lot);
 };
 
 }  // namespace processing

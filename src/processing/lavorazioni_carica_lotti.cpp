@@ -50,7 +50,7 @@ LavorazioniCaricaLotti::LavorazioniCaricaLotti(CaricaLottiLogic& logic, QWidget*
   clotto_in_->setMaxLength(10);
   ui::advance_when_full(clotto_in_);
   ui::fit_width(clotto_in_, 10);
-  cdata_ing_ = named(new ui::MaskedLineEdit(QStringLiteral("99-99-9999"), this), "cdata_ing");
+  cdata_ing_ = named(new ui::DateLineEdit(this), "cdata_ing");
   cbolla_ = named(new ui::UpperLineEdit(10, this), "cbolla");
   cprovenienza_ = named(new ui::UpperLineEdit(20, this), "cprovenienza");
   cpercent_ = named(new ui::MaskedLineEdit(QStringLiteral("999"), this), "cpercent");
@@ -126,7 +126,7 @@ CaricaInput LavorazioniCaricaLotti::pull() const {
   CaricaInput in;
   in.find_doc = cfind_doc_->text();
   in.lotto_in = clotto_in_->text();
-  in.data_ing = QDate::fromString(cdata_ing_->text().trimmed(), QStringLiteral("dd-MM-yyyy"));
+  in.data_ing = cdata_ing_->text();
   in.bolla = cbolla_->text();
   in.provenienza = cprovenienza_->text();
   in.percent = cpercent_->text();
@@ -203,9 +203,6 @@ bool lavorazioni_carica_lotti(common::RunContext& ctx, QWidget* parent) {
     ui::message(common::q(key.message()), ui::Icon::Stop, QStringLiteral("Attenzione!"));
     return false;
   }
-  service::Launcher launcher(ctx.service);
-  if (!launcher.start()) return false;  // the launcher has shown why
-
   bool held = false;
   auto lotti = open_lotti_for_loading(ctx.dir, held);
   if (!lotti.ok()) {
@@ -213,6 +210,13 @@ bool lavorazioni_carica_lotti(common::RunContext& ctx, QWidget* parent) {
     else ui::message(common::q(lotti.message()), ui::Icon::Stop, QStringLiteral("Attenzione!"));
     return false;
   }
+  if (!key_reads_lotti(*lotti, *key)) {
+    ui::message(wrong_pass_phrase_message(), ui::Icon::Stop, QStringLiteral("Attenzione!"));
+    return false;
+  }
+  service::Launcher launcher(ctx.service);
+  if (!launcher.start()) return false;  // the launcher has shown why
+
   CaricaLottiLogic logic(*lotti, launcher, *key, ctx.login);
   LavorazioniCaricaLotti form(logic, parent);
   ui::run_modal(form);

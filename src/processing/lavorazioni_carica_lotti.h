@@ -3,9 +3,11 @@
 //
 // The launcher refuses to start, before the service is asked anything, when the
 // installation's pass phrase is missing or malformed (the weights of a loaded lot are
-// stored enciphered and nothing else can key them). It then makes the shared client,
-// brings `lotti` to the loading layout (store::lotti_loading_layout(): the table programs'
-// own create or upgrade, rows kept) and opens it exclusively for the form's whole run.
+// stored enciphered and nothing else can key them). It brings `lotti` to the loading
+// layout (store::lotti_loading_layout(): the table programs' own create or upgrade, rows
+// kept) and opens it exclusively for the form's whole run; a pass phrase that deciphers
+// none of the weights already there is refused too (key_reads_lotti()), still before the
+// service is asked anything. It then makes the shared client and opens the form.
 // - `lotti` held by another running copy: "Impossibile Aggiornare." / "Chiudere tutte le
 //   istanze di VARN!" (information, "Attenzione!") and the loading does not start.
 // - A service failure, while the client is made or under the form: the service's own

@@ -1,7 +1,9 @@
 #include "processing/outputs.h"
 
+#include "common/messaggio.h"
 #include "emission/processing_outputs.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/prompt.h"
 
 namespace processing {
 
@@ -14,6 +16,14 @@ QString mark_of(OutputKind kind) {
     case OutputKind::Csv: return QStringLiteral("CSV");
   }
   return {};
+}
+
+void show_refusal(OutputKind kind, const QString& message, QWidget* parent) {
+  if (message.isEmpty()) return;
+  if (kind == OutputKind::Chip || kind == OutputKind::ChipLab)
+    common::msg(message, parent);
+  else
+    ui::message(message);
 }
 
 namespace {
@@ -89,10 +99,12 @@ class ProgramOutputs : public OutputRunner {
       return false;
     });
     if (auto st = logic.check_row(); !st) return st;
-    if (!logic.open()) return platform::fail("Etichette EAN128 non emesse");
+    // A form that refused to open has said why; one left without "Emissione EAN128" needs
+    // no word.
+    if (!logic.open()) return platform::fail(std::string());
     emission::Ean128Form form(logic, place_.parent);
     ui::run_modal(form);
-    if (!answered) return platform::fail("Etichette EAN128 non emesse");
+    if (!answered) return platform::fail(std::string());
     ean128_ = static_cast<const emission::SectioningChoices&>(logic);
     return {};
   }

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <memory>
 
+class QWidget;
+
 #include "platform/report/print.h"
 #include "platform/report/row.h"
 #include "platform/result.h"
@@ -37,10 +39,17 @@ struct OutputCall {
   QString code;   // destination (PDF417, chip) or laboratory (lab card), 7 characters
 };
 
+// Shows the refusal of an output's own check as that output shows it, the same from page 3
+// and from the processing search: a plain box (no icon, no title) for the labels and the
+// CSV record, the message dialog for the chip cards. An empty message shows nothing (the
+// output said it already, or the user left its form).
+void show_refusal(OutputKind kind, const QString& message, QWidget* parent = nullptr);
+
 class OutputRunner {
  public:
   virtual ~OutputRunner() = default;
-  // Whether the output can be made; the failure's message is for the user.
+  // Whether the output can be made; the failure's message is for the user, to be shown
+  // with show_refusal().
   virtual platform::Status check(const OutputCall& call) = 0;
   // Makes it (after the accepted mark); what it shows of its own is shown here.
   virtual platform::Status produce(const OutputCall& call) = 0;

@@ -67,6 +67,7 @@ class Page3Widget : public documents::Page3 {
     chipl_ = add("CHIP LABORATORIO", "chip_laboratorio");
     outer->addLayout(buttons);
     wire();
+    logic_.on_list_changed = [this] { push(); };
     push();
   }
 

@@ -248,8 +248,17 @@ bool Page3Logic::conferma() {
   xbase::Table* l = lavor();
   if (!l) return true;
   const int operaz = host_.state().operazione == 1 ? 1 : 2;
+  // The list shows what is being sent: nothing at first, then in mode 1 the processings
+  // the service took, which are what the question to print them is about.
+  auto listed = [this](const std::vector<SentLine>& sent) {
+    list_.clear();
+    for (const SentLine& s : sent) list_.push_back({{QString(), s.peso, s.taglio, s.destinatario, QString()}});
+    if (on_list_changed) on_list_changed();
+  };
   stampa_lavoraz(w_, operaz, *l, document(), host_.anima_dati(),
-                 operaz == 1 ? host_.docma_web() : nullptr);
+                 operaz == 1 ? host_.docma_web() : nullptr, listed);
+  // The save's rows served the processings' documents and go with them.
+  if (operaz == 1) host_.drop_docma_web();
   return true;
 }
 
@@ -300,7 +309,7 @@ bool Page3Logic::emissione(EmissionButton b, std::optional<int> index) {
   // The output's own checks come before the service is told: a label that cannot be made
   // is never recorded as emitted.
   if (auto st = outputs_->check(call); !st) {
-    ui::message(q(st.message()), ui::Icon::Stop, kTitleCertificazione);
+    show_refusal(call.kind, q(st.message()));
     return false;
   }
   const int cod_uten = static_cast<int>(web->number("cod_uten"));
@@ -336,7 +345,7 @@ bool Page3Logic::print_selected(std::optional<int> index) {
                 ui::Icon::Stop, QStringLiteral("STAMPA LAVORAZIONI"));
     return true;
   }
-  print_processing_row(w_, *web, *stored_, line.recno, true);
+  print_processing_row(w_, *web, *stored_, line.recno, true, document().holder_name);
   return true;
 }
 

@@ -10,6 +10,7 @@
 // holds, named by its own record number.
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -71,6 +72,9 @@ class Page3Logic {
        show_agg_lavorazione = false, show_aggiungi2 = false, show_conferma = false,
        show_emissions = false, show_ean128 = false;
   Work& work() { return w_; }
+  // Told when the list changes in the middle of a button's work (while sending), so that
+  // the page shows it before the next question.
+  std::function<void()> on_list_changed;
   xbase::Table* stored() { return stored_ ? &*stored_ : nullptr; }
 
  private:

@@ -7,6 +7,7 @@
 
 #include "common/helpers.h"
 #include "platform/clock.h"
+#include "platform/new_file.h"
 #include "platform/report/row.h"
 #include "platform/ui/prompt.h"
 #include "processing/period_reports.h"
@@ -83,16 +84,6 @@ QByteArray period_file_lines(xbase::Table& answer) {
   return out;
 }
 
-std::filesystem::path period_file_path(const std::filesystem::path& dir, PeriodChoice choice, int seconds) {
-  const QString stem = period_file_prefix(choice) + QString::number(seconds);
-  for (int n = 1;; ++n) {
-    const QString name = n == 1 ? stem + QStringLiteral(".txt") : QStringLiteral("%1_%2.txt").arg(stem).arg(n);
-    const std::filesystem::path p = dir / name.toStdString();
-    // The data folder ignores case: a file of that name in any letter case is taken.
-    if (!xbase::Table::find_file(dir, name.toStdString()) && !std::filesystem::exists(p)) return p;
-  }
-}
-
 PeriodPrints::PeriodPrints(PeriodChoice choice, const common::RunContext& ctx, service::Channel& channel,
                            PrintFn print)
     : choice_(choice), ctx_(ctx), channel_(channel), print_(std::move(print)) {}
@@ -157,17 +148,18 @@ QString PeriodPrints::stampa_su_file(const QDate& dal, const QDate& al) {
 
   // The name is reserved by creating the file, so that no other export takes it, then
   // written whole.
-  QString path;
-  for (int attempt = 0; attempt < 1000 && path.isEmpty(); ++attempt) {
-    const auto p = period_file_path(ctx_.dir, choice_, platform::now().seconds);
-    QFile reserve(QString::fromStdString(p.string()));
-    if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly)) path = reserve.fileName();
+  const std::string stem = (period_file_prefix(choice_) + QString::number(platform::now().seconds)).toStdString();
+  auto reserved = platform::create_new_file(ctx_.dir, stem, ".txt");
+  if (!reserved) {
+    ui::message(q(reserved.message()), ui::Icon::Stop, period_file_title(choice_));
+    return {};
   }
+  const QString path = QString::fromStdString(reserved->string());
   QSaveFile file(path);
-  if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     ui::message(QStringLiteral("Il file %1 non si può scrivere.").arg(QDir::toNativeSeparators(path)), ui::Icon::Stop,
                 period_file_title(choice_));
-    if (!path.isEmpty()) QFile::remove(path);
+    QFile::remove(path);
     return {};
   }
   const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());

@@ -12,7 +12,7 @@
 // fields, which have no width, are left out), Windows-1252, each line ended by CR LF.
 // Its name is "lotti_", "lavor_" or "macel_", the seconds since midnight and ".txt"; an
 // export never replaces an earlier file: when the name is taken, "_2", "_3", ... go
-// before ".txt".
+// before ".txt" (platform::create_new_file).
 
 #include <QByteArray>
 #include <QDate>
@@ -38,9 +38,6 @@ QString period_file_prefix(PeriodChoice choice);
 
 // The fixed-width content of `answer` (every row not deleted, in record order).
 QByteArray period_file_lines(xbase::Table& answer);
-
-// The first free name for an export at `seconds` since midnight, in `dir`.
-std::filesystem::path period_file_path(const std::filesystem::path& dir, PeriodChoice choice, int seconds);
 
 // How a report reaches the printer (report::print in the program; tests write PDFs).
 using PrintFn = std::function<report::PrintResult(const report::PrintJob&)>;

@@ -13,6 +13,7 @@
 #include "processing/core.h"
 #include "processing/documento_di_tracciabilita.h"
 #include "processing/lavor_web.h"
+#include "processing/outputs.h"
 #include "processing/sending.h"
 #include "service/operations.h"
 
@@ -253,7 +254,7 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
         return result == MarkResult::Accepted;
       });
       if (auto st = logic.check_row(); !st) {
-        ui::message(q(st.message()));
+        show_refusal(OutputKind::Ean128, q(st.message()), parent_);
         return ButtonOutcome::Refused;
       }
       if (!logic.open()) return ButtonOutcome::Refused;
@@ -266,7 +267,7 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
     case Which::Pdf417: {
       auto label = emission::pdf_check(place, snapshot, des_part, des_peso, field(row, "des_prov") + field(row, "des_codi"));
       if (!label) {
-        ui::message(q(label.message()));
+        show_refusal(OutputKind::Pdf417, q(label.message()), parent_);
         return ButtonOutcome::Refused;
       }
       if (const MarkResult m = mark(); m != MarkResult::Accepted) return marked(m);
@@ -280,7 +281,7 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
       const QString code = emission::csv_scanner_code(snapshot);
       auto csv = emission::csv_check(place, snapshot, des_part, des_peso, emission::CsvMethod::FileCsv);
       if (!csv) {
-        ui::message(q(csv.message()));
+        show_refusal(OutputKind::Csv, q(csv.message()), parent_);
         common::msg(QStringLiteral("Problemi nel documento ") + code, parent_);
         return ButtonOutcome::Refused;
       }
@@ -300,7 +301,7 @@ ButtonOutcome ProcessingButtons::press(Which which, uint32_t recno) {
                       : emission::chiplab_check(place, snapshot, QString(), peso_cer, lab_prov + lab_codi,
                                                 emission::ProcessingForm::Search);
       if (!card) {
-        common::msg(q(card.message()), parent_);
+        show_refusal(which == Which::Chip ? OutputKind::Chip : OutputKind::ChipLab, q(card.message()), parent_);
         return ButtonOutcome::Refused;
       }
       emission::ask_card_number(place, *card);

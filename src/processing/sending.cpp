@@ -282,10 +282,10 @@ platform::Status accompagna_row(Work& w, const xbase::Table& web, const QString&
 }
 
 void print_processing_row(Work& w, xbase::Table& web, xbase::Table& lavor, uint32_t recno,
-                          bool check_printed) {
+                          bool check_printed, const QString& holder_name) {
   const QString kind = field(web, "des_tipo");
   if (kind == QLatin1String("a")) {
-    if (auto st = accompagna_row(w, web, QString()); !st)
+    if (auto st = accompagna_row(w, web, holder_name); !st)
       ui::message(QStringLiteral("Documento di accompagnamento non stampato: ") + q(st.message()),
                   ui::Icon::Stop, kTitleStampa);
     return;
@@ -329,8 +329,9 @@ QString processing_print_file(const QString& lotto_out) {
 
 std::vector<SentLine> stampa_lavoraz(Work& w, int operaz, xbase::Table& lavor,
                                      const LotDocument& doc, const xbase::Table* anima_dati,
-                                     xbase::Table* save_web) {
+                                     xbase::Table* save_web, const ListedLines& listed) {
   std::vector<SentLine> lines;
+  if (listed) listed(lines);
   (void)lavor.set_order("");
   const qint64 holder_kind = service::lavor_holder_kind(lavor);
   uint32_t sent = 0;
@@ -364,7 +365,7 @@ std::vector<SentLine> stampa_lavoraz(Work& w, int operaz, xbase::Table& lavor,
     }
     for (uint32_t n = 1; n <= web->record_count(); ++n) {
       if (!web->go_to(n)) break;
-      print_processing_row(w, *web, lavor, n, true);
+      print_processing_row(w, *web, lavor, n, true, doc.holder_name);
     }
     return lines;
   }
@@ -377,7 +378,12 @@ std::vector<SentLine> stampa_lavoraz(Work& w, int operaz, xbase::Table& lavor,
     return lines;
   }
   xbase::Table rows = xbase::Table::in_memory("docma_web", save_web->structure());
-  std::vector<uint32_t> of_lavor;
+  // The processing rows made, each with its processing in lavor: what is listed and what
+  // "STAMPARE ORA I DOCUMENTI?" prints over, the one as the other.
+  struct Made {
+    uint32_t row, recno;
+  };
+  std::vector<Made> made;
   save_web->go_bottom();
   xbase::Assignments lot_row;
   for (const xbase::Field& f : save_web->structure()) lot_row.push_back({f.name, save_web->value(f.name)});
@@ -393,28 +399,30 @@ std::vector<SentLine> stampa_lavoraz(Work& w, int operaz, xbase::Table& lavor,
                   ui::Icon::Stop, kTitleStampa);
       continue;
     }
-    of_lavor.push_back(lavor.recno());
+    made.push_back({rows.recno(), lavor.recno()});
   }
-  if (of_lavor.empty()) {
+  if (made.empty()) {
     problems();
     return lines;
   }
   ui::message(all_ok ? QStringLiteral("Lavorazioni registrate con successo!") : QString::fromUtf8(kProblems));
-  for (rows.go_top(); !rows.eof(); rows.skip())
-    lines.push_back({q(rows.text("des_peso")).trimmed(), q(rows.text("des_part")).trimmed(),
-                     q(rows.text("des_ragi")).trimmed()});
+  for (const Made& m : made)
+    if (rows.go_to(m.row))
+      lines.push_back({q(rows.text("des_peso")).trimmed(), q(rows.text("des_part")).trimmed(),
+                       q(rows.text("des_ragi")).trimmed()});
+  if (listed) listed(lines);
   if (!ui::yes_no(QStringLiteral("STAMPARE ORA I DOCUMENTI?"),
                   QStringLiteral("Documenti di Macellazione")))
     return lines;
-  for (uint32_t i = 0; i < of_lavor.size(); ++i) {
+  for (const Made& m : made) {
     if (w.service && w.service->abandoned()) break;
-    if (!rows.go_to(i + 1)) break;
+    if (!rows.go_to(m.row)) break;
     if (field(rows, "des_tipo") == QLatin1String("n")) {
       ui::message(QStringLiteral("Stampa non necessaria!"), ui::Icon::Information,
                   QStringLiteral("Stampa documenti"));
       continue;
     }
-    print_processing_row(w, rows, lavor, of_lavor[i], false);
+    print_processing_row(w, rows, lavor, m.recno, false, doc.holder_name);
   }
   return lines;
 }

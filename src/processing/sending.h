@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -78,14 +79,17 @@ Mark registra_lavorazioni_ricerca(Work& w, xbase::Table& lavor_r, uint32_t recno
 // The printing rule for the current row of a processing table: a certificate (type "1",
 // des_tipo "c") is marked and printed; an accompanying document ("a") is printed without
 // a mark; anything else prints nothing. `check_printed` refuses a certificate already
-// printed ("1" or "3"). `recno` is the row's processing in lavor.
+// printed ("1" or "3"). `recno` is the row's processing in lavor; `holder_name` (the lot
+// holder's name as page 1 shows it) names the recipient of an accompanying document
+// whose destination has no name.
 // Printed as every print the service records (documents/recorded_print.h): with no
 // printer offered as a PDF in the data folder, kept as one when it fails after the mark.
 void print_processing_row(Work& w, xbase::Table& web, xbase::Table& lavor, uint32_t recno,
-                          bool check_printed);
+                          bool check_printed, const QString& holder_name);
 
-// The PDF in the data folder that stands for the print of the processing `lotto_out`
-// when it cannot go to the printer.
+// The name of the PDF in the data folder that stands for the print of the processing
+// `lotto_out` when it cannot go to the printer; a taken name gets "_2", "_3", ... when the
+// PDF is written (documents::print_recorded).
 QString processing_print_file(const QString& lotto_out);
 
 // A line of page 3's list after sending: weight, cut and destination name (columns 2-4).
@@ -93,12 +97,19 @@ struct SentLine {
   QString peso, taglio, destinatario;
 };
 
+// What page 3 lists while the processings are sent: nothing once sending starts, and in
+// mode 1 the lines of the processings the service accepted, before it is asked whether
+// to print them.
+using ListedLines = std::function<void(const std::vector<SentLine>&)>;
+
 // `stampa_lavoraz`: operaz 1 after a new document (`save_web` the save's docma_web,
 // layout B, its lot row last), 2 for a stored one. Returns the lines page 3 then lists
-// (mode 1 only). `lavor` stays as it was but for the marks of printed certificates.
+// (mode 1 only): the processing rows made of the accepted processings, which are the
+// rows "STAMPARE ORA I DOCUMENTI?" prints over. `lavor` stays as it was but for the marks
+// of printed certificates.
 std::vector<SentLine> stampa_lavoraz(Work& w, int operaz, xbase::Table& lavor,
                                      const LotDocument& doc, const xbase::Table* anima_dati,
-                                     xbase::Table* save_web);
+                                     xbase::Table* save_web, const ListedLines& listed = {});
 
 // `accompagna` for a processing row: the accompanying document of the row's weight, the
 // lot name (the document number followed by "VARN"), the destination and the laboratory.

@@ -27,9 +27,9 @@ Stampa::Stampa(PeriodPrints& logic, QWidget* parent) : QDialog(parent), logic_(l
   QFont f = heading->font();
   f.setBold(true);
   heading->setFont(f);
-  cdal_ = new ui::MaskedLineEdit(QStringLiteral("99-99-9999"), this);
+  cdal_ = new ui::DateLineEdit(this);
   cdal_->setObjectName(QStringLiteral("cdal"));
-  cal_ = new ui::MaskedLineEdit(QStringLiteral("99-99-9999"), this);
+  cal_ = new ui::DateLineEdit(this);
   cal_->setObjectName(QStringLiteral("cal"));
   stampa_ = new QPushButton(QStringLiteral("Stampa"), this);
   stampa_->setObjectName(QStringLiteral("bstampa"));

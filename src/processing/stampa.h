@@ -1,7 +1,8 @@
 #pragma once
 // The period-print form `stampa` ("Stampe"): the heading of the choice, the date boxes
 // `cdal` ("DAL") and `cal` ("AL"), empty when it opens, and the buttons "Stampa" and
-// "Stampa su file", which respond only while both boxes hold a date, and "ESCI".
+// "Stampa su file", which respond only while both boxes hold a date, and "ESCI". A date
+// box left with a date that does not exist says so and keeps the focus (ui::DateLineEdit).
 
 #include <QDialog>
 

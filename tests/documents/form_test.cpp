@@ -8,18 +8,26 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "documents/documenti_di_macellazione.h"
 #include "documents/parts.h"
 #include "documents/launcher.h"
 #include "platform/ui/modal.h"
 #include "fixture.h"
+#include "../support/temp_folder.h"
 #include "service/operations.h"
+#include "../support/typing.h"
 
 namespace documents::testing {
 namespace {
 
 using testsupport::named_child;
+
+// "Stampa" of document 120, which gives MS to a butcher and the rest as a lot.
+const QString kLotChoice =
+    "Documento N. 120 con parti destinate alle macellerie (MS) e lotto 120VARN.\n"
+    "Sì: stampare i certificati delle parti\nNo: stampare i documenti del lotto\nAnnulla: nessuna stampa";
 
 class Form : public DocFixture {
  public:
@@ -53,6 +61,12 @@ class Form : public DocFixture {
   service::Answer documents_numbered(const QString& number) {
     return service::ritorna_domumenti_incompleti_b_uno(service_->shared(), "CD", "54321", number,
                                                        "AB", "12345");
+  }
+  // The completion a controller makes of document 120: MD for MACELLERIA DUE, 100 kg.
+  void add_md(DocumentLogic& l) {
+    PartBox& md = l.state().parts[size_t(part_index("md"))];
+    md.prov = "BU", md.codi = "00002", md.peso = 100;
+    l.code_check(part_index("md"));
   }
   std::optional<xbase::Table> documenti_;
 };
@@ -454,6 +468,66 @@ TEST_F(Form, YieldAbove100IsRefusedBySalvaWithoutLeavingTheBox) {
   EXPECT_TRUE(form.isVisible());
 }
 
+// A yield over 100 the service holds for a locked part is the service's: "Stampa" prints it
+// as held and a completion sends the new part only, checking only the yield typed for it.
+TEST_F(Form, StoredYieldOver100LeavesTheReprintAndTheCompletionOpen) {
+  stored(120, false);
+  sim().documents.back().parts[0].resa = 120;  // MS, locked on the form
+  auto listed = documents_numbered("120");
+  ASSERT_TRUE(listed.ok());
+  documenti_.emplace(std::move(listed.value()));
+  {
+    DocumentiDiMacellazione form(ctx_, 3, &*documenti_, nullptr, QStringLiteral("         1"));
+    ASSERT_TRUE(form.opened());
+    testsupport::activate(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_FALSE(named_child<QLineEdit>(form, "cms_resa")->isEnabled());
+    prompts_->clear();
+    QTest::mouseClick(named_child<QPushButton>(form, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(prompts_->texts(), QStringList({"Parti da stampare: MS, "}));
+    ASSERT_EQ(printed().size(), 1u);
+    EXPECT_TRUE(printed()[0].text.contains("120")) << printed()[0].text.toStdString();
+    EXPECT_FALSE(form.isVisible());
+  }
+
+  listed = documents_numbered("120");
+  ASSERT_TRUE(listed.ok());
+  documenti_.emplace(std::move(listed.value()));
+  DocumentiDiMacellazione form(ctx_, 2, &*documenti_, nullptr, QStringLiteral("         1"));
+  ASSERT_TRUE(form.opened());
+  testsupport::activate(form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  named_child<QTabWidget>(form, "frame")->setCurrentIndex(1);
+  named_child<QLineEdit>(form, "cmd_prov")->setFocus(Qt::MouseFocusReason);
+  testsupport::type_keys(form, "bu00002");  // province and code move on by themselves
+  ASSERT_EQ(testsupport::focus_name(form), "cmd_peso");
+  testsupport::type_keys(form, "100");
+  testsupport::press(form, Qt::Key_Tab);
+  ASSERT_EQ(testsupport::focus_name(form), "cmd_resa");
+  testsupport::type_keys(form, "150");  // typed, never left
+  auto* salva = named_child<QPushButton>(form, "Command4");
+  prompts_->clear();
+  QTest::mouseClick(salva, Qt::LeftButton);
+  EXPECT_EQ(prompts_->texts(),
+            QStringList({"Resa non valida (Mezzena Destra): inserire un valore da 0 a 100."}));
+  EXPECT_EQ(testsupport::focus_name(form), "cmd_resa");
+  EXPECT_EQ(calls("Memorizza_b"), 0);
+  // Mended where the focus went back to.
+  QTest::keyClick(testsupport::focused(form), Qt::Key_A, Qt::ControlModifier);
+  testsupport::type_keys(form, "90");
+  prompts_->clear();
+  prompts_->queue(ui::Answer::No);  // "STAMPARE ORA IL CERTIFICATO?"
+  QTest::mouseClick(salva, Qt::LeftButton);
+  ASSERT_FALSE(prompts_->texts().isEmpty());
+  EXPECT_TRUE(prompts_->texts()[0].startsWith("Salvataggio riuscito")) << prompts_->texts().join('|').toStdString();
+  ASSERT_EQ(calls("Memorizza_b"), 1);
+  const docvarn::Document* d = sim().find_document("1", 120);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->part("MD")->prov + d->part("MD")->codi, "BU00002");
+  EXPECT_EQ(d->part("MD")->resa, 90);
+  EXPECT_EQ(d->part("MS")->resa, 120);
+}
+
 // Leaving the ear-tag box asks the service each time, changed or not, and warns each time
 // for a birth farm not enrolled.
 TEST_F(Form, EarTagAskedAgainOnEveryLeave) {
@@ -512,9 +586,7 @@ TEST_F(Form, CompletionSendsOnlyNewPartsAndNeverLowersTheNextNumber) {
   {
   DocumentLogic l(ctx_, &*documenti_);
   ASSERT_EQ(l.init(2, "1"), End::StayOpen);
-  PartBox& md = l.state().parts[size_t(part_index("md"))];
-  md.prov = "BU", md.codi = "00002", md.peso = 100;
-  l.code_check(part_index("md"));
+  add_md(l);
   prompts_->clear();
   prompts_->queue(ui::Answer::No);  // no print
   EXPECT_EQ(l.salva(), End::Close);
@@ -615,6 +687,51 @@ TEST_F(Form, ReprintWithoutPrinterOrWithAFailedPrintKeepsTheCertificate) {
   EXPECT_FALSE(sim().find_document("1", 120)->parts[0].printable());
 }
 
+// Every certificate kept as a PDF stays: the reprint of MS fails after the service
+// recorded it and is kept; a later completion adds MD, whose print fails too, and its PDF
+// takes a name of its own instead of replacing the only copy of MS's certificate.
+TEST_F(Form, EveryKeptCertificateKeepsItsOwnFile) {
+  stored(120, false);
+  const auto ms_pdf = dir_ / "certificato_120.pdf";
+  const auto md_pdf = dir_ / "certificato_120_2.pdf";
+  {
+    DocumentLogic l(ctx_, &*documenti_);
+    ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+    prompts_->clear();
+    printer_->fail_next();
+    EXPECT_EQ(l.stampa_parts(), End::Close);
+    ASSERT_TRUE(std::filesystem::exists(ms_pdf));
+    EXPECT_TRUE(prompts_->texts().last().endsWith("\n" + QString::fromStdString(ms_pdf.string())));
+  }
+  const std::string ms_bytes = testsupport::read_bytes(ms_pdf);
+  {
+    DocumentLogic l(ctx_, &*documenti_);
+    ASSERT_EQ(l.init(2, "1"), End::StayOpen);
+    add_md(l);
+    prompts_->clear();
+    prompts_->queue(ui::Answer::Yes);  // "STAMPARE ORA IL CERTIFICATO?"
+    prompts_->queue(ui::Answer::Ok);   // the parts to print
+    prompts_->queue(ui::Answer::No);   // "Effettuare la certificazione ora?"
+    printer_->fail_next();
+    EXPECT_EQ(l.salva(), End::Close);
+    const QStringList texts = prompts_->texts();
+    EXPECT_TRUE(texts.contains("Parti da stampare: MD, ")) << texts.join("|").toStdString();
+    const auto kept = std::find_if(texts.begin(), texts.end(), [](const QString& t) {
+      return t.startsWith("Il certificato risulta stampato presso il servizio");
+    });
+    ASSERT_NE(kept, texts.end()) << texts.join("|").toStdString();
+    EXPECT_TRUE(kept->endsWith("\n" + QString::fromStdString(md_pdf.string()))) << kept->toStdString();
+  }
+  EXPECT_EQ(testsupport::read_bytes(ms_pdf), ms_bytes);
+  const QString ms_text = pdf_text(QString::fromStdString(ms_pdf.string()));
+  EXPECT_TRUE(ms_text.contains("MACELLERIA UNO")) << ms_text.toStdString();
+  ASSERT_TRUE(std::filesystem::exists(md_pdf));
+  const QString md_text = pdf_text(QString::fromStdString(md_pdf.string()));
+  EXPECT_TRUE(md_text.contains("MACELLERIA DUE")) << md_text.toStdString();
+  EXPECT_FALSE(md_text.contains("MACELLERIA UNO"));
+  EXPECT_FALSE(sim().find_document("1", 120)->parts[0].printable());
+}
+
 // Page 3 is the processing subsystem's: built over the form as its host, told after the
 // mode and the document are set up, handed the search's lot; "Stampa" of a lot with
 // processings prints the chosen one, and with nothing chosen makes the lot.
@@ -658,11 +775,13 @@ TEST_F(Form, Page3IsBuiltOverTheFormAndToldOfItsState) {
     EXPECT_EQ(form.state().lotto_n, "120VARN");
     const int told = page3->changed;
     prompts_->clear();
+    prompts_->queue(ui::Answer::No);  // the lot's documents
     named_child<QPushButton>(form, "Command2")->click();
     EXPECT_EQ(page3->prints, 1);
     EXPECT_EQ(calls("Registra_lotti"), 0);
     EXPECT_GT(page3->changed, told);  // the push after the button
     page3->has_selection = false;
+    prompts_->queue(ui::Answer::No);  // the lot's documents
     prompts_->queue(ui::Answer::No);
     named_child<QPushButton>(form, "Command2")->click();
     EXPECT_EQ(page3->prints, 2);
@@ -673,6 +792,7 @@ TEST_F(Form, Page3IsBuiltOverTheFormAndToldOfItsState) {
   DocumentiDiMacellazione plain(ctx_, 3, &*documenti_, &lot, QStringLiteral("         1"));
   EXPECT_EQ(plain.page3(), nullptr);
   EXPECT_EQ(named_child<QTabWidget>(plain, "frame")->widget(2)->objectName(), "Page3");
+  prompts_->queue(ui::Answer::No);  // the lot's documents
   named_child<QPushButton>(plain, "Command2")->click();
   EXPECT_EQ(calls("Registra_lotti"), 1);
 }
@@ -684,10 +804,12 @@ TEST_F(Form, FailedLotCallFromStampaShowsOneBox) {
   DocumentLogic l(ctx_, &*documenti_);
   ASSERT_EQ(l.init(3, "1"), End::StayOpen);
   prompts_->clear();
+  prompts_->queue(ui::Answer::No);  // the lot's documents
   sim_->fail_next(docvarn::Failure::SoapFault);
   EXPECT_EQ(l.stampa_lot(), End::StayOpen);
-  ASSERT_EQ(prompts_->texts().size(), 1) << prompts_->texts().join("|").toStdString();
-  EXPECT_TRUE(prompts_->texts()[0].startsWith("Error: 4 - ")) << prompts_->texts()[0].toStdString();
+  ASSERT_EQ(prompts_->texts().size(), 2) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(prompts_->texts()[0], kLotChoice);
+  EXPECT_TRUE(prompts_->texts()[1].startsWith("Error: 4 - ")) << prompts_->texts()[1].toStdString();
   EXPECT_EQ(sim().find_lot("120VARN"), nullptr);
   EXPECT_TRUE(abandon_messages_.empty());
   EXPECT_FALSE(service_->abandoned());
@@ -699,6 +821,7 @@ TEST_F(Form, LotMadeAgainFromStampaWeighsTheRestOnly) {
   ASSERT_EQ(l.init(3, "1"), End::StayOpen);
   EXPECT_TRUE(l.state().show_stampa_lot);
   prompts_->clear();
+  prompts_->queue(ui::Answer::No);  // the lot's documents
   prompts_->queue(ui::Answer::No);
   EXPECT_EQ(l.stampa_lot(), End::StayOpen);
   for (const auto& c : sim_->calls())
@@ -707,9 +830,10 @@ TEST_F(Form, LotMadeAgainFromStampaWeighsTheRestOnly) {
   // A second time the name is this document's own lot: its accompanying document prints
   // again from the stored lot.
   prompts_->clear();
+  prompts_->queue(ui::Answer::No);  // the lot's documents
   const size_t before = printed().size();
   EXPECT_EQ(l.stampa_lot(), End::StayOpen);
-  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(prompts_->texts(), QStringList({kLotChoice}));
   ASSERT_EQ(printed().size(), before + 1);
   const Printed again = printed().back();
   EXPECT_EQ(again.layout, "documento_di_accompagnamento");
@@ -717,6 +841,83 @@ TEST_F(Form, LotMadeAgainFromStampaWeighsTheRestOnly) {
   EXPECT_TRUE(again.text.contains("180"));
   EXPECT_TRUE(again.text.contains("LABORATORIO SEZIONE"));
   EXPECT_EQ(calls("Registra_lotti"), 2);
+}
+
+// "Stampa" of a lot document that gives parts to butchers asks which to print. Yes reprints
+// the parts' certificates (those the service still prints) and offers their certification,
+// which such a document can reach from nowhere else; No prints the lot's documents as
+// ever; Cancel does nothing. The form stays open. A lot alone is asked nothing.
+TEST_F(Form, StampaOfALotDocumentWithPartsOffersThePartsCertificateAndCertification) {
+  auto certifier = std::make_shared<FakeCertifier>();
+  ctx_.extensions.certifier = certifier;
+  stored(120, true);
+  {
+  DocumentLogic l(ctx_, &*documenti_);
+  ASSERT_EQ(l.init(3, "1"), End::StayOpen);
+  ASSERT_TRUE(l.state().show_stampa_lot);
+  ASSERT_FALSE(l.state().show_stampa_parts);
+
+  prompts_->clear();
+  prompts_->queue(ui::Answer::Yes);  // the parts' certificates
+  prompts_->queue(ui::Answer::Ok);   // the parts to print
+  prompts_->queue(ui::Answer::Yes);  // certify now
+  EXPECT_EQ(l.stampa_lot(), End::StayOpen);
+  EXPECT_EQ(prompts_->texts(),
+            QStringList({kLotChoice, "Parti da stampare: MS, ", "Effettuare la certificazione ora?"}));
+  EXPECT_EQ(prompts_->prompts()[0],
+            (ui::Prompt{kLotChoice, ui::Icon::Question, "Stampa", ui::Buttons::YesNoCancel}));
+  ASSERT_EQ(printed().size(), 1u);
+  EXPECT_EQ(printed()[0].layout, "varn");
+  EXPECT_EQ(printed()[0].rows, 1);
+  EXPECT_TRUE(printed()[0].text.contains("MS - MEZZENA SX"));
+  EXPECT_TRUE(printed()[0].text.contains("LABORATORIO SEZIONE"));  // the lot's holder on it
+  EXPECT_EQ(certifier->keys, QStringList({"1       120"}));
+  EXPECT_EQ(calls("Registra_lotti"), 0);
+  EXPECT_EQ(l.docma_web(), nullptr);
+
+  // Printed once: the certification is still offered, for a controller who declined it.
+  prompts_->clear();
+  prompts_->queue(ui::Answer::Yes);
+  prompts_->queue(ui::Answer::Ok);
+  prompts_->queue(ui::Answer::No);
+  EXPECT_EQ(l.stampa_lot(), End::StayOpen);
+  EXPECT_EQ(prompts_->texts(),
+            QStringList({kLotChoice, "Documento già stampato", "Effettuare la certificazione ora?"}));
+  EXPECT_EQ(printed().size(), 1u);
+  EXPECT_EQ(certifier->keys.size(), 1);
+
+  // Cancel: nothing asked of the service, nothing printed.
+  sim_->clear_calls();
+  prompts_->clear();
+  prompts_->queue(ui::Answer::Cancel);
+  EXPECT_EQ(l.stampa_lot(), End::StayOpen);
+  EXPECT_EQ(prompts_->texts(), QStringList({kLotChoice}));
+  EXPECT_TRUE(sim_->calls().empty());
+
+  // No: the lot's own road, its accompanying document.
+  prompts_->clear();
+  prompts_->queue(ui::Answer::No);   // the lot's documents
+  prompts_->queue(ui::Answer::Yes);  // the accompanying document
+  EXPECT_EQ(l.stampa_lot(), End::StayOpen);
+  ASSERT_EQ(prompts_->texts().size(), 2) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(prompts_->texts()[0], kLotChoice);
+  EXPECT_TRUE(prompts_->texts()[1].startsWith("Lotto: 120VARN\ndi KG:        180"));
+  ASSERT_EQ(printed().size(), 2u);
+  EXPECT_EQ(printed()[1].layout, "documento_di_accompagnamento");
+  }
+
+  // A lot document without parts: the lot's road at once.
+  sim().documents.back().parts[0] = docvarn::DocumentPart{};
+  auto listed = documents_numbered("120");
+  ASSERT_TRUE(listed.ok());
+  documenti_.emplace(std::move(listed.value()));
+  DocumentLogic alone(ctx_, &*documenti_);
+  ASSERT_EQ(alone.init(3, "1"), End::StayOpen);
+  prompts_->clear();
+  EXPECT_EQ(alone.stampa_lot(), End::StayOpen);
+  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(printed().size(), 3u);
+  EXPECT_EQ(printed()[2].layout, "documento_di_accompagnamento");  // its own stored lot
 }
 
 // "Nome lotto già utilizzato!" stays for a name the service holds for another document,
@@ -731,8 +932,10 @@ TEST_F(Form, LotNameOfAnotherDocumentKeepsItsMessage) {
     DocumentLogic l(ctx_, &*documenti_);
     ASSERT_EQ(l.init(3, "1"), End::StayOpen);
     prompts_->clear();
+    prompts_->queue(ui::Answer::No);  // the lot's documents
     EXPECT_EQ(l.stampa_lot(), End::StayOpen);
-    EXPECT_EQ(prompts_->texts(), QStringList({"Nome lotto già utilizzato! Provare con un nuovo lotto!"}));
+    EXPECT_EQ(prompts_->texts(),
+              QStringList({kLotChoice, "Nome lotto già utilizzato! Provare con un nuovo lotto!"}));
     EXPECT_TRUE(printed().empty());
   }
   // The same refusal with the service's lot of this document in lotti_r: printed again.
@@ -741,8 +944,9 @@ TEST_F(Form, LotNameOfAnotherDocumentKeepsItsMessage) {
   DocumentLogic own(ctx_, &*documenti_, &lotti_r);
   ASSERT_EQ(own.init(3, "1"), End::StayOpen);
   prompts_->clear();
+  prompts_->queue(ui::Answer::No);  // the lot's documents
   EXPECT_EQ(own.stampa_lot(), End::StayOpen);
-  EXPECT_TRUE(prompts_->texts().isEmpty()) << prompts_->texts().join("|").toStdString();
+  EXPECT_EQ(prompts_->texts(), QStringList({kLotChoice}));
   ASSERT_EQ(printed().size(), 1u);
   EXPECT_TRUE(printed()[0].text.contains("180"));
 }

@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "platform/soap/table_xml.h"
 #include "service/operations.h"
+#include "store/keys.h"
 
 namespace documents::testing {
 namespace {
@@ -88,8 +89,11 @@ TEST_F(Save, ChecksRefuseWithTheirMessageAndSendNothing) {
          t.give(l, "ls", "BU00002", 20);
        },
        {"Classificazione non valida!"}},
-      {"yield above 100",
-       [](Save&, DocumentLogic& l) { l.state().parts[size_t(part("md"))].resa = 101; },
+      {"yield above 100 of a part that gets a row",
+       [](Save& t, DocumentLogic& l) {
+         t.give(l, "md", "BU00002", 20);
+         l.state().parts[size_t(part("md"))].resa = 101;
+       },
        {"Resa non valida (Mezzena Destra): inserire un valore da 0 a 100."}},
       {"half carcass and left quarter",
        [](Save& t, DocumentLogic& l) { t.give(l, "ls", "BU00002", 20); },
@@ -317,6 +321,7 @@ TEST_F(Save, LotRoadRegistersTheRestAndOffersTheAccompanyingDocument) {
   EXPECT_FALSE(l->state().page2_enabled);
   prompts_->clear();
   prompts_->queue(ui::Answer::Yes);  // accompanying document
+  prompts_->queue(ui::Answer::No);   // the certificate of MS: not now
   EXPECT_EQ(l->salva(), End::Close);
   // Registra_lotti arguments, holder in the first pair whatever its kind.
   for (const auto& c : sim_->calls())
@@ -338,9 +343,10 @@ TEST_F(Save, LotRoadRegistersTheRestAndOffersTheAccompanyingDocument) {
   EXPECT_EQ(p[0].text, "Lotto: 152VARN\ndi KG:        180\nDestinato a :LABORATORIO SEZIONE\n"
                        "CREATO CON SUCCESSO\nSTAMPARE IL DOCUMENTO DI ACCOMPAGNAMENTO?");
   EXPECT_EQ(p[0].icon, ui::Icon::Question);
+  // MS went to a butcher: its certificate is offered as for a document without a lot.
   EXPECT_EQ(p[1].text, "Salvataggio riuscito, dati registrati in banca dati centrale\n"
-                       "Certificato registrato con numero: 152\n");
-  EXPECT_EQ(p[1].buttons, ui::Buttons::Ok);
+                       "Certificato registrato con numero: 152\nSTAMPARE ORA IL CERTIFICATO?");
+  EXPECT_EQ(p[1].buttons, ui::Buttons::YesNo);
   ASSERT_EQ(printed().size(), 1u);
   EXPECT_EQ(printed()[0].layout, "documento_di_accompagnamento");
   const QString t = printed()[0].text;
@@ -393,6 +399,96 @@ TEST_F(Save, ProcessingsOfTheNewLotAreOfferedOnlyWithPage3) {
   }
 }
 
+// A document that gives a part to a butcher and the rest as a lot: the lot is made as
+// ever (its questions first, the service's Registra_lotti unchanged), then the part's
+// certificate and certification are offered as for a document without a lot; the lot row
+// is never printed. With processings to follow, the work table keeps every row it sent.
+TEST_F(Save, PartsOfALotDocumentGetTheirCertificateAndCertificationAtTheSave) {
+  auto certifier = std::make_shared<FakeCertifier>();
+  ctx_.extensions.certifier = certifier;
+  struct Case {
+    bool processings;  // "Aggiungere lavorazioni al lotto?" answered yes
+    End end;
+  } cases[] = {{false, End::Close}, {true, End::ProcessingsFollow}};
+  int number = 152;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.processings ? "processings follow" : "accompanying document");
+    const int nume = number++;
+    sim().forced_next_number = nume;
+    const QString ear_tag = QStringLiteral("IT00112233%1").arg(nume);
+    add_animal(ear_tag);
+    sim_->clear_calls();
+    auto l = ready_document(ear_tag);  // MS 120 kg to MACELLERIA UNO of a 300 kg carcass
+    FakePage3 page3;
+    l->set_page3(&page3);
+    holder(*l, HolderKind::Laboratorio, "LB00001");
+    prompts_->clear();
+    const size_t printed_before = printed().size();
+    if (c.processings) {
+      prompts_->queue(ui::Answer::No);   // no accompanying document
+      prompts_->queue(ui::Answer::Yes);  // processings follow
+    } else {
+      prompts_->queue(ui::Answer::Yes);  // the accompanying document
+    }
+    prompts_->queue(ui::Answer::Yes);  // "STAMPARE ORA IL CERTIFICATO?"
+    prompts_->queue(ui::Answer::Ok);   // the parts to print
+    prompts_->queue(ui::Answer::Yes);  // "Effettuare la certificazione ora?"
+    EXPECT_EQ(l->salva(), c.end);
+
+    const QString n = QString::number(nume);
+    QStringList want = {"Lotto: " + n + "VARN\ndi KG:        180\nDestinato a :LABORATORIO SEZIONE\n"
+                        "CREATO CON SUCCESSO\nSTAMPARE IL DOCUMENTO DI ACCOMPAGNAMENTO?"};
+    if (c.processings) want << "Aggiungere lavorazioni al lotto?";
+    want << "Salvataggio riuscito, dati registrati in banca dati centrale\n"
+            "Certificato registrato con numero: " + n + "\nSTAMPARE ORA IL CERTIFICATO?"
+         << "Parti da stampare: MS, "
+         << "Effettuare la certificazione ora?";
+    EXPECT_EQ(prompts_->texts(), want);
+    EXPECT_EQ(prompts_->prompts()[want.size() - 3].buttons, ui::Buttons::YesNo);
+
+    // What the service received: the part and the lot in one Memorizza_b, the lot as ever.
+    auto [sent, mode] = last_sent();
+    ASSERT_TRUE(sent);
+    QStringList rows;
+    for (sent->go_top(); !sent->eof(); sent->skip()) rows << q(sent->text("des_part")).trimmed();
+    EXPECT_EQ(rows, QStringList({"MS", ""}));
+    for (const auto& call : sim_->calls())
+      if (call.operation == "Registra_lotti") {
+        EXPECT_EQ(call.arguments, QStringList({"LB", "00001", n + "VARN", "1", n, "180", "2", "", ""}));
+      }
+    EXPECT_EQ(calls("Registra_lotti"), 1);
+
+    // The certificate of MS alone, read back from its PDF; the accompanying document before it.
+    const std::vector<Printed> all = printed();
+    ASSERT_GE(all.size(), printed_before);
+    const std::vector<Printed> now(all.begin() + long(printed_before), all.end());
+    ASSERT_EQ(now.size(), c.processings ? 1u : 2u);
+    const Printed& certificate = now.back();
+    EXPECT_EQ(certificate.layout, "varn");
+    EXPECT_EQ(certificate.rows, 1);
+    EXPECT_TRUE(certificate.text.contains("MS - MEZZENA SX")) << certificate.text.toStdString();
+    EXPECT_TRUE(certificate.text.contains("MACELLERIA UNO"));
+    EXPECT_EQ(now.front().layout, c.processings ? "varn" : "documento_di_accompagnamento");
+    EXPECT_FALSE(sim().find_document("1", nume)->part("MS")->printable());
+    EXPECT_EQ(certifier->keys.last(), store::docma_n("1", n));
+
+    if (c.processings) {
+      // Page 3 reads the save's rows in record order, the lot row last, none left out.
+      ASSERT_NE(l->docma_web(), nullptr);
+      xbase::Table& web = *l->docma_web();
+      QStringList kept;
+      for (web.go_top(); !web.eof(); web.skip()) kept << q(web.text("des_part")).trimmed();
+      EXPECT_EQ(kept, QStringList({"MS", ""}));
+      web.go_bottom();
+      EXPECT_EQ(q(web.text("des_part")).trimmed(), "");
+      EXPECT_EQ(page3.started, 1);
+      EXPECT_FALSE(l->state().show_salva);
+    } else {
+      EXPECT_EQ(l->docma_web(), nullptr);
+    }
+  }
+}
+
 TEST_F(Save, RowsGoInPartOrderWithTheLotRowLastAndNamelessPartsOnlyWeigh) {
   auto l = ready_document();
   l->state().parts[size_t(part("ms"))] = PartBox{};
@@ -404,6 +500,7 @@ TEST_F(Save, RowsGoInPartOrderWithTheLotRowLastAndNamelessPartsOnlyWeigh) {
   holder(*l, HolderKind::Laboratorio, "LB00001");
   prompts_->clear();
   prompts_->queue(ui::Answer::No);  // no accompanying document
+  prompts_->queue(ui::Answer::No);  // the parts' certificates: not now
   EXPECT_EQ(l->salva(), End::Close);
   auto [sent, mode] = last_sent();
   ASSERT_TRUE(sent);
@@ -422,13 +519,13 @@ TEST_F(Save, RowsGoInPartOrderWithTheLotRowLastAndNamelessPartsOnlyWeigh) {
   for (const auto& c : sim_->calls())
     if (c.operation == "Registra_lotti") { EXPECT_EQ(c.arguments.value(5), "120"); }
   // No to the accompanying document, and no processings to offer yet: the outcome box
-  // with OK only, and the form closes.
+  // offers the parts' certificates, and No closes the form.
   const auto& p = prompts_->prompts();
   ASSERT_EQ(p.size(), 2u) << prompts_->texts().join("|").toStdString();
   EXPECT_TRUE(p[0].text.startsWith("Lotto: 151VARN\ndi KG:        120\n"));
   EXPECT_EQ(p[1].text, "Salvataggio riuscito, dati registrati in banca dati centrale\n"
-                       "Certificato registrato con numero: 151\n");
-  EXPECT_EQ(p[1].buttons, ui::Buttons::Ok);
+                       "Certificato registrato con numero: 151\nSTAMPARE ORA IL CERTIFICATO?");
+  EXPECT_EQ(p[1].buttons, ui::Buttons::YesNo);
   EXPECT_TRUE(printed().empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "docma_web.dbf"));
 }
@@ -569,11 +666,14 @@ TEST_F(Save, FailedLotSaysTheDocumentIsSavedAndTheLotIsNot) {
   add_interm("IN00001", "OPERATORE COMMERCIALE");
   l->holder_lookup();
   prompts_->clear();
+  prompts_->queue(ui::Answer::No);  // the certificate of MS: not now
   EXPECT_EQ(l->salva(), End::Close);
   ASSERT_EQ(prompts_->texts().size(), 1u);
   EXPECT_TRUE(prompts_->texts()[0].contains("Certificato registrato con numero: 152"));
   EXPECT_TRUE(prompts_->texts()[0].contains("152VARN NON è stato creato"));
-  EXPECT_TRUE(prompts_->texts()[0].contains("\"Stampa\""));
+  EXPECT_TRUE(prompts_->texts()[0].contains("\"Stampa\".\nSTAMPARE ORA IL CERTIFICATO?"));
+  EXPECT_EQ(prompts_->prompts()[0].icon, ui::Icon::Exclamation);
+  EXPECT_EQ(prompts_->prompts()[0].buttons, ui::Buttons::YesNo);
   // The local copy and the next number were written before the lot.
   EXPECT_TRUE(seek_docma(*ctx_.tables.docma, "1       152"));
   EXPECT_EQ(varn(), "153       ");

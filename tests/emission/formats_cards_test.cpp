@@ -205,7 +205,7 @@ TEST(ScaleCardTest, FieldsByTheirInputs) {
       {"102.09 kg", [](emission::ScaleCardInput& in) { in.grams = emission::part_grams(123, 83); }, 479, "102090"},
       {"98.4 kg", [](emission::ScaleCardInput& in) { in.grams = emission::part_grams(123, 0); }, 479, "098400"},
       {"separators", [](emission::ScaleCardInput& in) { in.pro_indic = QStringLiteral("Via\r\nNuova|3"); }, 329,
-       QByteArray("Via  Nuova 3").leftJustified(27, ' ')},
+       QByteArray("Via  Nuova|3").leftJustified(27, ' ')},
   };
   for (const Case& c : cases) {
     emission::ScaleCardInput in = scale_parts();

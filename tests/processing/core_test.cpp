@@ -69,6 +69,18 @@ TEST(AddChecks, RunInOrderAndStopAtTheFirstRefusal) {
        {"Il lotto in uscita 815.1.12345 supera i 10 caratteri: inserire un numero di lotto più corto"}},
       {"weight 0", N, "815.1.1", "0", "PERA", Kind::Macelleria, false, "VR00301", "MAC", "LAB", 100,
        {"Inserire il peso certificato"}},
+      // Both the weight and the destination wrong: the weight is said first, the residual
+      // after the destination.
+      {"weight 0, no destination", N, "815.1.1", "0", "PERA", Kind::Macelleria, false, "VR09999", "", "LAB",
+       100, {"Inserire il peso certificato"}},
+      {"weight 0, no destination, second entry", S, "815.1.1", "0", "PERA", Kind::Macelleria, false, "VR09999",
+       "", "LAB", 100, {"Inserire il peso certificato"}},
+      {"weight 0, no destination, form", F, "815.1.1", "0", "PERA", Kind::Macelleria, false, "VR09999", "", "LAB",
+       100, {"Inserire il peso certificato"}},
+      {"above residual, no destination", N, "815.1.1", "101", "PERA", Kind::Macelleria, false, "VR09999", "",
+       "LAB", 100, {"Destinazione non trovata o non inserita"}},
+      {"above residual, no destination, form", F, "815.1.1", "101", "PERA", Kind::Macelleria, false, "VR09999",
+       "", "LAB", 100, {"Destinazione non trovata o non inserita"}},
       {"letters", S, "815.1.1", "1O", "PERA", Kind::Macelleria, false, "VR00301", "MAC", "LAB", 100,
        {"Il peso può contenere solo cifre"}},
       {"no destination", F, "815.1.1", "10", "PERA", Kind::Macelleria, false, "VR09999", "", "LAB",

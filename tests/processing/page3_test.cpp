@@ -7,6 +7,7 @@
 #include "documents/context.h"
 #include "documents/form_state.h"
 #include "fixture.h"
+#include "page3_host.h"
 #include "processing/page3_logic.h"
 #include "service/operations.h"
 
@@ -15,24 +16,7 @@ namespace {
 
 using common::q;
 
-class Host : public documents::Page3Host {
- public:
-  documents::Context ctx;
-  documents::FormState form;
-  std::optional<xbase::Table> lotti_r_table;
-  int refreshes = 0;
-  bool holder_locked = false;
-  documents::Context& context() override { return ctx; }
-  const documents::FormState& state() const override { return form; }
-  documents::FormState& state() override { return form; }
-  xbase::Table* docma_web() override { return nullptr; }
-  const xbase::Table* anima_dati() const override { return nullptr; }
-  xbase::Table* lotti_r() override { return lotti_r_table ? &*lotti_r_table : nullptr; }
-  void lock_holder(bool l) override { holder_locked = l; }
-  void lock_slaughter_date(bool) override {}
-  void lock_lot_name(bool) override {}
-  void refresh() override { ++refreshes; }
-};
+using Host = Page3TestHost;
 
 // Records what the outputs were asked; check fails while `refuse` holds a message.
 class FakeOutputs : public OutputRunner {
@@ -53,11 +37,7 @@ class Page3 : public ProcessingFixture {
  protected:
   void SetUp() override {
     ProcessingFixture::SetUp();
-    host_.ctx.dir = dir_;
-    host_.ctx.tables = work_.tables;
-    host_.ctx.service = work_.service;
-    host_.ctx.login = {"VR", "01001", "ROSSI MARIO", "VR", "00123", "MACELLO VALLE DEL PRETO S.R.L.",
-                       "IT 0471 M", "S", "MAC.VALLE PRETO", "Via dei Mulini 12 - Preto"};
+    host_.wire(*this);
   }
   // A new document 815 whose lot of `kg` for PG20001 was just made.
   void lot_just_made(double kg) {
@@ -72,22 +52,7 @@ class Page3 : public ProcessingFixture {
                                             {"doc_tipo", std::string("1")}, {"res_peso", kg}})
                     .ok());
   }
-  // Demo document 53 opened with "Scheda" (2) or "Stampa" (3), as the search leaves it.
-  void stored_53(int mode) {
-    host_.form.operazione = mode;
-    host_.form.page3_enabled = true;
-    host_.form.doc_nume = "53";
-    host_.form.holder = documents::HolderKind::Laboratorio;
-    host_.form.int_prov = "PG";
-    host_.form.int_codi = "20001";
-    auto lots = service::ritorna_lotti_documento(service_->shared(), "", "", "PG", "20001", "53");
-    ASSERT_TRUE(lots.ok());
-    host_.lotti_r_table.emplace(std::move(lots->copy_to_memory("lotti_r").value()));
-    auto work = service::ritorna_lavorazioni_documento(service_->shared(), "", "", "PG", "20001", "53VARN");
-    ASSERT_TRUE(work.ok());
-    ASSERT_TRUE(work_.tables.lavor->zap().ok());
-    ASSERT_TRUE(work_.tables.lavor->append_from(*work).ok());
-  }
+  void stored_53(int mode) { ASSERT_NO_FATAL_FAILURE(host_.stored_53(*this, mode)); }
   void to_shop(Page3Logic& p, const char* peso, const char* cut = "PERA") {
     p.boxes.cp_peso = peso;
     p.boxes.cp_parte = cut;
@@ -186,6 +151,46 @@ TEST_F(Page3, AggLavorazioneKeepsTheStoredLinesApart) {
   EXPECT_EQ(held[3].n_prog.trimmed(), "4");
   EXPECT_EQ(held[3].stampa, "1");
   EXPECT_EQ(residual("53VARN"), 30);
+}
+
+// After "AGG. LAVORAZIONE" lavor holds only the processings added now, while the list keeps
+// the stored ones: an emission on a stored line takes that processing, as the service
+// holds it, and marks it there, not the row of lavor with the same number.
+TEST_F(Page3, AnEmissionAfterAggLavorazioneActsOnTheStoredProcessing) {
+  ASSERT_NO_FATAL_FAILURE(stored_53(2));
+  Page3Logic p(host_, printer_.get(), &outputs_);
+  p.form_changed();
+  p.agg_lavorazione();
+  p.boxes.cp_peso = "15";
+  p.boxes.cp_parte = "TAGLI MISTI";
+  p.choose_option(3);
+  p.boxes.cp_prov = "AR";
+  p.boxes.cp_codi = "10003";
+  p.destination_code_left();
+  ASSERT_TRUE(p.aggiungi()) << prompt_texts().join("|").toStdString();
+  ASSERT_EQ(work_.tables.lavor->record_count(), 1u);
+
+  prompts_->clear();
+  EXPECT_FALSE(p.emissione(EmissionButton::Pdf417, 0));
+  EXPECT_TRUE(prompt_texts().isEmpty()) << prompt_texts().join("|").toStdString();
+  ASSERT_EQ(outputs_.produced.size(), 1u);
+  EXPECT_EQ(outputs_.produced[0].code, "VR10001") << "the stored processing's shop";
+  EXPECT_EQ(outputs_.produced[0].parte.trimmed(), "MEZZENA");
+  EXPECT_EQ(outputs_.produced[0].peso, 80);
+  const auto held = stored("53VARN");
+  ASSERT_EQ(held.size(), 3u) << "nothing added by the mark";
+  EXPECT_EQ(held[0].chip, "PDF");
+  ASSERT_TRUE(work_.tables.lavor->go_to(1).ok());
+  EXPECT_EQ(q(work_.tables.lavor->text("chip")).trimmed(), "") << "the processing added now";
+  EXPECT_EQ(q(work_.tables.lavor->text("taglio")).trimmed(), "TAGLI MISTI");
+
+  // Sent afterwards, the new processing joins the three with their marks unchanged.
+  EXPECT_TRUE(p.conferma());
+  const auto after = stored("53VARN");
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0].chip, "PDF");
+  EXPECT_EQ(after[3].chip, "");
+  EXPECT_EQ(after[3].mac_prov + after[3].mac_codi, "AR10003");
 }
 
 TEST_F(Page3, EmissionsOnStoredProcessings) {

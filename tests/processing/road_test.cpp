@@ -17,10 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../support/answers.h"
 #include "../support/barcode_decode.h"
 #include "../support/login_form.h"
 #include "../support/simulated_run.h"
 #include "../support/widgets.h"
+#include "road_fixture.h"
 #include "app/main_window.h"
 #include "app/z8.h"
 #include "docvarn-sim/state.h"
@@ -32,24 +34,13 @@ namespace {
 
 using namespace testsupport;
 
-// Answers the questions of the road by their text and records every box.
-class RoadPrompter : public ui::Prompter {
- public:
-  RoadPrompter() : previous_(ui::install_prompter(this)) {}
-  ~RoadPrompter() override { ui::install_prompter(previous_); }
-  ui::Answer ask(const ui::Prompt& p) override {
-    texts << p.text;
-    if (p.buttons != ui::Buttons::YesNo) return ui::Answer::Ok;
-    if (p.text.contains(QLatin1String("STAMPARE IL DOCUMENTO DI ACCOMPAGNAMENTO?"))) return ui::Answer::No;
-    if (p.text.contains(QLatin1String("Aggiungere lavorazioni al lotto?")))
-      return processings_on_page3 ? ui::Answer::Yes : ui::Answer::No;
-    return ui::Answer::Yes;
+// Answers the questions of the road by their text and records every box: no accompanying
+// document, and no processings on page 3 unless the road goes there.
+struct RoadPrompter : TextAnswers {
+  RoadPrompter() {
+    answers = {{"STAMPARE IL DOCUMENTO DI ACCOMPAGNAMENTO?", ui::Answer::No},
+               {"Aggiungere lavorazioni al lotto?", ui::Answer::No}};
   }
-  QStringList texts;
-  bool processings_on_page3 = false;
-
- private:
-  ui::Prompter* previous_;
 };
 
 void click_row(QTableView* view, int row) {
@@ -98,33 +89,15 @@ void type_lot_document(QDialog& form) {
   click(form, "Command4");
 }
 
-class ProcessingRoad : public ::testing::Test {
+class ProcessingRoad : public processing::testing::TwoFolderRoad {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(start_simulated_run(slaughterhouse_, sim_));
-    ASSERT_TRUE(laboratory_.isValid());
-    write_ini(slaughterhouse_.path(), sim_->wsdl_url());
-    write_ini(laboratory_.path(), sim_->wsdl_url());
-  }
-  void TearDown() override { end_simulated_run(*sim_); }
-  std::unique_ptr<app::Z8> start(const QString& folder, const Typed& login, ui::ScriptedModals& modals) {
-    app::Environment env;
-    env.workdir = folder;
-    env.scelta = "0";
-    auto z8 = std::make_unique<app::Z8>(env);
-    modals.expect("utenti", login_with(login, Entry::Keys));
-    EXPECT_EQ(z8->start(), app::StartResult::EventWait);
-    return z8;
-  }
-
   // The number the service gives the demo slaughterhouse's next document.
   int next_number() {
     std::lock_guard lock(sim_->state().mutex);
     return sim_->state().find_slaughterhouse(kSlaughterhouse)->last_doc_number + 1;
   }
 
-  QTemporaryDir slaughterhouse_, laboratory_;
-  std::unique_ptr<docvarn::Simulator> sim_;
+  QTemporaryDir& laboratory_ = holder_;
 };
 
 TEST_F(ProcessingRoad, FromTheSlaughterhouseToTheLaboratoryAndOut) {
@@ -217,6 +190,10 @@ TEST_F(ProcessingRoad, FromTheSlaughterhouseToTheLaboratoryAndOut) {
   ASSERT_EQ(printer.printed().size(), 2u);
   EXPECT_EQ(printer.printed()[0].title, "Certificato");
   EXPECT_TRUE(pdf_text(printer.printed()[0].path).contains(lot));
+  // The label went straight to the default printer, with no preview to close.
+  EXPECT_EQ(printer.printed()[1].title, "Etichetta PDF417");
+  EXPECT_EQ(printer.printed()[1].way, report::PrintWay::Direct);
+  EXPECT_FALSE(prompts.texts.join("|").contains("Stampa annullata")) << prompts.texts.join("|").toStdString();
   const QImage bitmap(laboratory_.filePath("ITMAC03.BMP"));
   ASSERT_FALSE(bitmap.isNull());
   const Decoded d = decode(bitmap.scaled(bitmap.size() * 4), ZXing::BarcodeFormat::PDF417);
@@ -233,7 +210,7 @@ TEST_F(ProcessingRoad, FromTheSlaughterhouseToTheLaboratoryAndOut) {
 
 TEST_F(ProcessingRoad, TheControllerEntersProcessingsOnPageThree) {
   RoadPrompter prompts;
-  prompts.processings_on_page3 = true;
+  prompts.answers["Aggiungere lavorazioni al lotto?"] = ui::Answer::Yes;
   ui::ScriptedModals modals;
   report::PdfPrintRunner printer(slaughterhouse_.path());
   const int number = next_number();

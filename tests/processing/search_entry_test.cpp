@@ -124,6 +124,29 @@ TEST_F(SearchEntry, ListsShowTheirTextsWhole) {
   s.esci();
 }
 
+// "Residuo KG" in whole kg, halves away from zero, as the lot-loading list shows it.
+TEST_F(SearchEntry, ResidualIsListedRoundedToWholeKilos) {
+  ensure_qt_app();
+  const struct {
+    const char* lot;
+    double res_peso;
+    const char* listed;
+  } cases[] = {{"54VARN", 82.5, "        83"}, {"53VARN", 124.49, "       124"}, {"21VARN", 160, "       160"}};
+  for (const auto& c : cases) sim().find_lot(c.lot)->res_peso = c.res_peso;
+  SearchLogic s(work_);
+  LavorazioniRicercaForm form(s);
+  form.show();
+  testsupport::named_child<QCheckBox>(form, "check_tutti")->click();
+  QTest::mouseClick(testsupport::named_child<QPushButton>(form, "ricerca"), Qt::LeftButton);
+  auto* lots = testsupport::named_child<QTableView>(form, "elenco");
+  for (const auto& c : cases) {
+    const int row = static_cast<int>(row_of(s, c.lot)) - 1;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(lots->model()->index(row, 6).data().toString(), c.listed) << c.lot;
+  }
+  s.esci();
+}
+
 TEST_F(SearchEntry, EntryFormTakesTheKeysInItsFirstBoxThatTakesTyping) {
   ensure_qt_app();
   SearchLogic s(work_);

@@ -89,18 +89,69 @@ TEST_F(Sending, ModeOneWithTheSecondOfThreeRefused) {
   EXPECT_EQ(residual("54VARN"), 200.5 - 60);
 }
 
+// An answer with a row too few or a row too many cannot be paired with what was sent:
+// nothing is listed or printed, and the service's rows stay unmarked.
 TEST_F(Sending, AnAnswerOfAnotherLengthPrintsNothingInEitherMode) {
-  for (int operaz : {1, 2}) {
-    SCOPED_TRACE(operaz);
-    fill({lab_processing("54VARN", operaz * 10 + 1, 10, "VR10001"),
-          lab_processing("54VARN", operaz * 10 + 2, 10, "VR10001")});
-    sim().next_processing_answer_rows = -1;
-    xbase::Table web = save_web();
-    prompts_->clear();
-    stampa_lavoraz(work_, operaz, lavor(), doc54(), nullptr, &web);
-    EXPECT_EQ(prompt_texts(), QStringList{QString::fromUtf8(kProblems)});
-    EXPECT_TRUE(printer_->printed().empty());
+  int n = 0;
+  for (int delta : {-1, 1}) {
+    for (int operaz : {1, 2}) {
+      SCOPED_TRACE(std::to_string(operaz) + " with " + std::to_string(delta) + " answer rows");
+      fill({lab_processing("54VARN", ++n, 10, "VR10001"), lab_processing("54VARN", ++n, 10, "VR10001")});
+      sim().next_processing_answer_rows = delta;
+      xbase::Table web = save_web();
+      prompts_->clear();
+      prompts_->queue(ui::Answer::Yes);  // were the print question asked
+      const auto lines = stampa_lavoraz(work_, operaz, lavor(), doc54(), nullptr, &web);
+      EXPECT_EQ(prompt_texts(), QStringList{QString::fromUtf8(kProblems)});
+      EXPECT_TRUE(lines.empty());
+      EXPECT_TRUE(printer_->printed().empty());
+      EXPECT_EQ(lavor_flag(1, "stampa"), "");
+      EXPECT_EQ(lavor_flag(2, "stampa"), "");
+      for (const auto& p : stored("54VARN")) EXPECT_EQ(p.stampa, "") << p.lotto_out.toStdString();
+    }
   }
+}
+
+// The lines the page lists before the print question are the rows the question prints
+// over: a refused processing is neither listed nor printed.
+TEST_F(Sending, ThePrintQuestionComesAfterTheAcceptedLinesAreListed) {
+  fill({lab_processing("54VARN", 1, 20, "VR10001"), lab_processing("54VARN", 2, 30, "VR10001"),
+        lab_processing("54VARN", 3, 40, "VR10001")});
+  sim().refuse_processing_rows = {2};
+  xbase::Table web = save_web();
+  prompts_->queue(ui::Answer::Ok);
+  prompts_->queue(ui::Answer::Yes);
+  std::vector<std::pair<qsizetype, QStringList>> listed;  // prompts shown by then, weights
+  stampa_lavoraz(work_, 1, lavor(), doc54(), nullptr, &web, [&](const std::vector<SentLine>& lines) {
+    QStringList weights;
+    for (const SentLine& l : lines) weights << l.peso;
+    listed.push_back({prompt_texts().size(), weights});
+  });
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0], (std::pair<qsizetype, QStringList>{0, {}})) << "emptied before anything is sent";
+  EXPECT_EQ(listed[1], (std::pair<qsizetype, QStringList>{1, {"20", "40"}})) << "before the question";
+  EXPECT_EQ(prompt_texts().value(1), "STAMPARE ORA I DOCUMENTI?");
+  ASSERT_EQ(printer_->printed().size(), 2u);
+  EXPECT_TRUE(printed_text(0).contains("54VARN"));
+  EXPECT_EQ(lavor_flag(1, "stampa"), "1");
+  EXPECT_EQ(lavor_flag(2, "stampa"), "");
+  EXPECT_EQ(lavor_flag(3, "stampa"), "1");
+}
+
+// The accompanying document of a processing whose destination has no name in the local
+// register names the lot's holder as its recipient.
+TEST_F(Sending, AnAccompanyingDocumentWithoutARecipientNamesTheHolder) {
+  Processing to_operator = lab_processing("54VARN", 1, 30, "");
+  to_operator.destination = {Kind::Intermediario, false, "RM", "39999", "X"};
+  Processing to_known = lab_processing("54VARN", 2, 30, "");
+  to_known.destination = {Kind::Intermediario, false, "RM", "30001", "X"};
+  fill({to_operator, to_known});
+  LotDocument doc = doc54();
+  doc.holder_name = "LAB. PERUGIA DEL TITOLARE";
+  stampa_lavoraz(work_, 2, lavor(), doc, nullptr, nullptr);
+  ASSERT_EQ(printer_->printed().size(), 2u) << prompt_texts().join("|").toStdString();
+  EXPECT_TRUE(printed_text(0).contains("LAB. PERUGIA DEL TITOLARE")) << printed_text(0).toStdString();
+  EXPECT_FALSE(printed_text(1).contains("LAB. PERUGIA DEL TITOLARE")) << "its own recipient";
 }
 
 TEST_F(Sending, ModeTwoPrintsEveryRowAndSkipsOneAlreadyPrinted) {
@@ -157,13 +208,31 @@ TEST_F(Sending, ACertificateWithoutPrinterOrFailingAfterTheMark) {
   auto web = carica_lavorazioni(work_, lavor(), doc54(), nullptr);
   ASSERT_TRUE(web.ok());
   ASSERT_TRUE(web->go_to(1).ok());
-  print_processing_row(work_, *web, lavor(), 1, true);
+  print_processing_row(work_, *web, lavor(), 1, true, {});
   ASSERT_EQ(prompt_texts().size(), 1);
   EXPECT_TRUE(prompt_texts()[0].startsWith("Il certificato risulta stampato presso il servizio"));
   EXPECT_TRUE(prompt_texts()[0].endsWith(pdf)) << prompt_texts()[0].toStdString();
   EXPECT_TRUE(QFile::exists(pdf));
   EXPECT_EQ(stored("54VARN").at(0).stampa, "1");
   EXPECT_EQ(lavor_flag(1, "stampa"), "1");
+}
+
+// The preview closed without printing after the service recorded the certificate: it is
+// not a print; the certificate is kept as a PDF, named in the message.
+TEST_F(Sending, ACertificateCancelledAfterTheMarkIsKept) {
+  fill({lab_processing("54VARN", 1, 25, "VR10001")});
+  printer_->cancel_next();
+  stampa_lavoraz(work_, 2, lavor(), doc54(), nullptr, nullptr);
+  EXPECT_TRUE(printer_->printed().empty());
+  ASSERT_EQ(prompt_texts().size(), 1) << prompt_texts().join("|").toStdString();
+  const QString said = prompt_texts()[0];
+  EXPECT_TRUE(said.startsWith("Il certificato risulta stampato presso il servizio, ma la stampa non è "
+                              "riuscita (stampa annullata)"))
+      << said.toStdString();
+  const QString kept = said.section('\n', -1);
+  EXPECT_TRUE(kept.startsWith(tmp_.path())) << kept.toStdString();
+  EXPECT_TRUE(testsupport::pdf_text(kept).contains("54VARN")) << "the certificate, rendered";
+  EXPECT_EQ(stored("54VARN").at(0).stampa, "1");
 }
 
 // No printer and the PDF accepted: the file is the print, the service holds it printed.

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/new_file.h"
 #include "platform/report/render.h"
 #include "platform/ui/modal.h"
 
@@ -118,7 +121,7 @@ PrintResult with_preview(const PrintJob& job) {
 class QtPrintRunner : public PrintRunner {
  public:
   PrintResult can_print(const PrintJob& job) override {
-    if (job.way == PrintWay::PreviewToDefault) {
+    if (job.way == PrintWay::PreviewToDefault || job.way == PrintWay::Direct) {
       if (QPrinterInfo::defaultPrinter().isNull())
         return result(PrintOutcome::NoPrinter, QStringLiteral("Nessuna stampante predefinita installata"));
     } else if (QPrinterInfo::availablePrinters().isEmpty()) {
@@ -129,7 +132,12 @@ class QtPrintRunner : public PrintRunner {
 
   PrintResult print(const PrintJob& job) override {
     if (auto ready = can_print(job); !ready.printed()) return ready;
-    if (job.way == PrintWay::DialogOnly) return with_dialog(job, nullptr);
+    switch (job.way) {
+      case PrintWay::DialogOnly: return with_dialog(job, nullptr);
+      case PrintWay::Direct: return on_default_printer(job);
+      case PrintWay::PreviewToDefault:
+      case PrintWay::PreviewThenDialog: break;
+    }
     return with_preview(job);
   }
 };
@@ -152,6 +160,35 @@ platform::Status keep_as_pdf(const PrintJob& job, const QString& path) {
   return to_pdf(*job.layout, job.rows, path);
 }
 
+namespace {
+// The file name as the new-file routine takes it: the stem and the extension with its dot.
+std::pair<std::string, std::string> stem_and_ext(const QString& file_name) {
+  const QFileInfo name(file_name);
+  const QString suffix = name.suffix();
+  return {s8(name.completeBaseName()), suffix.isEmpty() ? std::string() : "." + s8(suffix)};
+}
+std::filesystem::path fs_path(const QString& dir) { return std::filesystem::path(s8(dir)); }
+QString q_path(const std::filesystem::path& p) { return QDir::cleanPath(QString::fromStdString(p.string())); }
+}  // namespace
+
+platform::Result<QString> keep_as_new_pdf(const PrintJob& job, const QString& dir, const QString& file_name) {
+  const auto [stem, ext] = stem_and_ext(file_name);
+  if (!job.layout) return platform::fail("Nessun report da scrivere in " + s8(QDir(dir).filePath(file_name)));
+  auto reserved = platform::create_new_file(fs_path(dir), stem, ext);
+  if (!reserved) return reserved.error();
+  const QString path = q_path(*reserved);
+  if (auto st = to_pdf(*job.layout, job.rows, path); !st) {
+    QFile::remove(path);
+    return st.error();
+  }
+  return path;
+}
+
+QString next_new_pdf(const QString& dir, const QString& file_name) {
+  const auto [stem, ext] = stem_and_ext(file_name);
+  return q_path(platform::free_file_name(fs_path(dir), stem, ext));
+}
+
 PdfPrintRunner::PdfPrintRunner(QString folder) : folder_(std::move(folder)) {
   previous_ = install_print_runner(this);
 }
@@ -166,7 +203,7 @@ PrintResult PdfPrintRunner::can_print(const PrintJob& job) {
 
 PrintResult PdfPrintRunner::print(const PrintJob& job) {
   if (auto ready = can_print(job); !ready.printed()) return ready;
-  if (cancel_next_) {
+  if (cancel_next_ && job.way != PrintWay::Direct) {
     cancel_next_ = false;
     return result(PrintOutcome::Cancelled);
   }

@@ -229,6 +229,11 @@ bool date_text_ok(const QString& text) {
   return QDate::fromString(text, QStringLiteral("dd-MM-yyyy")).isValid();
 }
 
+void refuse_date() {
+  message(QStringLiteral("Data non valida!\nInserire giorno, mese e anno esistenti (gg-mm-aaaa)."),
+          Icon::Stop, QStringLiteral("Attenzione"));
+}
+
 DateLineEdit::DateLineEdit(QWidget* parent) : MaskedLineEdit(QStringLiteral("99-99-9999"), parent) {}
 
 void DateLineEdit::focusOutEvent(QFocusEvent* event) {
@@ -239,8 +244,7 @@ void DateLineEdit::focusOutEvent(QFocusEvent* event) {
       date_text_ok(text()) || !isEnabled())
     return;
   refusing_ = true;
-  message(QStringLiteral("Data non valida!\nInserire giorno, mese e anno esistenti (gg-mm-aaaa)."),
-          Icon::Stop, QStringLiteral("Attenzione"));
+  refuse_date();
   setFocus(Qt::OtherFocusReason);
   selectAll();
   refusing_ = false;

@@ -87,9 +87,15 @@ void start_typing_in(QWidget* box);
 
 // Whether a date box's text is a date that exists (dd-mm-yyyy), or empty.
 bool date_text_ok(const QString& text);
+// The refusal of a date that does not exist or is incomplete: "Data non valida!" and how a
+// date is typed, stop icon, title "Attenzione". Every date box of the program says this.
+void refuse_date();
 
-// The date box dd-mm-yyyy. Leaving it with a date that does not exist ("31-04-2026",
-// "29-02-2027") or is incomplete says so and keeps the focus in it; an empty box is no date.
+// The date box dd-mm-yyyy, the one every form uses. Leaving it with a date that does not
+// exist ("31-04-2026", "29-02-2027") or is incomplete says so (refuse_date()) and keeps
+// the focus in it; an empty box is no date. A button that takes the date checks it again
+// (date_text_ok(), refuse_date()): the box never lets such a date go, so the focus is
+// still in it.
 class DateLineEdit : public MaskedLineEdit {
   Q_OBJECT
  public:

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,6 +142,90 @@ TEST_F(FormsTest, TheCertificationFormClosesWhenTheServiceWorkEnded) {
   run_docmca1(e_, o);
   EXPECT_TRUE(closed);
   EXPECT_EQ(ran_, QStringList({"MS"}));  // the second group is not formed
+}
+
+// Each output registers a group's load titles in its own order, whatever order the parts
+// were ticked and collected in: the labels, cards and files MS, MD, AD, LD, PD, AS, LS, PS;
+// the sectioning labels MS, MD, AS, LS, PS, AD, LD, PD.
+TEST_F(FormsTest, AGroupsTitlesAreRegisteredInTheOrderOfItsOutput) {
+  add_shop("BU00001", "MACELLERIA UNO", "03");  // PDF417 label proposed
+  add_shop("BU00003", "CONAD UNO", "13");       // sectioning labels proposed
+  modals_->on("docmca3", [](QDialog& f) { QTest::mouseClick(named_child<QPushButton>(f, "ok"), Qt::LeftButton); });
+  modals_->on("sezion_conad", [](QDialog& d) {
+    QLineEdit* bollo = named_child<QLineEdit>(d, "sez_bcee");
+    bollo->setFocus();
+    QTest::keyClick(bollo, Qt::Key_0);
+    QTest::mouseClick(named_child<QPushButton>(d, "emissione"), Qt::LeftButton);
+  });
+  struct Case {
+    const char* shop;
+    std::vector<const char*> ticked;  // in the order the controller ticks them
+    QStringList registered;
+  } cases[] = {
+      {"BU00001", {"ps", "ls", "as", "md"}, {"MD=PDF", "AS=PDF", "LS=PDF", "PS=PDF"}},
+      {"BU00001", {"ad", "ps", "as"}, {"AD=PDF", "AS=PDF", "PS=PDF"}},
+      {"BU00001", {"pd", "ms"}, {"MS=PDF", "PD=PDF"}},
+      {"BU00003", {"ad", "ps", "as"}, {"AS=CONAD", "PS=CONAD", "AD=CONAD"}},
+      {"BU00003", {"ps", "md"}, {"MD=CONAD", "PS=CONAD"}},
+  };
+  int nume = 164;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.shop << " " << QStringList(c.ticked.begin(), c.ticked.end()).join(',').toStdString());
+    std::map<QString, testing::PartGiven> parts;
+    for (const char* code : c.ticked) parts[QString::fromLatin1(code).toUpper()] = {QString::fromLatin1(c.shop), 50, 0, ""};
+    add_document(nume++, parts);
+    modals_->expect("docmca1", [&](QDialog& f) {
+      for (const char* code : c.ticked) tick(named_child<QCheckBox>(f, code));
+      QTest::mouseClick(named_child<QPushButton>(f, "certifica"), Qt::LeftButton);
+      QTest::mouseClick(named_child<QPushButton>(f, "esci"), Qt::LeftButton);
+    });
+    run_docmca1(e_);
+    EXPECT_EQ(modals_->pending(), 0);
+    EXPECT_EQ(registra_calls(), c.registered);
+    EXPECT_EQ(service_titles().mid(service_titles().size() - int(c.registered.size())), c.registered);
+  }
+}
+
+// The opening warning comes once for each item the document lacks; a slaughterhouse code
+// counts as missing only when both of its parts are empty.
+TEST_F(FormsTest, EachMissingItemOfTheDocumentWarnsOnceWhenCertificationOpens) {
+  const QString incomplete = "Completare i dati del documento di macellazione";
+  struct Case {
+    const char* what;
+    xbase::Assignments blank;
+    int warnings;
+  } cases[] = {
+      {"complete", {}, 0},
+      {"ear tag", {{"doc_matr", std::string()}}, 1},
+      {"weight", {{"ms_peso", 0.0}}, 1},
+      {"slaughter date", {{"mat_data", xbase::Date{}}}, 1},
+      {"slaughterhouse code", {{"mat_prov", std::string()}, {"mat_codi", std::string()}}, 1},
+      {"slaughterhouse province only", {{"mat_prov", std::string()}}, 0},
+      {"recipient and weight", {{"ms_prov", std::string()}, {"ms_codi", std::string()}, {"ms_peso", 0.0}}, 2},
+  };
+  QStringList shown;
+  modals_->on("messaggio", [&](QDialog& d) {
+    if (auto* l = d.findChild<QLabel*>("testo")) shown << l->text();
+    d.reject();
+  });
+  int nume = 170;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    add_document(nume++, {{"MS", {"BU00001", 100, 0, ""}}});
+    if (!c.blank.empty()) {
+      ASSERT_TRUE(e_.docma());
+      ASSERT_TRUE(ctx_.tables.docma->replace(c.blank).ok());
+    }
+    shown.clear();
+    bool opened = false;
+    modals_->expect("docmca1", [&](QDialog& f) {
+      opened = true;
+      QTest::mouseClick(named_child<QPushButton>(f, "esci"), Qt::LeftButton);
+    });
+    run_docmca1(e_);
+    EXPECT_TRUE(opened);  // the form opens whatever the checks found
+    EXPECT_EQ(shown, QStringList(c.warnings, incomplete)) << shown.join('|').toStdString();
+  }
 }
 
 TEST(MessageBox, YesNoCancelWithNoPreselected) {

@@ -19,6 +19,7 @@
 #include "emission/docmca3_logic.h"
 #include "emission/docmpdf1.h"
 #include "emission/pdf417_label.h"
+#include "emission/processing_outputs.h"
 #include "emission/sezion_conad.h"
 #include "emission_fixture.h"
 #include "platform/report/print.h"
@@ -65,6 +66,18 @@ class OutputsTest : public EmissionFixture {
     });
   }
 
+  // The value at `address` of the card the writer was last given (its copy of input.dat).
+  QByteArray card_value(int address) const {
+    QFile card(tmp_.filePath("writchip-card.dat"));
+    if (!card.open(QIODevice::ReadOnly)) return "(no card)";
+    const QByteArray prefix = QByteArray::number(address).leftJustified(4, ' ');
+    for (QByteArray line : card.readAll().split('\n')) {
+      line.chop(line.endsWith('\r') ? 1 : 0);
+      if (line.startsWith(prefix)) return line.mid(4);
+    }
+    return "(no line)";
+  }
+
   std::unique_ptr<report::PdfPrintRunner> printer_;
   std::unique_ptr<ui::ScriptedModals> modals_;
   QStringList msg_texts_;
@@ -73,9 +86,12 @@ class OutputsTest : public EmissionFixture {
 TEST_F(OutputsTest, Pdf417LabelPrintsTheLabelTextAndOnlyThenStoresPdf) {
   two_halves();
   e_.sectioning = {false, {}};
+  // Straight to the default printer: no preview or dialog is shown, so there is nothing a
+  // person could close (a cancel waiting for one is not taken).
+  printer_->cancel_next();
   ASSERT_EQ(docmpdf1(e_, "MSMD"), 1);
   ASSERT_EQ(printer_->printed().size(), 1u);
-  EXPECT_EQ(printer_->printed()[0].way, report::PrintWay::PreviewToDefault);
+  EXPECT_EQ(printer_->printed()[0].way, report::PrintWay::Direct);
   const QImage page = testsupport::rasterise_pdf(printer_->printed()[0].path, 600);
   ASSERT_FALSE(page.isNull());
   const auto d = testsupport::decode(page, ZXing::BarcodeFormat::PDF417);
@@ -99,9 +115,6 @@ TEST_F(OutputsTest, Pdf417LabelPrintsTheLabelTextAndOnlyThenStoresPdf) {
 
 TEST_F(OutputsTest, APrintThatDidNotHappenStoresAndRegistersNothing) {
   two_halves();
-  printer_->cancel_next();
-  EXPECT_EQ(docmpdf1(e_, "MSMD"), 0);
-  EXPECT_TRUE(prompts_->prompts().empty());
   printer_->fail_next();
   EXPECT_EQ(docmpdf1(e_, "MSMD"), 0);
   ASSERT_EQ(prompts_->prompts().size(), 1u);
@@ -155,6 +168,69 @@ TEST_F(OutputsTest, BackOfficeFileCountsLotsAsksWithNoAsDefaultAndStoresBerkel) 
   const QList<QByteArray> lines = f.readAll().split('\n');
   ASSERT_EQ(lines.size(), 3);  // two records and the empty text after the last line end
   EXPECT_TRUE(lines[1].startsWith("|03|,"));
+}
+
+// A "|" is blanked only in the back-office file, whose fields stand between "|"; CR and LF
+// are blanked in every record that is one line: the back-office record, the retailer CSV
+// record and the text a PDF417 symbol carries (which a scanner sends on as typed keys).
+TEST_F(OutputsTest, OnlyTheBackOfficeFileBlanksABarAndNoLineEndSplitsARecord) {
+  add_shop("BU00002", "MACELLERIA DUE", "10");
+  add_document(158, {{"MS", {"BU00002", 100, 0, ""}}});
+  ASSERT_TRUE(animal_->replace({{"pro_ragi", std::string("AZ | COLLE\r\nSUD")},
+                                {"pro_indic", std::string("VIA|NUOVA\n3")}}).ok());
+  record_messages();
+
+  // The label, read back from the symbol on the printed page.
+  ASSERT_EQ(docmpdf1(e_, "MS"), 1);
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  const auto d = testsupport::decode(testsupport::rasterise_pdf(printer_->printed()[0].path, 600),
+                                     ZXing::BarcodeFormat::PDF417);
+  ASSERT_TRUE(d.ok);
+  const QString label = QString::fromLatin1(d.bytes.data(), int(d.bytes.size()));
+  ASSERT_EQ(label.size(), 636);
+  EXPECT_EQ(label.mid(335, 50), QStringLiteral("Allevato da :AZ | COLLE  SUD").leftJustified(50));
+  EXPECT_EQ(label.mid(385, 50), (QString(13, u' ') + QStringLiteral("VIA|NUOVA 3")).leftJustified(50));
+  EXPECT_FALSE(label.contains(u'\r') || label.contains(u'\n'));
+
+  // The back-office file: one record on one line, 15 fields between 30 bars.
+  ASSERT_TRUE(ctx_.tables.docma->replace("ms_chip", std::string()).ok());
+  ASSERT_EQ(docmberkel_bo(e_, "MS"), 1);
+  QFile f(tmp_.filePath("tmpdir/BERKEL_BU00002.txt"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray record = f.readAll();
+  EXPECT_EQ(record.count('\n'), 1);
+  EXPECT_EQ(record.count('\r'), 1);
+  EXPECT_TRUE(record.endsWith("|\r\n"));
+  EXPECT_EQ(record.count('|'), 30);
+  const QList<QByteArray> between = record.split('|');
+  // Field 9, the farm's address as stored (27 characters) centred in 35.
+  EXPECT_EQ(between.value(2 * 9 - 1), "    " + QByteArray("VIA NUOVA 3").leftJustified(27, ' ') + "    ");
+
+  // The retailer CSV record of the same animal: "|" kept, the line ends only at its end.
+  report::Row row;
+  for (const auto& [field, value] :
+       {std::pair{"doc_nume", "       158"}, {"doc_tipo", "1"}, {"mat_nume", "77"},
+        {"doc_matr", "IT0011223344"}, {"mat_bcee", "IT 1234 CE"}, {"mat_prov", "AB"},
+        {"mat_codi", "12345"}, {"doc_tani", "A"}, {"doc_seur", "U"}, {"doc_ingr", "3"},
+        {"sog_sess", "M"}, {"sog_razz", "Razza: Chianina"}, {"pro_prov", "ZV"}, {"pro_codi", "00022"},
+        {"pro_ragi", "AZ | COLLE\r\nSUD"}, {"pro_cap", "06059"}, {"pro_indic", "VIA|NUOVA\n3"}})
+    row.set(QString::fromLatin1(field), QString::fromLatin1(value));
+  row.set("mat_data", QDate(2026, 12, 19));
+  row.set("nas_data", QDate(2024, 3, 5));
+  ProcessingPlace place;
+  place.dir = tmp_.path().toStdString();
+  auto csv = csv_check(place, row, "FESA", 25, CsvMethod::FileCsv);
+  ASSERT_TRUE(csv.ok()) << csv.message();
+  ASSERT_TRUE(csv_production(*csv).ok());
+  QFile file(QString::fromStdString(csv->file.string()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray lines = file.readAll();
+  EXPECT_EQ(lines.count('\n'), 2);
+  EXPECT_EQ(lines.count('\r'), 2);
+  const QList<QByteArray> fields = lines.left(lines.indexOf("\r\n")).split(';');
+  ASSERT_EQ(fields.size(), 20);
+  EXPECT_EQ(fields[17], "AZ | COLLE  SUD");
+  EXPECT_EQ(fields[19], QByteArray("VIA|NUOVA 3").leftJustified(27, ' '));
 }
 
 TEST_F(OutputsTest, BackOfficeFileSaysWhyItWritesNothingForAnEmptyBreed) {
@@ -221,14 +297,16 @@ TEST_F(OutputsTest, SectioningLabelsRefuseATypedStampWithBracketsAndAMissingArti
     bollo->setFocus();
     QTest::keyClicks(bollo, "IT(01)9");
     QTest::mouseClick(named_child<QPushButton>(d, "emissione"), Qt::LeftButton);
-    bollo->clear();
-    QTest::keyClicks(bollo, "IT 9");
+    // What the refusal names as accepted is accepted: blank, "-", "." and "/".
+    bollo->selectAll();
+    QTest::keyClick(bollo, Qt::Key_Backspace);
+    QTest::keyClicks(bollo, "IT 9-1.2/A");
     QTest::mouseClick(named_child<QPushButton>(d, "emissione"), Qt::LeftButton);
     EXPECT_TRUE(d.isVisible());  // the form stays open for another try
     QTest::mouseClick(named_child<QPushButton>(d, "esci"), Qt::LeftButton);
   });
   EXPECT_EQ(docm_conad(e_, "MD"), 1);
-  EXPECT_EQ(messages(), QStringList({"Bollo CEE del Laboratorio di Sezionamento non valido: solo lettere e cifre"}));
+  EXPECT_EQ(messages(), QStringList({"Bollo CEE del Laboratorio di Sezionamento non valido: ammessi solo lettere senza accenti, cifre, spazi e i segni - . / (al massimo 27 caratteri)"}));
   ASSERT_EQ(prompts_->prompts().size(), 1u);
   EXPECT_EQ(prompts_->prompts()[0], ui::Prompt("Inserire l'articolo", ui::Icon::Question));
   EXPECT_TRUE(printer_->printed().empty());
@@ -295,17 +373,28 @@ TEST_F(OutputsTest, LaboratoryCardOfADocumentWithoutLaboratoryCarriesBlanksAndSt
   EXPECT_EQ(registra_calls(), QStringList({"MS=L7", "MD=L7"}));
 }
 
+// The weight is known before the card: the controller is neither asked for a card number
+// nor told to put a card in for a group the card cannot carry.
 TEST_F(OutputsTest, AGroupOfAThousandKilosIsRefusedBeforeAnyCard) {
   add_document(156, {{"MS", {"BU00001", 600, 100, ""}}, {"MD", {"BU00001", 400, 100, ""}}});
   e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
-  record_messages();
-  answer_card("docmca2a", "C1");
-  EXPECT_EQ(docmca2a(e_, "MSMD"), 0);
-  ASSERT_EQ(messages().size(), 1);
-  EXPECT_TRUE(messages()[0].startsWith("Peso di 1000,000 kg non ammesso")) << messages()[0].toStdString();
-  EXPECT_FALSE(QFile::exists(tmp_.filePath("input.dat")));
-  EXPECT_EQ(title("MS"), "");
-  EXPECT_TRUE(registra_calls().isEmpty());
+  for (const auto& [dialog, program] : {std::pair{"docmca2a", &docmca2a}, std::pair{"docmca2b", &docmca2b}}) {
+    SCOPED_TRACE(dialog);
+    modals_.reset();  // a fresh seam for each program, installed after the last one went
+    modals_ = std::make_unique<ui::ScriptedModals>();
+    record_messages();
+    msg_texts_.clear();
+    prompts_->clear();
+    answer_card(dialog, "C1");  // waits unused: no card is asked for
+    EXPECT_EQ(program(e_, "MSMD"), 0);
+    EXPECT_EQ(modals_->pending(), 1);
+    EXPECT_FALSE(modals_->runs().contains(dialog));
+    EXPECT_TRUE(prompts_->prompts().empty()) << prompts_->texts().join("|").toStdString();
+    EXPECT_EQ(messages(), QStringList({"Peso di 1000,000 kg non ammesso: il massimo è 999,999 kg"}));
+    EXPECT_FALSE(QFile::exists(tmp_.filePath("input.dat")));
+    EXPECT_EQ(title("MS"), "");
+    EXPECT_TRUE(registra_calls().isEmpty());
+  }
 }
 
 TEST_F(OutputsTest, TheCuttingDocumentFollowsALabelThatPrintedButNotACardThatFailed) {
@@ -364,6 +453,158 @@ TEST_F(OutputsTest, CuttingDocumentStopsOnWhatItCannotFind) {
   EXPECT_EQ(documento_di_sezionamento(e_, "MS"), 0);
   EXPECT_EQ(messages(), QStringList({"Punto vendita non trovato", "Mattatoio ZZ.12345 non trovato"}));
   EXPECT_TRUE(printer_->printed().empty());
+}
+
+
+// The cards of a document's parts take the slaughterhouse's short name and address line
+// from the login (dove_ragic, dove_indic), its stamp (dove_bcee) with the cutting wording,
+// and the emission form's "Bollo CEE".
+TEST_F(OutputsTest, CardsOfAGroupTakeTheSlaughterhouseFromTheLogin) {
+  e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
+  ASSERT_NE(ctx_.login.dove_ragi, ctx_.login.dove_ragic);  // the run tells the two apart
+  struct Case {
+    const char* what;
+    int (*program)(Emission&, const QString&);
+    const char* dialog;
+    Sectioning sectioning;
+    std::vector<std::pair<int, QByteArray>> fields;
+  } cases[] = {
+      {"scale card", &docmca2a, "docmca2a", {false, {}},
+       {{356, QByteArray("Mac.Da :MATT. VALLE").leftJustified(27, ' ')},
+        {383, QByteArray("VIA DEL MACELLO 1").leftJustified(27, ' ')},
+        {768, "IT 1234 CE"}}},
+      {"scale card, cutting wording", &docmca2a, "docmca2a", {true, QStringLiteral("IT 55 L")},
+       {{356, QByteArray("Mac. in ITALIA IT 1234 CE").leftJustified(27, ' ')},
+        {383, QByteArray("Sez. in ITALIA IT 55 L").leftJustified(27, ' ')}}},
+      {"laboratory card", &docmca2b, "docmca2b", {false, {}},
+       {{280, QByteArray("MATT. VALLE").leftJustified(27, ' ')},
+        {307, QByteArray("VIA DEL MACELLO 1").leftJustified(27, ' ')},
+        {334, "IT 1234 CE"}}},
+  };
+  int nume = 170;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    add_document(nume++, {{"MS", {"BU00001", 200, 0, ""}}});
+    e_.sectioning = c.sectioning;
+    answer_card(c.dialog, "C1");
+    ASSERT_EQ(c.program(e_, "MS"), 1);
+    for (const auto& [address, value] : c.fields) EXPECT_EQ(card_value(address), value) << address;
+  }
+}
+
+// The refusals of the cutting document and of the two cards: each says why, and nothing is
+// printed, written, stored or registered.
+TEST_F(OutputsTest, CuttingDocumentAndCardsRefuseWhatTheyCannotCarry) {
+  e_.chip_writer = QStringLiteral(WRITCHIP_SIM);
+  struct Case {
+    const char* what;
+    int (*program)(Emission&, const QString&);
+    const char* dialog;  // the card-number dialog the program asks first, or null
+    const char* tipo;
+    const char* sex;
+    bool no_animal;
+    const char* message;
+  } cases[] = {
+      {"cutting, no animal", &documento_di_sezionamento, nullptr, "1", "M", true,
+       "Soggetto non presente in archivio animali"},
+      {"cutting, type 5", &documento_di_sezionamento, nullptr, "5", "M", false, "Tipo certificato errato"},
+      {"cutting, sex X", &documento_di_sezionamento, nullptr, "1", "X", false, "Sesso soggetto non valido"},
+      {"scale card, type 6", &docmca2a, "docmca2a", "6", "M", false, "Tipo certificato errato"},
+      {"scale card, sex X", &docmca2a, "docmca2a", "1", "X", false, "Sesso soggetto non valido"},
+      {"laboratory card, type 6", &docmca2b, "docmca2b", "6", "M", false, "Tipo certificato errato"},
+  };
+  int nume = 180;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    modals_.reset();
+    modals_ = std::make_unique<ui::ScriptedModals>();
+    msg_texts_.clear();
+    record_messages();
+    add_document(nume++, {{"MS", {"BU00001", 200, 0, ""}}}, QString::fromLatin1(c.tipo));
+    ASSERT_TRUE(animal_->replace("sog_sess", std::string(c.sex)).ok());
+    e_.anima_dati = c.no_animal ? nullptr : &*animal_;
+    QFile::remove(tmp_.filePath("writchip-card.dat"));
+    if (c.dialog) answer_card(c.dialog, "C1");
+    EXPECT_EQ(c.program(e_, "MS"), 0);
+    EXPECT_EQ(modals_->pending(), 0);
+    QStringList want;
+    if (c.dialog) want << QStringLiteral("Inserire chip card N. C1");
+    EXPECT_EQ(prompts_->texts(), want);
+    prompts_->clear();
+    EXPECT_EQ(messages(), QStringList({QString::fromUtf8(c.message)}));
+    EXPECT_TRUE(printer_->printed().empty());
+    EXPECT_FALSE(QFile::exists(tmp_.filePath("writchip-card.dat")));
+    EXPECT_EQ(title("MS"), "");
+    EXPECT_TRUE(registra_calls().isEmpty());
+  }
+  e_.anima_dati = &*animal_;
+}
+
+// Types "3" and "4" print the first header line by the recipient's exclusive flag; the other
+// types never do.
+TEST_F(OutputsTest, CuttingDocumentHeaderFollowsTheRecipientsExclusiveFlag) {
+  add_shop("BU00005", "MACELLERIA ESCLUSIVA", "03", "S");
+  add_shop("BU00006", "MACELLERIA COMUNE", "03", "N");
+  struct Case {
+    const char* tipo;
+    const char* shop;
+    bool pedrun;
+    const char* second_line;
+  } cases[] = {
+      {"3", "BU00005", true, "CONSORZIO DI TUTELA"},
+      {"4", "BU00005", true, "CONSORZIO DI TUTELA"},
+      {"3", "BU00006", false, "CONSORZIO DI TUTELA"},
+      {"4", "BU00006", false, "CONSORZIO DI TUTELA"},
+      {"1", "BU00005", false, "ARMENTI GENUINI"},
+  };
+  int nume = 190;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << c.tipo << " shop " << c.shop);
+    add_document(nume++, {{"MS", {QString::fromLatin1(c.shop), 200, 0, ""}}}, QString::fromLatin1(c.tipo));
+    const size_t before = printer_->printed().size();
+    ASSERT_EQ(documento_di_sezionamento(e_, "MS"), 1);
+    ASSERT_EQ(printer_->printed().size(), before + 1);
+    // Words as a reader sees them, runs of blanks as one.
+    const QString text = testsupport::pdf_text(printer_->printed().back().path).simplified();
+    EXPECT_EQ(text.contains("PEDRUN"), c.pedrun) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLatin1(c.second_line))) << text.toStdString();
+    if (c.pedrun) {
+      EXPECT_LT(text.indexOf("PEDRUN"), text.indexOf(QString::fromLatin1(c.second_line)));
+    }
+  }
+}
+
+// The back-office file for a shop the register does not hold is refused before the lot
+// counter moves; Yes to the question about an existing file empties it first.
+TEST_F(OutputsTest, BackOfficeFileRefusesAnUnknownShopAndYesEmptiesTheFile) {
+  record_messages();
+  add_document(159, {{"MS", {"BU09999", 123, 0, ""}}});
+  EXPECT_EQ(docmberkel_bo(e_, "MS"), 0);
+  EXPECT_EQ(messages(), QStringList({"Punto vendita non trovato"}));
+  EXPECT_FALSE(QFile::exists(tmp_.filePath("tmpdir/BERKEL_BU09999.txt")));
+  EXPECT_FALSE(xbase::Table::exists(dir_, "AVERY_BERKEL"));
+  EXPECT_EQ(title("MS"), "");
+  EXPECT_TRUE(registra_calls().isEmpty());
+  EXPECT_TRUE(prompts_->prompts().empty());
+
+  add_shop("BU00002", "MACELLERIA DUE", "10");
+  add_document(160, {{"MS", {"BU00002", 123, 0, ""}}});
+  ASSERT_EQ(docmberkel_bo(e_, "MS"), 1);
+  ASSERT_TRUE(ctx_.tables.docma->replace("ms_chip", std::string()).ok());
+  msg_texts_.clear();
+  sim_->clear_calls();
+  prompts_->queue(ui::Answer::Yes);
+  ASSERT_EQ(docmberkel_bo(e_, "MS"), 1);
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_EQ(prompts_->prompts()[0].text, "Il file per il punto vendita esiste già.\nCancella il file ?");
+  QFile f(tmp_.filePath("tmpdir/BERKEL_BU00002.txt"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_EQ(bytes.count('\n'), 1) << bytes.toStdString();  // only the new record
+  EXPECT_TRUE(bytes.startsWith("|02|,")) << bytes.toStdString();
+  EXPECT_EQ(title("MS"), "BERKEL");
+  EXPECT_EQ(registra_calls(), QStringList({"MS=BERKEL"}));
+  EXPECT_EQ(messages(), QStringList({"Scrittura file Completata sul file: tmpdir/BERKEL_BU00002.txt"}));
 }
 
 }  // namespace

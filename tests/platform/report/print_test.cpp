@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,8 +11,11 @@
 #include <QTest>
 #include <memory>
 
+#include "platform/barcode/image.h"
+#include "platform/barcode/symbol.h"
 #include "platform/report/print.h"
 #include "platform/ui/modal.h"
+#include "../../support/barcode_decode.h"
 #include "../../support/private_cups.h"
 #include "../../support/qt_app.h"
 
@@ -136,6 +140,23 @@ class QtPrintTest : public ::testing::Test {
   static void forget(const QStringList& pdfs) {
     for (const QString& f : pdfs) QFile::remove(f);
   }
+  // The queue prints pictures of the pages: no text to read back, so the one PDF it made
+  // of `r` is counted and compared, page by page, with the report written as a PDF
+  // directly; then it is removed.
+  static void expect_queued_as_written(const Register& r) {
+    const QStringList pdfs = printed(r);
+    ASSERT_EQ(pdfs.size(), 1) << PrivateCups::out_dir().toStdString() << "\n" << cups_->log().toStdString();
+    EXPECT_EQ(pdf_pages(pdfs[0]), 2);
+    QTemporaryDir tmp;
+    const QString direct = tmp.filePath("direct.pdf");
+    ASSERT_TRUE(report::keep_as_pdf(r.job(PrintWay::PreviewToDefault), direct).ok());
+    for (int page = 1; page <= 2; ++page) {
+      const QImage queued = raster(pdfs[0], page, tmp.filePath(QStringLiteral("q%1").arg(page)));
+      const QImage expected = raster(direct, page, tmp.filePath(QStringLiteral("d%1").arg(page)));
+      EXPECT_LT(ink_difference(queued, expected), 0.10) << "page " << page;
+    }
+    forget(pdfs);
+  }
 
   static std::unique_ptr<PrivateCups> cups_;
   static QString printer_error_;
@@ -173,20 +194,7 @@ TEST_F(QtPrintTest, PreviewFitsTheScreenAndItsStampaPrintsOnTheDefaultQueue) {
   EXPECT_TRUE(buttons_on_screen);
   EXPECT_EQ(caption, QStringLiteral("Registro"));
 
-  const QStringList pdfs = printed(r);
-  ASSERT_EQ(pdfs.size(), 1) << PrivateCups::out_dir().toStdString() << "\n" << cups_->log().toStdString();
-  // The queue prints pictures of the pages: no text to read back, so the pages are counted
-  // and compared with the report written as a PDF directly.
-  EXPECT_EQ(pdf_pages(pdfs[0]), 2);
-  QTemporaryDir tmp;
-  const QString direct = tmp.filePath("direct.pdf");
-  ASSERT_TRUE(report::keep_as_pdf(r.job(PrintWay::PreviewToDefault), direct).ok());
-  for (int page = 1; page <= 2; ++page) {
-    const QImage queued = raster(pdfs[0], page, tmp.filePath(QStringLiteral("q%1").arg(page)));
-    const QImage expected = raster(direct, page, tmp.filePath(QStringLiteral("d%1").arg(page)));
-    EXPECT_LT(ink_difference(queued, expected), 0.10) << "page " << page;
-  }
-  forget(pdfs);
+  expect_queued_as_written(r);
 }
 
 TEST_F(QtPrintTest, WaysThroughThePrinterDialogPrintOnTheQueueChosen) {
@@ -217,6 +225,50 @@ TEST_F(QtPrintTest, WaysThroughThePrinterDialogPrintOnTheQueueChosen) {
     EXPECT_EQ(pdf_pages(pdfs[0]), 2);
     forget(pdfs);
   }
+}
+
+// The direct way: straight to the default queue, nothing shown that a person could close.
+TEST_F(QtPrintTest, DirectWayPrintsOnTheDefaultQueueAndShowsNothing) {
+  const Register r = make_register();
+  ui::ScriptedModals modals;
+  ASSERT_EQ(report::can_print(r.job(PrintWay::Direct)).outcome, PrintOutcome::Printed);
+  const report::PrintResult done = report::print(r.job(PrintWay::Direct));
+  EXPECT_EQ(done.outcome, PrintOutcome::Printed) << done.message.toStdString();
+  EXPECT_TRUE(modals.runs().isEmpty()) << modals.runs().join(' ').toStdString();
+  EXPECT_TRUE(modals.unexpected().isEmpty()) << modals.unexpected().join(' ').toStdString();
+  expect_queued_as_written(r);
+}
+
+// A label printed the direct way is read back from what the queue printed: its symbol of
+// 636 characters at 0.3 mm modules decodes from the printed page at 300 dots per inch.
+TEST_F(QtPrintTest, DirectWayLabelDecodesFromTheQueue) {
+  QByteArray text;
+  for (int i = 0; i < 636; ++i) text += char('A' + (i * 7) % 26);
+  auto symbol = barcode::pdf417(text, 8);
+  ASSERT_TRUE(symbol.ok()) << symbol.message();
+  const barcode::Printed printed_symbol = barcode::printed(*symbol, 0.3);
+  Register r;
+  r.layout.name = QStringLiteral("zelvoralabel%1").arg(::getpid());
+  r.layout.page_size = QPageSize(QSizeF(105, 148), QPageSize::Millimeter);
+  r.layout.detail.height_mm = 10 + printed_symbol.size_mm.height();
+  r.layout.detail.image(QRectF(QPointF(5, 5), printed_symbol.size_mm),
+                        [&](const report::DrawContext&) { return printed_symbol.image; });
+  r.rows.emplace_back();
+  ui::ScriptedModals modals;
+  ASSERT_TRUE(report::print(r.job(PrintWay::Direct)).printed());
+  EXPECT_TRUE(modals.runs().isEmpty());
+  const QStringList pdfs = printed(r);
+  ASSERT_EQ(pdfs.size(), 1) << cups_->log().toStdString();
+  QTemporaryDir tmp;
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("300"),
+                                                QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfs[0],
+                                                tmp.filePath("label")});
+  ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0);
+  const auto d = testsupport::decode(QImage(tmp.filePath("label.png")), ZXing::BarcodeFormat::PDF417);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.bytes, text.toStdString());
+  forget(pdfs);
 }
 
 TEST_F(QtPrintTest, ClosedPreviewOrCancelledDialogPrintsNothing) {
@@ -260,7 +312,8 @@ TEST_F(QtPrintTest, ClosedPreviewOrCancelledDialogPrintsNothing) {
 TEST_F(QtPrintTest, NoPrinterIsSaidBeforeAnythingIsShown) {
   ASSERT_TRUE(cups_->remove_printer()) << cups_->error().toStdString();
   const Register r = make_register();
-  for (PrintWay way : {PrintWay::PreviewToDefault, PrintWay::PreviewThenDialog, PrintWay::DialogOnly}) {
+  for (PrintWay way :
+       {PrintWay::PreviewToDefault, PrintWay::PreviewThenDialog, PrintWay::DialogOnly, PrintWay::Direct}) {
     ui::ScriptedModals modals;
     const report::PrintResult can = report::can_print(r.job(way));
     EXPECT_EQ(can.outcome, PrintOutcome::NoPrinter);
@@ -314,6 +367,68 @@ TEST_F(PdfPrintRunnerTest, WritesEachPrintAndSimulatesTheFailures) {
   const QString text = pdf_text(runner.printed()[1].path);
   EXPECT_TRUE(text.contains("MACELLERIA NERI")) << text.toStdString();
   EXPECT_TRUE(text.contains("Pagina 2 di 2"));
+}
+
+// A direct print shows nothing a person could cancel: the cancel waits for the next print
+// that shows a preview or a dialog, and the way is recorded for the tests that ask it.
+TEST_F(PdfPrintRunnerTest, ADirectPrintCannotBeCancelled) {
+  QTemporaryDir tmp;
+  const Register r = make_register();
+  report::PdfPrintRunner runner(tmp.path());
+  runner.cancel_next();
+  EXPECT_TRUE(report::print(r.job(PrintWay::Direct)).printed());
+  EXPECT_EQ(report::print(r.job(PrintWay::PreviewToDefault)).outcome, PrintOutcome::Cancelled);
+  runner.fail_next();
+  EXPECT_EQ(report::print(r.job(PrintWay::Direct)).outcome, PrintOutcome::Failed);
+  runner.set_no_printer(true);
+  EXPECT_EQ(report::can_print(r.job(PrintWay::Direct)).outcome, PrintOutcome::NoPrinter);
+  ASSERT_EQ(runner.printed().size(), 1u);
+  EXPECT_EQ(runner.printed()[0].way, PrintWay::Direct);
+}
+
+QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A kept PDF never replaces a file: a taken name, in any letter case, gets "_2", "_3", ...;
+// the name offered before is the one then written; a file that cannot be written leaves
+// nothing behind and says which.
+TEST_F(PdfPrintRunnerTest, KeptPdfNeverReplacesAFile) {
+  QTemporaryDir tmp;
+  const Register r = make_register();
+  const report::PrintJob job = r.job(PrintWay::PreviewToDefault);
+  const QString first = tmp.filePath("certificato_120.pdf");
+  EXPECT_EQ(report::next_new_pdf(tmp.path(), "certificato_120.pdf"), first);
+  auto kept = report::keep_as_new_pdf(job, tmp.path(), "certificato_120.pdf");
+  ASSERT_TRUE(kept.ok()) << kept.message();
+  EXPECT_EQ(*kept, first);
+  const QByteArray first_bytes = contents(first);
+  EXPECT_EQ(pdf_pages(first), 2);
+
+  EXPECT_EQ(report::next_new_pdf(tmp.path(), "certificato_120.pdf"), tmp.filePath("certificato_120_2.pdf"));
+  kept = report::keep_as_new_pdf(job, tmp.path(), "certificato_120.pdf");
+  ASSERT_TRUE(kept.ok()) << kept.message();
+  EXPECT_EQ(*kept, tmp.filePath("certificato_120_2.pdf"));
+  EXPECT_EQ(contents(first), first_bytes);
+  EXPECT_EQ(pdf_pages(*kept), 2);
+  {
+    QFile other(tmp.filePath("CERTIFICATO_120_3.PDF"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("kept");
+  }
+  kept = report::keep_as_new_pdf(job, tmp.path(), "certificato_120.pdf");
+  ASSERT_TRUE(kept.ok()) << kept.message();
+  EXPECT_EQ(*kept, tmp.filePath("certificato_120_4.pdf"));
+  EXPECT_EQ(contents(tmp.filePath("CERTIFICATO_120_3.PDF")), "kept");
+
+  const QStringList before = QDir(tmp.path()).entryList(QDir::Files);
+  const report::PrintJob nothing{nullptr, {}, PrintWay::PreviewToDefault, {}};
+  EXPECT_FALSE(report::keep_as_new_pdf(nothing, tmp.path(), "certificato_120.pdf").ok());
+  const auto missing = report::keep_as_new_pdf(job, tmp.filePath("manca"), "certificato_120.pdf");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.message().find("certificato_120.pdf"), std::string::npos) << missing.message();
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), before);
 }
 
 TEST_F(PdfPrintRunnerTest, KeptPdfReplacesTheOldFileAndAnUnwritablePathSaysWhich) {

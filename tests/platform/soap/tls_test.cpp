@@ -8,6 +8,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <limits>
 #include <memory>
 
 #include "../../support/qt_core_app.h"
@@ -33,7 +34,14 @@ class TlsService : public QObject {
     tls.setLocalCertificate(QSslCertificate(cert.certificate));
     tls.setPrivateKey(QSslKey(cert.key, QSsl::Ec));
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    // The server verifies no peer, so it holds no authorities: the client's network thread
+    // and this one then never build TLS contexts over the same system certificates at once.
+    tls.setCaCertificates({});
     server_.setSslConfiguration(tls);
+    // QSslServer drops a connection whose handshake has not finished within 5 s, a clock
+    // that a loaded machine running a sanitizer build can outlast; here the refusal or the
+    // answer ends each exchange.
+    server_.setHandshakeTimeout(std::numeric_limits<int>::max());
     connect(&server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
       while (QTcpSocket* s = server_.nextPendingConnection()) serve(s);
     });

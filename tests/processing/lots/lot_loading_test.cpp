@@ -15,6 +15,7 @@
 #include "service/launcher.h"
 #include "store/check.h"
 #include "store/layouts.h"
+#include "../../support/typing.h"
 #include "../../support/widgets.h"
 
 namespace {
@@ -22,8 +23,20 @@ namespace {
 using lots_testing::RunFixture;
 using processing::CaricaInput;
 using processing::CaricaLottiLogic;
+using testsupport::focus_name;
 using testsupport::named_child;
+using testsupport::press;
 using testsupport::type_into;
+using testsupport::type_keys;
+
+const ui::Prompt kDateRefused{"Data non valida!\nInserire giorno, mese e anno esistenti (gg-mm-aaaa).", ui::Icon::Stop,
+                              "Attenzione"};
+
+// The form as it opens on the screen: active, its controls taking the focus.
+void show_active(QDialog& d) {
+  testsupport::activate(d);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+}
 
 const cipher::Key& key() {
   static const cipher::Key k = std::move(cipher::Key::derive(lots_testing::kPhrase)).value();
@@ -54,7 +67,7 @@ class LotLoading : public RunFixture {
     CaricaInput in;
     in.lotto_in = lot;
     in.find_doc = doc;
-    in.data_ing = QDate(2026, 3, 16);
+    in.data_ing = "16-03-2026";
     in.bolla = "B-12";
     in.provenienza = "MACELLO VALLE";
     in.percent = percent;
@@ -82,18 +95,27 @@ TEST_F(LotLoading, ChecksComeInTheirOrder) {
   const ui::Prompt missing{"Documento non trovato", ui::Icon::Exclamation, "Ricerca Documenti di Macellazione"};
   const ui::Prompt not_ours{"Il lotto non è destinato a questo laboratorio!", ui::Icon::None, "Attenzione!"};
   const ui::Prompt loaded{"Documento già caricato!", ui::Icon::None, "Attenzione!"};
+  const ui::Prompt date = kDateRefused;
+  auto dated = [](CaricaInput in, const char* data_ing) {
+    in.data_ing = QString::fromLatin1(data_ing);
+    return in;
+  };
   struct Case {
     const char* what;
     CaricaInput in;
     ui::Prompt shown;
     bool asks_service;
   } cases[] = {
+      {"arrival date that does not exist", dated(input("L-2", "54"), "31-02-2026"), date, false},
+      {"arrival date incomplete", dated(input("L-2", "54"), "12-03-"), date, false},
+      {"arrival date before every other check", dated(input("", "", "150"), "32-02-2026"), date, false},
       {"no lot number", input("  ", "54"), empty, false},
       {"no document number", input("L-2", ""), empty, false},
       {"both missing, percentage bad too", input("", "", "150"), empty, false},
       {"lot number taken (trimmed, right-aligned)", input(" L-1 ", "99"), used, false},
       {"lot number taken beats a bad percentage", input("L-1", "54", "150"), used, false},
       {"percentage over 100", input("L-2", "54", "101"), percent, false},
+      {"percentage empty", input("L-2", "54", ""), percent, false},
       {"document unknown", input("L-2", "999"), missing, true},
       {"another laboratory's lot", input("L-2", "60"), not_ours, true},
       {"document already loaded", input("L-2", "54"), loaded, true},
@@ -110,7 +132,7 @@ TEST_F(LotLoading, ChecksComeInTheirOrder) {
 }
 
 TEST_F(LotLoading, PercentageOutOfRangeIsResetInCarica) {
-  for (const char* bad : {"101", "150", "999"}) {
+  for (const char* bad : {"101", "150", "999", ""}) {
     QString p = QString::fromLatin1(bad);
     prompts_->clear();
     EXPECT_FALSE(logic_->check_percent(p));
@@ -159,6 +181,56 @@ TEST_F(LotLoading, ResidualIsTheWholeKilosTimesThePercentage) {
                                                      text(lotti(), "doc_nume"));
   EXPECT_TRUE(key().decipher(text(lotti(), "res_cryp"), cipher::binding("lotti", "res_cryp", second_key)).ok());
   EXPECT_FALSE(key().decipher(first, cipher::binding("lotti", "res_cryp", second_key)).ok());
+}
+
+// sog_peso and res_peso hold at most 999.99 kg: the 7-character weight text, whose stored
+// form fills sog_cryp / res_cryp exactly. A wider weight would be cut in those fields and
+// never decipher: it is refused before anything is written, with its own words.
+TEST_F(LotLoading, EncipheredWeightsFitTheirFieldsOrTheLotIsRefused) {
+  struct Case {
+    int doc;
+    int doc_peso;
+    double res_peso;     // the service's residual, loaded at 90 %
+    const char* sog;     // what sog_cryp deciphers to; empty: refused
+    const char* res;
+    const char* refusal;
+  } cases[] = {
+      {81, 999, 1111, "999.000", "999.900", ""},  // the widest that fit
+      {82, 1000, 500, "", "", "Peso troppo grande (1000.000 kg): il valore cifrato non entra nel campo SOG_CRYP.\n"
+                              "Lotto non caricato."},
+      {83, 312, 1112, "", "", "Peso troppo grande (1000.800 kg): il valore cifrato non entra nel campo RES_CRYP.\n"
+                              "Lotto non caricato."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.doc);
+    add_lot_document(c.doc, c.res_peso, "PG20001", 2, "Razza: Chianina");
+    sim().documents.back().doc_peso = c.doc_peso;
+    prompts_->clear();
+    const uint32_t before = lotti().record_count();
+    CaricaInput in = input(QString("W%1").arg(c.doc), QString::number(c.doc));
+    if (!*c.sog) {
+      EXPECT_EQ(logic_->carica(in), CaricaLottiLogic::Outcome::Refused);
+      EXPECT_EQ(prompts_->prompts(), (std::vector<ui::Prompt>{{c.refusal, ui::Icon::Stop, "Attenzione!"}}));
+      EXPECT_EQ(lotti().record_count(), before);
+      EXPECT_TRUE(logic_->loaded().empty() || logic_->loaded().back().numero != QString::number(c.doc));
+      continue;
+    }
+    ASSERT_EQ(logic_->carica(in), CaricaLottiLogic::Outcome::Loaded);
+    const QString row_key = processing::lot_row_key(text(lotti(), "lotto_n"), text(lotti(), "doc_tipo"),
+                                                    text(lotti(), "doc_nume"));
+    EXPECT_EQ(text(lotti(), "sog_cryp").size(), text(lotti(), "sog_cryp").trimmed().size()) << "fills the field";
+    auto sog = key().decipher(text(lotti(), "sog_cryp"), cipher::binding("lotti", "sog_cryp", row_key));
+    ASSERT_TRUE(sog.ok()) << sog.message();
+    EXPECT_EQ(*sog, c.sog);
+    auto res = key().decipher(text(lotti(), "res_cryp"), cipher::binding("lotti", "res_cryp", row_key));
+    ASSERT_TRUE(res.ok()) << res.message();
+    EXPECT_EQ(*res, c.res);
+  }
+  // What was refused can be loaded once the service's weights are mended.
+  sim().find_document("1", 82)->doc_peso = 420;
+  prompts_->clear();
+  CaricaInput again = input("W82", "82");
+  EXPECT_EQ(logic_->carica(again), CaricaLottiLogic::Outcome::Loaded);
 }
 
 TEST(BreedCodes, FirstCaseThatApplies) {
@@ -314,6 +386,112 @@ TEST_F(RunFixture, LaboratoryLoadsALotThroughTheForm) {
   EXPECT_EQ(text(*t, "sog_lgn"), " ");
 }
 
+// Every check of the form's boxes through the boxes themselves, typed key by key: an
+// arrival date that does not exist and an empty percentage are refused on leaving the box
+// and again on "Carica", and nothing is asked or written until they are mended.
+TEST_F(RunFixture, ImpossibleArrivalDateAndEmptyPercentageAreRefusedInTheForm) {
+  const ui::Prompt percent{"Percentuale non valida!", ui::Icon::None, ""};
+  modals_->expect("lavorazioni_carica_lotti", [&](QDialog& d) {
+    ASSERT_NO_FATAL_FAILURE(show_active(d));
+    auto* carica = named_child<QPushButton>(d, "carica");
+    auto* date = named_child<QLineEdit>(d, "cdata_ing");
+    auto* pct = named_child<QLineEdit>(d, "cpercent");
+    named_child<QLineEdit>(d, "cfind_doc")->setFocus(Qt::MouseFocusReason);
+    type_keys(d, "54");
+    press(d, Qt::Key_Tab);
+    type_keys(d, "A-1");
+    press(d, Qt::Key_Tab);
+    ASSERT_EQ(focus_name(d), "cdata_ing");
+    type_keys(d, "31022026");  // the last digit fills the box, which is then left
+    EXPECT_EQ(prompts_->prompts(), std::vector<ui::Prompt>{kDateRefused});
+    EXPECT_EQ(focus_name(d), "cdata_ing");
+    EXPECT_EQ(date->text(), "31-02-2026");
+    carica->click();
+    EXPECT_EQ(prompts_->prompts(), (std::vector<ui::Prompt>{kDateRefused, kDateRefused}));
+    EXPECT_EQ(focus_name(d), "cdata_ing");
+    EXPECT_EQ(calls("Agg_Files"), 0);
+    type_keys(d, "28022026");  // over the refused date, which the refusal selected
+    EXPECT_EQ(date->text(), "28-02-2026");
+    EXPECT_EQ(focus_name(d), "cbolla");
+    prompts_->clear();
+
+    // The percentage emptied and left, then emptied and not left.
+    pct->setFocus(Qt::MouseFocusReason);
+    press(d, Qt::Key_End);
+    press(d, Qt::Key_Backspace);
+    press(d, Qt::Key_Backspace);
+    press(d, Qt::Key_Tab);
+    EXPECT_EQ(prompts_->prompts(), std::vector<ui::Prompt>{percent});
+    EXPECT_EQ(pct->text(), "90");
+    pct->setFocus(Qt::MouseFocusReason);
+    press(d, Qt::Key_End);
+    press(d, Qt::Key_Backspace);
+    press(d, Qt::Key_Backspace);
+    ASSERT_EQ(pct->text(), "");
+    carica->click();
+    EXPECT_EQ(prompts_->prompts(), (std::vector<ui::Prompt>{percent, percent}));
+    EXPECT_EQ(pct->text(), "90");
+    EXPECT_EQ(calls("Agg_Files"), 0);
+    EXPECT_EQ(named_child<QTableWidget>(d, "elenco")->rowCount(), 0);
+
+    prompts_->clear();
+    carica->click();
+    EXPECT_EQ(prompts_->texts(), QStringList{"Lotto caricato con successo"});
+    named_child<QPushButton>(d, "esci")->click();
+  });
+  EXPECT_TRUE(processing::lavorazioni_carica_lotti(ctx_));
+  EXPECT_TRUE(modals_->unexpected().isEmpty()) << modals_->unexpected().join(",").toStdString();
+  auto t = xbase::Table::open(ctx_.dir, "lotti", xbase::Share::Exclusive);
+  ASSERT_TRUE(t.ok()) << t.message();
+  ASSERT_EQ(t->record_count(), 1u);
+  t->go_top();
+  EXPECT_EQ(t->date("ing_data"), (xbase::Date{2026, 2, 28}));
+  EXPECT_DOUBLE_EQ(t->number("res_peso"), 180);  // 200.5 kg: 200 at 90 %
+}
+
+// The residual the list shows is rounded as the processing search rounds it.
+TEST_F(RunFixture, LoadedResidualIsListedRoundedToWholeKilos) {
+  struct Case {
+    int doc;
+    double res_peso;
+    const char* percent;
+    double stored;
+    const char* listed;
+  } cases[] = {{71, 165, "50", 82.5, "83"}, {72, 249.9, "50", 124.5, "125"}, {73, 164, "50", 82, "82"},
+               {74, 250.5, "90", 225, "225"}};
+  for (const auto& c : cases) add_lot_document(c.doc, c.res_peso, "PG20001", 2, "Razza: Chianina");
+  modals_->expect("lavorazioni_carica_lotti", [&](QDialog& d) {
+    ASSERT_NO_FATAL_FAILURE(show_active(d));
+    for (const auto& c : cases) {
+      named_child<QLineEdit>(d, "cfind_doc")->setFocus(Qt::MouseFocusReason);
+      type_keys(d, QString::number(c.doc));
+      press(d, Qt::Key_Tab);
+      type_keys(d, QString("R%1").arg(c.doc));
+      for (int i = 0; i < 4; ++i) press(d, Qt::Key_Tab);  // over date, note and origin
+      ASSERT_EQ(focus_name(d), "cpercent");
+      type_keys(d, c.percent);  // over the percentage, which Tab selected
+      named_child<QPushButton>(d, "carica")->click();
+    }
+    auto* list = named_child<QTableWidget>(d, "elenco");
+    ASSERT_EQ(list->rowCount(), 4);
+    int r = 0;
+    for (const auto& c : cases) EXPECT_EQ(list->item(r++, 7)->text(), c.listed) << c.doc;
+    named_child<QPushButton>(d, "esci")->click();
+  });
+  EXPECT_TRUE(processing::lavorazioni_carica_lotti(ctx_));
+  EXPECT_EQ(prompts_->texts().count("Lotto caricato con successo"), 4) << prompts_->texts().join("|").toStdString();
+  ASSERT_EQ(modals_->runs().size(), 1);
+  auto t = xbase::Table::open(ctx_.dir, "lotti", xbase::Share::Exclusive);
+  ASSERT_TRUE(t.ok()) << t.message();
+  ASSERT_EQ(t->record_count(), 4u);
+  int r = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.doc);
+    ASSERT_TRUE(t->go_to(static_cast<uint32_t>(++r)).ok());
+    EXPECT_DOUBLE_EQ(t->number("res_peso"), c.stored);
+  }
+}
+
 TEST_F(RunFixture, LoadingRefusedWithoutAValidPassPhrase) {
   for (const char* phrase : {"", "password1234", "a1b2c3"}) {
     SCOPED_TRACE(phrase);
@@ -329,6 +507,77 @@ TEST_F(RunFixture, LoadingRefusedWithoutAValidPassPhrase) {
   EXPECT_TRUE(sim_->calls().empty());
   EXPECT_TRUE(modals_->runs().isEmpty());
   EXPECT_FALSE(xbase::Table::exists(ctx_.dir, "lotti"));
+}
+
+// A pass phrase of the right form that deciphers none of the weights already in lotti is
+// another installation's: refused before the service is asked anything, naming the
+// setting and not its value. Rows with no enciphered weight say nothing of the key.
+TEST_F(RunFixture, PassPhraseThatReadsNoStoredWeightIsRefused) {
+  {
+    auto t = xbase::Table::create(ctx_.dir, "lotti", store::layout("lotti").fields);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t->append({{"lotto_n", std::string("     OLD-1")}, {"doc_tipo", std::string("1")},
+                           {"doc_nume", std::string("        41")}, {"res_peso", 77.25}})
+                    .ok());
+  }
+  add_lot_document(65, 120, "PG20001", 2, "Razza: Chianina");
+  const QString other = QStringLiteral("b8n3x5w2v7z4");
+  ASSERT_TRUE(cipher::pass_phrase_valid(other));
+  auto load = [&](const QString& phrase, const char* doc, const char* lot) {
+    ctx_.pass_phrase = phrase;
+    modals_->expect("lavorazioni_carica_lotti", [&, doc, lot](QDialog& d) {
+      ASSERT_NO_FATAL_FAILURE(show_active(d));
+      named_child<QLineEdit>(d, "cfind_doc")->setFocus(Qt::MouseFocusReason);
+      type_keys(d, doc);
+      press(d, Qt::Key_Tab);
+      type_keys(d, lot);
+      named_child<QPushButton>(d, "carica")->click();
+      named_child<QPushButton>(d, "esci")->click();
+    });
+    return processing::lavorazioni_carica_lotti(ctx_);
+  };
+  auto rows = [&] {
+    auto t = xbase::Table::open(ctx_.dir, "lotti", xbase::Share::Shared);
+    return t.ok() ? t->record_count() : 0u;
+  };
+  // Only rows without enciphered weights: any phrase of the right form goes on.
+  EXPECT_TRUE(load(other, "54", "A-1"));
+  EXPECT_EQ(prompts_->texts(), (QStringList{"Aggiornamento file lotti.dbf completato", "Lotto caricato con successo"}));
+  ASSERT_EQ(rows(), 2u);
+
+  // That phrase's weights are there now: the installation's own phrase reads none of them.
+  prompts_->clear();
+  sim_->clear_calls();
+  EXPECT_FALSE(load(lots_testing::kPhrase, "65", "A-2"));
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  const ui::Prompt& refusal = prompts_->prompts()[0];
+  EXPECT_EQ(refusal, (ui::Prompt{"Chiave di cifratura errata: [cipher] pass_phrase in zelvora.ini non è quella dei "
+                                 "lotti già caricati.\nNessun lotto caricato.",
+                                 ui::Icon::Stop, "Attenzione!"}));
+  EXPECT_FALSE(refusal.text.contains(lots_testing::kPhrase));
+  EXPECT_FALSE(refusal.text.contains(other));
+  EXPECT_TRUE(sim_->calls().empty());
+  EXPECT_EQ(modals_->runs().size(), 1);  // the form of the first load only
+  EXPECT_EQ(modals_->pending(), 1);
+  EXPECT_EQ(rows(), 2u);
+
+  // The phrase that wrote them goes on, and its new row reads with it beside the first.
+  modals_.reset();  // its unclaimed expectation with it
+  modals_ = std::make_unique<ui::ScriptedModals>();
+  prompts_->clear();
+  EXPECT_TRUE(load(other, "65", "A-2"));
+  EXPECT_EQ(prompts_->texts(), QStringList{"Lotto caricato con successo"});
+  auto t = xbase::Table::open(ctx_.dir, "lotti", xbase::Share::Shared);
+  ASSERT_TRUE(t.ok());
+  ASSERT_EQ(t->record_count(), 3u);
+  auto key = cipher::Key::derive(other);
+  ASSERT_TRUE(key.ok());
+  EXPECT_TRUE(processing::key_reads_lotti(*t, *key));
+  for (uint32_t r : {2u, 3u}) {
+    ASSERT_TRUE(t->go_to(r).ok());
+    const QString row = processing::lot_row_key(text(*t, "lotto_n"), text(*t, "doc_tipo"), text(*t, "doc_nume"));
+    EXPECT_TRUE(key->decipher(text(*t, "res_cryp"), cipher::binding("lotti", "res_cryp", row)).ok()) << r;
+  }
 }
 
 TEST_F(RunFixture, ServiceFailureShowsTheServicesTextAndEndsTheLoading) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <algorithm>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "processing/stampa.h"
 #include "service/operations.h"
 #include "../../support/temp_folder.h"
+#include "../../support/typing.h"
 #include "../../support/widgets.h"
 
 namespace {
@@ -248,6 +250,45 @@ TEST_F(PeriodPrintsTest, ButtonsRespondOnlyWithBothDates) {
   ASSERT_EQ(prompts_->prompts().size(), 1u);
   EXPECT_EQ(prompts_->prompts()[0].title, "Scarico Lavorazioni");
   EXPECT_TRUE(QFile::exists(tmp_.path() + "/lavor_36000.txt"));
+}
+
+// Both date boxes refuse a date that does not exist as every date box of the program
+// does: the message, and the focus kept in the box until the date is mended; nothing is
+// asked of the service meanwhile.
+TEST_F(PeriodPrintsTest, DateBoxesRefuseADateThatDoesNotExist) {
+  using testsupport::focus_name;
+  using testsupport::type_keys;
+  const ui::Prompt refused{"Data non valida!\nInserire giorno, mese e anno esistenti (gg-mm-aaaa).", ui::Icon::Stop,
+                           "Attenzione"};
+  modals_->expect("stampa", [&](QDialog& d) {
+    testsupport::activate(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    auto* file = named_child<QPushButton>(d, "bfile");
+    auto* stampa = named_child<QPushButton>(d, "bstampa");
+    named_child<QLineEdit>(d, "cdal")->setFocus(Qt::MouseFocusReason);
+    type_keys(d, "32022026");
+    EXPECT_EQ(prompts_->prompts(), std::vector<ui::Prompt>{refused});
+    EXPECT_EQ(focus_name(d), "cdal");
+    EXPECT_EQ(named_child<QLineEdit>(d, "cdal")->text(), "32-02-2026");
+    type_keys(d, "01022026");
+    EXPECT_EQ(focus_name(d), "cal");
+    type_keys(d, "29022026");  // not a leap year
+    EXPECT_EQ(prompts_->prompts(), (std::vector<ui::Prompt>{refused, refused}));
+    EXPECT_EQ(focus_name(d), "cal");
+    EXPECT_FALSE(file->isEnabled());
+    EXPECT_FALSE(stampa->isEnabled());
+    type_keys(d, "28022026");
+    EXPECT_EQ(focus_name(d), "bstampa");
+    EXPECT_TRUE(file->isEnabled());
+    file->click();
+    named_child<QPushButton>(d, "esci")->click();
+  });
+  processing::stampa(ctx_, PeriodChoice::Lotti, prints_.fn());
+  EXPECT_TRUE(modals_->unexpected().isEmpty());
+  ASSERT_EQ(prompts_->prompts().size(), 3u);
+  EXPECT_EQ(prompts_->prompts()[2].title, "Scarico Lotti");
+  ASSERT_EQ(sim_->calls().size(), 1u);
+  EXPECT_EQ(sim_->calls()[0].arguments, (QStringList{"PG20001", "2", "01-02-2026", "28-02-2026"}));
 }
 
 }  // namespace

@@ -82,6 +82,47 @@ TEST_F(LotsRoad, LaboratoryInLotLoadingModeLoadsALot) {
   EXPECT_EQ(*res, "180.000");  // 200.5 kg at 90 %
 }
 
+// "Ricostruzione Indici" in lot-loading mode leaves the tables as that start does, closed:
+// lot loading then opens lotti for itself as it did before the rebuild.
+TEST_F(LotsRoad, LotLoadingWorksAfterTheIndexRebuild) {
+  // The laboratory's folder as an ordinary start leaves it: the eight tables there.
+  (void)start("0", {2, {}, kLaboratory, kLaboratoryPassword});
+  prompts_.clear();
+  auto z8 = start("4", {2, {}, kLaboratory, kLaboratoryPassword});
+  app::MainWindow* w = z8->main_window();
+  ASSERT_NE(w, nullptr);
+  auto load = [&](const char* doc, const char* lot) {
+    modals_->expect("lavorazioni_carica_lotti", [doc, lot](QDialog& d) {
+      type_into(d.findChild<QLineEdit*>("cfind_doc"), doc);
+      type_into(d.findChild<QLineEdit*>("clotto_in"), lot);
+      d.findChild<QPushButton*>("carica")->click();
+      d.findChild<QPushButton*>("esci")->click();
+    });
+    w->action("Certificazione", "CARICA LOTTI")->trigger();
+  };
+  load("54", "IN-54");
+  EXPECT_TRUE(prompts_.texts().contains("Lotto caricato con successo")) << prompts_.texts().join("|").toStdString();
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    prompts_.clear();
+    w->action("Utility", "Ricostruzione Indici")->trigger();
+    EXPECT_EQ(prompts_.texts(), QStringList{"Ricostruzione terminata"});
+    EXPECT_FALSE(z8->folder().all_open());
+    prompts_.clear();
+    load(round == 1 ? "53" : "21", round == 1 ? "IN-53" : "IN-21");
+    EXPECT_EQ(prompts_.texts(), QStringList{"Lotto caricato con successo"});
+  }
+  EXPECT_TRUE(modals_->unexpected().isEmpty()) << modals_->unexpected().join(",").toStdString();
+  EXPECT_FALSE(z8->ended());
+  auto lotti = xbase::Table::open(tmp_.path().toStdString(), "lotti", xbase::Share::Shared);
+  ASSERT_TRUE(lotti.ok()) << lotti.message();
+  EXPECT_EQ(lotti->record_count(), 3u);
+  // The rebuilt tags find what the loading wrote.
+  ASSERT_TRUE(lotti->set_order("lotti_c").ok());
+  EXPECT_TRUE(lotti->seek("1        53"));
+}
+
 TEST_F(LotsRoad, EveryRoleFindsItsPrintsAndCodeSheetsEnabled) {
   {
     auto z8 = start("0", {1, kSlaughterhouse, kController, kControllerPassword});

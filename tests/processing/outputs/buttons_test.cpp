@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "../../support/barcode_decode.h"
+#include "../../support/temp_folder.h"
 #include "../../support/widgets.h"
 #include "common/helpers.h"
 #include "golden.h"
@@ -232,6 +233,21 @@ TEST_F(ProcessingButtonsTest, WhatStampaPrintsForEachKind) {
   EXPECT_TRUE(testsupport::pdf_text(kept).contains("21")) << "the document, rendered";
   EXPECT_EQ(on_service("21VARN", shop).stampa, "1");
 
+  // So is a print whose preview is closed without printing after the service recorded it:
+  // it is no print, and the file named in the message holds the document.
+  const QString closed = add("21VARN", 4, Dest::Operator, 15);
+  open_lot("21VARN");
+  printer_->cancel_next();
+  const size_t before = printer_->printed().size();
+  EXPECT_EQ(press("stampa", recno_of(closed)), ButtonOutcome::Failed);
+  EXPECT_EQ(printer_->printed().size(), before);
+  ASSERT_EQ(prompts_->prompts().size(), 1u);
+  EXPECT_TRUE(prompt_texts()[0].contains("(stampa annullata)")) << prompt_texts()[0].toStdString();
+  const QString kept_closed = prompt_texts()[0].section('\n', -1);
+  EXPECT_TRUE(kept_closed.startsWith(QString::fromStdString(dir_.string()))) << kept_closed.toStdString();
+  EXPECT_TRUE(testsupport::pdf_text(kept_closed).contains("DOCUMENTO DI ACCOMPAGNAMENTO"));
+  EXPECT_EQ(on_service("21VARN", closed).stampa, "1");
+
   // With no printer the print accepted as a PDF in the data folder is the print: the
   // service holds it printed and the file is there.
   const QString nowhere = add("21VARN", 3, Dest::Operator, 10);
@@ -246,6 +262,63 @@ TEST_F(ProcessingButtonsTest, WhatStampaPrintsForEachKind) {
   EXPECT_EQ(on_service("21VARN", nowhere).stampa, "1");
   EXPECT_EQ(lavor_r(recno_of(nowhere), "stampa"), "1");
   printer_->set_no_printer(false);
+}
+
+// A kept or offered print never replaces a file: an earlier print of the same lot kept in
+// the data folder stays as it was, the new one takes "_2", and the message names it.
+TEST_F(ProcessingButtonsTest, AKeptPrintNeverReplacesAnEarlierOne) {
+  const QString first = add("21VARN", 2, Dest::Operator, 20);
+  const QString second = add("21VARN", 3, Dest::Operator, 10);
+  open_lot("21VARN");
+  const auto in_dir = [&](const QString& name) { return QString::fromStdString((dir_ / name.toStdString()).string()); };
+  // What an earlier run kept for the lot names of both processings.
+  const QString earlier = in_dir(processing_print_file("21.1.2"));
+  const QString earlier_too = in_dir(processing_print_file("21.1.3"));
+  testsupport::write_bytes(earlier.toStdString(), "earlier");
+  testsupport::write_bytes(earlier_too.toStdString(), "earlier");
+  const QString kept = in_dir("stampa_lavorazione_21_1_2_2.pdf");
+  const QString written = in_dir("stampa_lavorazione_21_1_3_2.pdf");
+
+  printer_->fail_next();
+  EXPECT_EQ(press("stampa", recno_of(first)), ButtonOutcome::Failed);
+  ASSERT_EQ(prompt_texts().size(), 1);
+  EXPECT_TRUE(prompt_texts()[0].endsWith("\n" + kept)) << prompt_texts()[0].toStdString();
+  EXPECT_TRUE(testsupport::pdf_text(kept).contains("21")) << "the document, rendered";
+
+  printer_->set_no_printer(true);
+  EXPECT_EQ(press("stampa", recno_of(second)), ButtonOutcome::Done);
+  ASSERT_EQ(prompt_texts().size(), 2) << prompt_texts().join("|").toStdString();
+  EXPECT_TRUE(prompt_texts()[0].endsWith("\n" + written)) << "the offer names the file it will write";
+  EXPECT_EQ(prompt_texts()[1], "Il documento di accompagnamento è stato scritto come PDF:\n" + written);
+  EXPECT_TRUE(testsupport::pdf_text(written).contains("21"));
+  printer_->set_no_printer(false);
+
+  EXPECT_EQ(testsupport::read_bytes(earlier.toStdString()), "earlier");
+  EXPECT_EQ(testsupport::read_bytes(earlier_too.toStdString()), "earlier");
+  EXPECT_EQ(on_service("21VARN", first).stampa, "1");
+  EXPECT_EQ(on_service("21VARN", second).stampa, "1");
+}
+
+// The PDF417 label goes straight to the default printer once the service recorded it:
+// no preview is shown, so there is nothing a person could close to leave the service
+// holding a label that never printed (a "Chiudi" waiting for a preview is not taken).
+TEST_F(ProcessingButtonsTest, APdf417LabelPrintsStraightAfterTheMark) {
+  const QString out = add("53VARN", 10, Dest::Shop, 25, "FESA");
+  open_lot("53VARN");
+  const uint32_t recno = recno_of(out);
+  printer_->cancel_next();
+  EXPECT_EQ(press("pdf417", recno), ButtonOutcome::Done);
+  EXPECT_EQ(prompt_texts(), QStringList{"Stampa PDF Completata "});
+  EXPECT_EQ(dialog_texts_, QStringList{});
+  EXPECT_EQ(marks_sent(), 1);
+  EXPECT_EQ(on_service("53VARN", out).chip, "PDF");
+  ASSERT_EQ(printer_->printed().size(), 1u);
+  EXPECT_EQ(printer_->printed()[0].way, report::PrintWay::Direct);
+  EXPECT_EQ(printer_->printed()[0].title, "Etichetta PDF417");
+  const auto d = testsupport::decode(testsupport::rasterise_pdf(printer_->printed()[0].path, 600),
+                                     ZXing::BarcodeFormat::PDF417);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(QString::fromLatin1(d.bytes.data(), int(d.bytes.size())).mid(610, 16), "0000000053FESA00");
 }
 
 TEST_F(ProcessingButtonsTest, ChipCardsThroughTheWriter) {

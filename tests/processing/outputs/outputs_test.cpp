@@ -118,6 +118,7 @@ TEST_F(ProcessingOutputs, ALabelPrintedForAProcessingNamesNoShopItIsNotGiven) {
   ASSERT_TRUE(label.ok()) << label.message();
   ASSERT_TRUE(pdf_production(place_, *label).ok());
   ASSERT_EQ(printer_.printed().size(), 1u);
+  EXPECT_EQ(printer_.printed()[0].way, report::PrintWay::Direct) << "no preview, no dialog";
   const QString text = testsupport::pdf_text(printer_.printed()[0].path);
   EXPECT_TRUE(text.contains("Doc.N. 123")) << text.toStdString();
   EXPECT_FALSE(text.contains("Macelleria")) << text.toStdString();
@@ -283,7 +284,7 @@ TEST_F(ProcessingOutputs, SectioningLabelsOfPageThreeAnsweredBeforeAndPrintedAft
   modals.expect("ean128", [](QDialog& form) { form.findChild<QPushButton*>("esci")->click(); });
   const auto left = outputs->check(call);
   ASSERT_FALSE(left.ok());
-  EXPECT_EQ(left.message(), "Etichette EAN128 non emesse");
+  EXPECT_EQ(left.message(), "") << "a form the user left needs no word, as in the processing search";
   EXPECT_FALSE(outputs->produce(call).ok()) << "nothing answered, nothing to print";
 
   modals.expect("ean128", [](QDialog& form) {
