@@ -59,14 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in(data, size);
   const std::string script = in.take(in.byte());
   const fs::path dir = place(base().dbf, base().fpt, in.rest());
-  Bytes steps(reinterpret_cast<const uint8_t*>(script.data()), script.size());
-  run(dir, steps);
+  run(dir, script);
   return 0;
 }
 
 extern "C" void zelvora_fuzz_seeds(const char* folder) {
-  const fs::path out = folder;
-  fs::create_directories(out);
+  const fs::path out = seed_folder(folder);
   const std::string& cdx = base().cdx;
   const std::vector<Head> h = heads(cdx);  // t_nome (12-byte keys), t_prov (10), t_tutto (22)
   write_file(out / "plain", input(kScript, cdx));

@@ -43,14 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string script = in.take(in.byte());
   const std::string dbf = in.take(in.u32());
   const fs::path dir = place(dbf, in.rest(), base().cdx);
-  Bytes steps(reinterpret_cast<const uint8_t*>(script.data()), script.size());
-  run(dir, steps);
+  run(dir, script);
   return 0;
 }
 
 extern "C" void zelvora_fuzz_seeds(const char* folder) {
-  const fs::path out = folder;
-  fs::create_directories(out);
+  const fs::path out = seed_folder(folder);
   const std::string& dbf = base().dbf;
   const std::string& fpt = base().fpt;
   const size_t hlen = 32 + 32 * 5 + 1 + 263, rlen = 1 + 12 + 2 + 8 + 4 + 6;

@@ -170,6 +170,12 @@ inline fs::path place(const std::string& dbf, const std::string& fpt, std::strin
   return dir;
 }
 
+// The folder seeds go into, made.
+inline fs::path seed_folder(const char* folder) {
+  fs::create_directories(folder);
+  return folder;
+}
+
 inline std::string key_bytes(const Table& t) { return xbase::utf8_to_cp1252(t.key()); }
 
 // A walk in the current order from one end: no row twice, keys never going back, never
@@ -232,7 +238,8 @@ inline uint64_t memo_bound(const fs::path& fpt) {
 }
 
 // Runs the script on the table of `dir`, then the checks.
-inline void run(const fs::path& dir, Bytes& script) {
+inline void run(const fs::path& dir, const std::string& steps) {
+  Bytes script(reinterpret_cast<const uint8_t*>(steps.data()), steps.size());
   const uint64_t memo_limit = memo_bound(dir / "fz.fpt");
   auto opened = Table::open(dir, "fz", Share::Exclusive);
   if (!opened.ok()) return;  // a file that does not decode, a table too damaged to open

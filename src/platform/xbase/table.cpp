@@ -718,17 +718,22 @@ struct Table::Impl {
     return st;
   }
 
+  // Writes the operation's rows and syncs their files, for an operation whose index is
+  // written whole afterwards.
+  platform::Status commit_rows() {
+    if (auto st = store->commit(); !st.ok()) return st;
+    std::vector<std::pair<int, std::string>> files;
+    store->written(files);
+    std::string failed;
+    if (!detail::io_sync_all(files, failed)) return fail(detail::io_error("scrivere", failed));
+    return {};
+  }
+
   // The operation's rows go to their files as any others; the index, which disagrees with
   // the rows, is then written anew from all of them instead of page by page. Should that
   // fail, the rows go back too, and the index stays marked for the next open to rebuild.
   platform::Status finish_mending(platform::Status st) {
-    if (st.ok()) st = store->commit();
-    if (st.ok()) {
-      std::vector<std::pair<int, std::string>> files;
-      store->written(files);
-      std::string failed;
-      if (!detail::io_sync_all(files, failed)) st = fail(detail::io_error("scrivere", failed));
-    }
+    if (st.ok()) st = commit_rows();
     if (st.ok()) st = mend();
     if (st.ok()) {
       store->finish();
@@ -751,13 +756,7 @@ struct Table::Impl {
 
   platform::Status finish_with_new_index(platform::Status st) {
     std::unique_ptr<detail::TagIndex> old = std::move(file_index);
-    if (st.ok()) st = store->commit();
-    if (st.ok()) {
-      std::vector<std::pair<int, std::string>> files;
-      store->written(files);
-      std::string failed;
-      if (!detail::io_sync_all(files, failed)) st = fail(detail::io_error("scrivere", failed));
-    }
+    if (st.ok()) st = commit_rows();
     std::unique_ptr<detail::TagIndex> made;
     if (st.ok()) {
       // The old file (if any) is marked as being changed until the new one replaces it.
