@@ -8,6 +8,10 @@
 #include <cstring>
 #include <sstream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/xbase/cdx.h"
 #include "platform/xbase/table.h"
 #include "xbase_test_util.h"
 
@@ -557,6 +561,64 @@ TEST(XbaseIndexFile, AHandleWritesIntoTheIndexFileAnotherHandlePutInPlace) {
   EXPECT_TRUE(t.seek("SCRITTA DA B"));
   EXPECT_TRUE(t.seek("SCRITTA DA A"));
   expect_order_walks(t);
+}
+
+}  // namespace
+
+namespace {
+
+// The offsets of each tag's header and root in an index file, in creation order.
+std::vector<std::pair<uint32_t, uint32_t>> tag_heads(const fs::path& cdx) {
+  const int fd = ::open(cdx.c_str(), O_RDONLY);
+  auto dir = cdx::read_directory(fd, fs::file_size(cdx), cdx.filename().string());
+  ::close(fd);
+  EXPECT_TRUE(dir.ok()) << dir.message();
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  if (dir.ok())
+    for (const auto& h : dir->tags) out.push_back({h.header, h.root});
+  return out;
+}
+
+// Pointers of a tag that reach a page it does not own, in a file whose stamp still
+// matches the table (damage, or another writer): the page is not read with the key length
+// of another tag nor written back so; the index is made again from the rows.
+TEST(XbaseIndexFile, APageAnotherTagOwnsIsDamageAndTheIndexIsMadeAgain) {
+  struct Case {
+    const char* what;
+    std::function<uint32_t(const std::vector<std::pair<uint32_t, uint32_t>>&)> root_of_t_prov;
+  };
+  const std::vector<Case> cases = {
+      {"the root of the other tag, keys of another length", [](const auto& h) { return h[0].second; }},
+      {"a tag header", [](const auto& h) { return h[0].first; }},
+      {"the expression pool of its own header", [](const auto& h) { return h[1].first + 512; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    make_base(dir.path());
+    const auto heads = tag_heads(dir / "docs.cdx");
+    ASSERT_EQ(heads.size(), 2u);  // t_nome (20-byte keys), t_prov (10)
+    std::string b = read_bytes(dir / "docs.cdx");
+    const uint32_t root = c.root_of_t_prov(heads);
+    std::memcpy(b.data() + heads[1].first, &root, 4);
+    write_bytes(dir / "docs.cdx", b);
+    {
+      Table t = must(Table::open(dir.path(), "docs", Share::Shared));
+      ASSERT_TRUE(t.set_order("t_nome").ok());
+      EXPECT_TRUE(t.seek("ROSSI 3"));
+      ASSERT_TRUE(t.set_order("t_prov").ok());
+      uint32_t steps = 0;
+      for (t.go_top(); !t.eof() && steps <= t.record_count(); t.skip(), ++steps)
+        ASSERT_TRUE(t.replace("nome", t.text("nome") + "x").ok());
+      EXPECT_EQ(steps, 10u);  // the rows not deleted, each once
+      ASSERT_TRUE(t.append(row_values(30)).ok());
+      expect_order_walks(t);
+      if (have_perl()) expect_perl_reads(t, dir / "docs.cdx", "mended");
+    }
+    Table t = must(Table::open(dir.path(), "docs", Share::Shared));
+    expect_order_walks(t);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
