@@ -518,6 +518,9 @@ class FileStorage final : public Storage {
         undo_.emplace_back(recno, std::move(old));
       }
       if (!io_pwrite(dbf_.fd, bytes.data(), rlen_, offset_of(recno), file_)) return fail(io_error("scrivere", file_));
+      // Records read ahead during the operation came from the file as it was before it.
+      if (recno >= cache_first_ && recno < cache_first_ + cache_n_)
+        std::memcpy(cache_.data() + static_cast<size_t>(recno - cache_first_) * rlen_, bytes.data(), rlen_);
     }
     const bool changed = grew || !held_writes_.empty();
     held_writes_.clear();

@@ -278,6 +278,29 @@ TEST(XbaseKeys, KeysThatEndInNulBytesAreFoundAndWalkedInOrder) {
   expect_walks(t, "opened again");
 }
 
+// Rows read ahead while an operation holds a change of one of them: after the commit the
+// row reads as changed, and a further change keeps the first.
+TEST(XbaseTable, ARowChangedInAnOperationReadsChangedAfterTheCommit) {
+  TempDir dir;
+  Table t = must(Table::create(dir.path(), "ahead", {{"nome", 'C', 10, 0}, {"prov", 'C', 2, 0}}));
+  for (int i = 1; i <= 20; ++i) ASSERT_TRUE(t.append({{"nome", "riga " + std::to_string(i)}, {"prov", std::string("TO")}}).ok());
+  t.begin();
+  ASSERT_TRUE(t.go_to(5).ok());
+  ASSERT_TRUE(t.replace("nome", std::string("cambiata")).ok());
+  int rows = 0;
+  for (t.go_top(); !t.eof(); t.skip()) ++rows;  // reads the rows ahead, from the file
+  EXPECT_EQ(rows, 20);
+  ASSERT_TRUE(t.commit().ok());
+  ASSERT_TRUE(t.go_to(5).ok());
+  EXPECT_EQ(t.text("nome"), "cambiata  ");
+  ASSERT_TRUE(t.replace("prov", std::string("CN")).ok());
+  ASSERT_TRUE(t.close().ok());
+  Table again = must(Table::open(dir.path(), "ahead", Share::Exclusive));
+  ASSERT_TRUE(again.go_to(5).ok());
+  EXPECT_EQ(again.text("nome"), "cambiata  ");
+  EXPECT_EQ(again.text("prov"), "CN");
+}
+
 TEST(XbaseTable, EveryTypeRoundTripsThroughTheFiles) {
   TempDir dir;
   const Structure s = {{"nome", 'C', 12, 0}, {"importo", 'N', 10, 2}, {"giorno", 'D', 8, 0},
