@@ -192,6 +192,10 @@ struct Table::Impl {
   cdx::Entry at, from;
   bool at_valid = false;
   int at_order = -1;
+  // Where `at` was, while the index's trees have not changed since: the next step of a
+  // walk starts there without a search.
+  detail::Cursor at_cursor;
+  uint64_t at_version = 0;
   // A walk in tag order begun at the first entry (1) or the last (-1), and the entries it
   // has passed: one that reaches the other end having passed fewer entries than there
   // are records shows entries missing from the tag.
@@ -214,12 +218,14 @@ struct Table::Impl {
     recno = count() + 1;
     rec = blank;
   }
-  // The row the entry under `c` leads to, reached in a walk of `dir` that has passed
-  // `passed` entries.
-  void land(TagTree& t, const detail::Cursor& c, int dir, uint64_t passed) {
-    const cdx::Entry* e = index->entry(t, c);
-    load(e->recno);
-    at = *e;
+  // Makes the row of `e`, just visited, the current row, reached in a walk of `dir` that
+  // has passed `passed` entries. Its record is the one visit() read.
+  void land(const cdx::Entry& e, const detail::Cursor& c, int dir, uint64_t passed) {
+    if (e.recno != recno || at_eof()) std::swap(rec, scratch);
+    recno = e.recno;
+    at = e;
+    at_cursor = c;
+    at_version = index->version();
     at_valid = true;
     at_order = order;
     walk = dir;
@@ -244,29 +250,29 @@ struct Table::Impl {
     return index->untrusted();
   }
 
-  // The record the entry under `c` stands for, when it is a row not deleted; 0 otherwise.
-  // An entry of a record that does not exist, or whose key is not the one the record
-  // makes, shows an index that disagrees with the rows.
-  uint32_t visit(TagTree& t, const detail::Cursor& c) {
-    const cdx::Entry* e = index->entry(t, c);
-    if (!e) return 0;
+  // Entry `e` of tag `t` when its record is a row not deleted, read into `scratch` (the
+  // current row's stays in `rec`); nullptr otherwise. An entry of a record that does not
+  // exist, or whose key is not the one the record makes, shows an index that disagrees
+  // with the rows.
+  const cdx::Entry* visit(TagTree& t, const cdx::Entry* e) {
+    if (!e) return nullptr;
     const uint32_t r = e->recno;
     const char* record = nullptr;
     if (r == recno && !at_eof()) {
       record = rec.data();
     } else if (r >= 1 && r <= count()) {
-      if (!store->read(r, 1, scratch.data()).ok()) return 0;
+      if (!store->read(r, 1, scratch.data()).ok()) return nullptr;
       record = scratch.data();
     } else {
       disagree();
-      return 0;
+      return nullptr;
     }
     t.key.build(record, key_buf);
     if (key_buf != e->key) {
       disagree();
-      return 0;
+      return nullptr;
     }
-    return record[0] == '*' ? 0 : r;
+    return record[0] == '*' ? nullptr : e;
   }
 
   // Where the current row stands in tag `t`: the lower bound of the entry it was reached
@@ -275,6 +281,7 @@ struct Table::Impl {
   detail::Cursor position(TagTree& t) {
     if (at_valid && at_order == order && at.recno == recno) {
       from = at;
+      if (at_version == index->version() && t.later_recnos.empty()) return at_cursor;
     } else {
       t.key.build(rec.data(), from.key);
       from.recno = recno;
@@ -292,7 +299,7 @@ struct Table::Impl {
       uint64_t passed = 0;
       for (auto c = index->first(*t); c.valid(); index->next(*t, c)) {
         ++passed;
-        if (visit(*t, c)) return land(*t, c, 1, passed);
+        if (const cdx::Entry* e = visit(*t, index->entry(*t, c))) return land(*e, c, 1, passed);
       }
       if (passed != count()) disagree();
     } else {
@@ -309,7 +316,7 @@ struct Table::Impl {
       uint64_t passed = 0;
       for (auto c = index->last(*t); c.valid(); index->prev(*t, c)) {
         ++passed;
-        if (visit(*t, c)) return land(*t, c, -1, passed);
+        if (const cdx::Entry* e = visit(*t, index->entry(*t, c))) return land(*e, c, -1, passed);
       }
       if (passed != count()) disagree();
     } else {
@@ -346,9 +353,10 @@ struct Table::Impl {
         bool behind = !exact;
         for (; c.valid(); index->next(*t, c)) {
           ++passed;
-          if (behind && !(*index->entry(*t, c) > from)) continue;
+          const cdx::Entry* e = index->entry(*t, c);
+          if (behind && e && !(*e > from)) continue;
           behind = false;
-          if (visit(*t, c) && --n == 0) return land(*t, c, dir, passed);
+          if (visit(*t, e) && --n == 0) return land(*e, c, dir, passed);
         }
         if (dir == 1 && passed != count()) disagree();
         return set_eof();
@@ -384,9 +392,10 @@ struct Table::Impl {
       }
       for (; c.valid(); index->prev(*t, c)) {
         ++passed;
-        if (behind && !(*index->entry(*t, c) < from)) continue;
+        const cdx::Entry* e = index->entry(*t, c);
+        if (behind && e && !(*e < from)) continue;
         behind = false;
-        if (visit(*t, c) && ++n == 0) return land(*t, c, dir, passed);
+        if (visit(*t, e) && ++n == 0) return land(*e, c, dir, passed);
       }
       if (dir == -1 && passed != count()) disagree();
       go_top();
@@ -421,8 +430,8 @@ struct Table::Impl {
     for (auto c = index->lower_bound(*t, cdx::Entry{k, 0}); c.valid(); index->next(*t, c)) {
       const cdx::Entry* e = index->entry(*t, c);
       if (!e || (exact ? e->key != k : e->key.compare(0, k.size(), k) != 0)) break;
-      if (visit(*t, c)) {
-        land(*t, c, 0, 0);
+      if (visit(*t, e)) {
+        land(*e, c, 0, 0);
         return true;
       }
     }

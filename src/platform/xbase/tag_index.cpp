@@ -252,7 +252,13 @@ Stamp Stamp::decode(std::string_view b) {
 
 // ---- Set-up ------------------------------------------------------------------------
 
-TagIndex::TagIndex() : size_(kFirstPage) {}
+namespace {
+uint64_t g_versions = 0;  // the trees of every index, so that no two share a version
+}
+
+void TagIndex::changed_tree() { version_ = ++g_versions; }
+
+TagIndex::TagIndex() : size_(kFirstPage) { changed_tree(); }
 
 TagIndex::~TagIndex() {
   if (fd_ >= 0) ::close(fd_);
@@ -471,9 +477,12 @@ Cursor TagIndex::descend(const TagTree& t, const KeyRef& probe) {
   const Node* parent = nullptr;
   size_t from = 0;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    // A page is held to its parent's bound when it is read: from then on this engine's
+    // changes keep the bound.
+    const bool read_now = cache_.find(page) == nullptr;
     Node* n = fetch(t, page);
     if (!n) return {};
-    if (parent && !within(t, *parent, from, *n, page)) return {};
+    if (parent && read_now && !within(t, *parent, from, *n, page)) return {};
     int i = n->lower(probe);
     if (n->leaf) {
       c.path.push_back({page, i});
@@ -759,6 +768,7 @@ void TagIndex::forget_later() {
 
 Status TagIndex::insert_now(TagTree& t, const KeyRef& e) {
   if (!error_.empty()) return fail(error_);
+  changed_tree();
   if (e.size != t.key_length) {  // every key of a tag has its length
     std::string fitted(e.key, e.size);
     fitted.resize(t.key_length, ' ');
@@ -832,6 +842,7 @@ void TagIndex::unlink(const TagTree& t, uint32_t page, Node& n) {
 Status TagIndex::erase(TagTree& t, const Entry& e) {
   if (auto st = take_later(t); !st.ok()) return st;
   if (!error_.empty()) return fail(error_);
+  changed_tree();
   ++shape_;
   Cursor c = descend(t, e);
   catch_up(t, c, e);
@@ -900,6 +911,7 @@ Status TagIndex::rebuild(std::vector<std::vector<Entry>> lists, const Stamp& sta
   for (auto& t : tags) t.hint_shape = ~0ull;
   if (!on_disk_) {
     cache_.clear();
+    changed_tree();
     ++shape_;
     dirty_.clear();
     free_.clear();
@@ -953,6 +965,7 @@ Status TagIndex::reopen() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   cache_.clear();
+  changed_tree();
   ++shape_;
   dirty_.clear();
   free_.clear();
@@ -990,6 +1003,7 @@ Status TagIndex::reload() {
     st = reopen();
   } else {
     cache_.clear();
+    changed_tree();
     ++shape_;
     dirty_.clear();
     free_.clear();
@@ -1147,6 +1161,7 @@ Status TagIndex::mark_current(Stamp s) {
 
 bool TagIndex::rollback() {
   forget_later();
+  changed_tree();
   bool restored = true;
   if (on_disk_ && fd_ >= 0) {
     for (auto it = saved_.images.rbegin(); it != saved_.images.rend(); ++it)
@@ -1164,6 +1179,7 @@ bool TagIndex::rollback() {
         stamp_ = Stamp::decode(std::string_view(b, sizeof b));
     }
     cache_.clear();
+    changed_tree();
     ++shape_;
   }
   dirty_.clear();
@@ -1185,6 +1201,7 @@ bool TagIndex::rollback() {
 void TagIndex::trim() {
   if (on_disk_ && dirty_.empty() && cache_.size() > kCacheLimit) {
     cache_.clear();
+    changed_tree();
     ++shape_;
   }
 }

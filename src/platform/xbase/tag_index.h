@@ -118,6 +118,9 @@ class TagIndex {
   const Stamp& stamp() const { return stamp_; }
   const std::string& error() const { return error_; }
   bool untrusted() const { return untrusted_; }
+  // Moves on whenever a tree changes or pages are forgotten: a Cursor taken at one
+  // version stays valid while the version does (of this index; no other index has it).
+  uint64_t version() const { return version_; }
 
   std::vector<TagTree> tags;
 
@@ -294,6 +297,8 @@ class TagIndex {
   bool header_changes_ = false;
   bool wrote_ = false;  // pages or stamps written since open
   bool untrusted_ = false;
+  uint64_t version_ = 0;
+  void changed_tree();
   std::vector<uint32_t> reserved_;  // sorted: pages of the file's headers and directory
   std::vector<KeyOrder> later_order_;  // reused by take_later()
 
