@@ -1,6 +1,6 @@
 // Table engine on docma as the program fills it (73 fields, every one filled, a note in
 // one document of ten, the four tags): appends, open, full scan, seeks, a rebuild of the
-// tags, one saved document, pack.
+// tags, one saved document, pack. The writing ones count the syncs of an operation.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -62,12 +62,31 @@ const fs::path& filled(int rows) {
   return dirs[rows] = d;
 }
 
+// The syncs the engine made from here on, per operation: `syncs` counts each file (or
+// folder) synced, `sync_rounds` the waits for them (the syncs of a round overlap, so a
+// round costs about one sync).
+struct SyncMeter {
+  xbase::testing::SyncCounts start = xbase::testing::sync_counts();
+  uint64_t syncs = 0, rounds = 0;
+  void pause() {
+    auto now = xbase::testing::sync_counts();
+    syncs += now.syncs - start.syncs;
+    rounds += now.rounds - start.rounds;
+  }
+  void resume() { start = xbase::testing::sync_counts(); }
+  void report(benchmark::State& state, double operations) {
+    state.counters["syncs/op"] = static_cast<double>(syncs) / operations;
+    state.counters["sync_rounds/op"] = static_cast<double>(rounds) / operations;
+  }
+};
+
 // The rows come as a download brings them, a thousand at a time made outside the measure:
 // all 100,000 made beforehand would be some 300 MB read back from memory, which is the
 // benchmark's cost and not the engine's.
 void BM_Append100k(benchmark::State& state) {
   const Structure& s = docma_structure();
   constexpr int kChunk = 1000;
+  SyncMeter meter;
   for (auto _ : state) {
     state.PauseTiming();
     fs::path d = fixture().dir / "append";
@@ -78,6 +97,7 @@ void BM_Append100k(benchmark::State& state) {
     state.ResumeTiming();
     auto t = Table::create(d, "docma", s);
     make_tags(*t);
+    meter.resume();
     t->begin();
     for (int first = 1; first <= kRows; first += kChunk) {
       state.PauseTiming();
@@ -86,9 +106,11 @@ void BM_Append100k(benchmark::State& state) {
       for (const auto& r : rows) (void)t->append_by_position(r);
     }
     if (!t->commit().ok()) state.SkipWithError("commit failed");
+    meter.pause();
     (void)t->close();
   }
   state.SetItemsProcessed(state.iterations() * kRows);
+  meter.report(state, static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_Append100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -96,6 +118,7 @@ BENCHMARK(BM_Append100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_AppendSynced1k(benchmark::State& state) {
   const Structure& s = docma_structure();
   std::mt19937 rng(3);
+  SyncMeter meter;
   for (auto _ : state) {
     state.PauseTiming();
     fs::path d = fixture().dir / "synced";
@@ -104,12 +127,15 @@ void BM_AppendSynced1k(benchmark::State& state) {
     auto t = Table::create(d, "docma", s);
     make_tags(*t);
     state.ResumeTiming();
+    meter.resume();
     for (int i = 1; i <= 1000; ++i) (void)t->append_by_position(bench_rows::docma_values(i, rng, s));
+    meter.pause();
     state.PauseTiming();
     (void)t->close();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * 1000);
+  meter.report(state, 1000.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_AppendSynced1k)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -190,15 +216,19 @@ void BM_SaveOneDocument(benchmark::State& state) {
   auto t = Table::open(d, "docma", Share::Shared);
   std::mt19937 rng(5);
   int i = kRows;
+  SyncMeter meter;
   for (auto _ : state) {
     ++i;
     auto row = bench_rows::docma_row(i - i % 10, rng, docma_structure());  // with its note
     if (!t->append(row).ok()) state.SkipWithError("save failed");
   }
+  meter.pause();
+  meter.report(state, static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SaveOneDocument)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_Pack(benchmark::State& state) {
+  SyncMeter meter;
   for (auto _ : state) {
     state.PauseTiming();
     fs::path d = fixture().dir / "pack";
@@ -213,12 +243,15 @@ void BM_Pack(benchmark::State& state) {
     }
     (void)t->commit();
     state.ResumeTiming();
+    meter.resume();
     (void)t->pack();
+    meter.pause();
     state.PauseTiming();
     t->close().ok();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kRows);
+  meter.report(state, static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "platform/ui/modal.h"
+
 namespace app {
 
 FrameWindow::FrameWindow(QWidget* parent) : QWidget(parent) {
@@ -12,6 +14,10 @@ FrameWindow::FrameWindow(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(screen_);
+  // Placed in the middle of the screen before it is first shown, so that a window manager
+  // need not choose a place for it and the login form opens centred over it.
+  adjustSize();
+  ui::centre_over_parent(*this);
 }
 
 void FrameWindow::show_rebuild_lines(const QString& line1, const QString& line2,

@@ -1,7 +1,8 @@
 #pragma once
 // The application's frame window: the only window until the main window opens. It
 // carries the text-mode screen on which the register download draws its box and the
-// start-up's index rebuild writes its lines, and it is the parent of the login form.
+// start-up's index rebuild writes its lines, and it is the parent of the login form. It
+// stands in the middle of its screen.
 
 #include <QWidget>
 

@@ -78,6 +78,7 @@ GestUtenti::GestUtenti(const Session& session, AccountService& service, QWidget*
   modifica_ = new QPushButton(QStringLiteral("MODIFICA"), this);
   modifica_->setObjectName(QStringLiteral("modifica"));
   modifica_->setAutoDefault(false);
+  modifica_->setDefault(true);  // Enter after the passwords changes it
   esci_ = new QPushButton(QStringLiteral("ESCI"), this);
   esci_->setObjectName(QStringLiteral("esci"));
   esci_->setAutoDefault(false);

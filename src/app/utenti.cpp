@@ -103,6 +103,12 @@ Utenti::Utenti(Session& session, AccountService& service, std::function<void()> 
   refresh();
 }
 
+void Utenti::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  layout()->activate();
+  ui::centre_over_parent(*this);
+}
+
 void Utenti::choose_role(int role) {
   logic_.set_role(role);
   refresh();

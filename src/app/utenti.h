@@ -28,6 +28,10 @@ class Utenti : public QDialog {
 
   UtentiLogic& logic() { return logic_; }
 
+ protected:
+  // Opens centred over the frame window, where it stays as the role's boxes change its size.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void refresh();
   void choose_role(int role);

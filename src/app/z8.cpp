@@ -263,15 +263,18 @@ void Z8::run(MenuAction action) {
 }
 
 bool Z8::start_updater() {
+  // The update ends the program whether or not the updater could start: the message says so
+  // before it happens.
+  static const QString kEnding = QStringLiteral("\n\nIl programma ora verrà chiuso.");
   const QString path = updater_path(session_.settings, env_.workdir);
   const QFileInfo info(path);
   if (!info.isFile() || !info.isExecutable()) {
-    ui::message(QStringLiteral("Programma di aggiornamento non trovato:\n") + path,
+    ui::message(QStringLiteral("Programma di aggiornamento non trovato:\n") + path + kEnding,
                 ui::Icon::Stop, QStringLiteral("Attenzione"));
     return false;
   }
   if (!QProcess::startDetached(info.absoluteFilePath(), {}, env_.workdir)) {
-    ui::message(QStringLiteral("Impossibile avviare il programma di aggiornamento:\n") + path,
+    ui::message(QStringLiteral("Impossibile avviare il programma di aggiornamento:\n") + path + kEnding,
                 ui::Icon::Stop, QStringLiteral("Attenzione"));
     return false;
   }

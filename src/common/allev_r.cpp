@@ -71,7 +71,7 @@ AllevRForm::AllevRForm(service::Channel& channel, QWidget* parent) : QDialog(par
                                QStringLiteral("Ragione Sociale"), QStringLiteral("1760\nIscrizione")},
                               [this]() -> const std::vector<QStringList>& { return logic_.rows(); }, this);
   elenco_ = found_rows_view(this, QStringLiteral("elenco"));
-  elenco_->setModel(model_);
+  set_rows(elenco_, model_);
   fit_columns(elenco_);
 
   lay_out_lookup(this, cpro_ragi_, QStringLiteral("Codice ASL"), cpro_code_, elenco_, buttons);
@@ -82,9 +82,11 @@ AllevRForm::AllevRForm(service::Channel& channel, QWidget* parent) : QDialog(par
 }
 
 void AllevRForm::cerca() {
-  logic_.cerca(channel_, cpro_code_->text(), cpro_ragi_->text());
+  const int found = logic_.cerca(channel_, cpro_code_->text(), cpro_ragi_->text());
   model_->refresh();
   fit_columns(elenco_);
+  // Nothing to search for, or nothing found: the search is typed again.
+  if (found == 0) ui::start_typing_in(cpro_ragi_);
 }
 
 void AllevRForm::scheda() {

@@ -83,6 +83,8 @@ void AnimaleRForm::cerca() {
   const AnimaleRLogic::Shown shown = logic_.cerca(channel_, csog_matr_->text());
   for (int i = 0; i < 5; ++i) boxes_[i]->setText(shown.boxes[i]);
   verdict_->setText(shown.verdict);
+  // The ear tag to correct, or the next one to look up.
+  ui::start_typing_in(csog_matr_);
 }
 
 void animale_r(const soap::Settings& settings, QWidget* parent) {

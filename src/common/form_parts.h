@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -35,10 +37,27 @@ inline QLineEdit* read_only_box(QWidget* parent, QFormLayout* form, const QStrin
   return box;
 }
 
+// Tab leaves a list for the next control, as it leaves a box: the arrows move within it.
+inline void tab_leaves_list(QAbstractItemView* view) { view->setTabKeyNavigation(false); }
+
+// Gives `view` its rows. The row it shows as current is its selected row, however it
+// became current (a click, the arrows, Tab into the list making its first row current), so
+// that what acts on the selected row acts on the row the person sees.
+inline void set_rows(QTableView* view, QAbstractItemModel* model) {
+  view->setModel(model);
+  QItemSelectionModel* selection = view->selectionModel();
+  QObject::connect(selection, &QItemSelectionModel::currentRowChanged, view,
+                   [selection](const QModelIndex& current) {
+                     if (current.isValid() && !selection->isRowSelected(current.row(), current.parent()))
+                       selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                   });
+}
+
 // A list of whole rows, one selectable at a time, not editable.
 inline QTableView* found_rows_view(QWidget* parent, const QString& object_name) {
   auto* v = new QTableView(parent);
   v->setObjectName(object_name);
+  tab_leaves_list(v);
   v->setSelectionBehavior(QAbstractItemView::SelectRows);
   v->setSelectionMode(QAbstractItemView::SingleSelection);
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -48,16 +67,31 @@ inline QTableView* found_rows_view(QWidget* parent, const QString& object_name) 
 }
 
 // Each column as wide as its caption or what it holds, whichever is wider (the last one
-// takes the room left): run after the rows change.
+// takes the room left), and the list as wide as its columns, so that it shows them all
+// without scrolling when the screen has room (its window grows with it): run after the
+// rows change.
 inline void fit_columns(QTableView* view) {
   view->resizeColumnsToContents();
-  const QFontMetrics fm(view->horizontalHeader()->font());
-  for (int c = 0; c < view->model()->columnCount(); ++c) {
+  QHeaderView* header = view->horizontalHeader();
+  const QFontMetrics fm(header->font());
+  const int count = view->model()->columnCount();
+  int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < count; ++c) {
     const QStringList lines = view->model()->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n'));
     int caption = 0;
     for (const QString& line : lines) caption = std::max(caption, fm.horizontalAdvance(line));
-    view->setColumnWidth(c, std::max(view->columnWidth(c), caption + 16));
+    const int column = std::max(view->columnWidth(c), caption + 16);
+    view->setColumnWidth(c, column);
+    // A last column that takes the room left counts with what it needs, not what it took.
+    const auto* as_view = static_cast<const QAbstractItemView*>(view);
+    width += c == count - 1 && header->stretchLastSection()
+                 ? std::max(header->sectionSizeHint(c), as_view->sizeHintForColumn(c))
+                 : column;
   }
+  // Where the screen has room: a wider list scrolls, its window still on the screen.
+  if (const QScreen* screen = view->screen())
+    width = std::min(width, screen->availableGeometry().width() - 80);
+  view->setMinimumWidth(width);
 }
 
 // The first selected row of `view`, or -1.

@@ -25,7 +25,7 @@ MacelRForm::MacelRForm(xbase::Table* macel, QWidget* parent)
                                QStringLiteral("1760\nIscrizione")},
                               [this]() -> const std::vector<QStringList>& { return logic_.rows(); }, this);
   elenco_ = found_rows_view(this, QStringLiteral("elenco"));
-  elenco_->setModel(model_);
+  set_rows(elenco_, model_);
   fit_columns(elenco_);
 
   lay_out_lookup(this, cmac_ragi_, QStringLiteral("Codice Consortile"), cmac_code_, elenco_, buttons);
@@ -39,6 +39,8 @@ void MacelRForm::cerca() {
   logic_.search(cmac_ragi_->text(), cmac_code_->text());
   model_->refresh();
   fit_columns(elenco_);
+  // Nothing to search for, or nothing found: the search is typed again.
+  if (logic_.rows().empty()) ui::start_typing_in(cmac_ragi_);
 }
 
 void MacelRForm::scheda() {

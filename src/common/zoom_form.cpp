@@ -36,7 +36,7 @@ ZoomForm::ZoomForm(xbase::Table* table, Register kind, QLineEdit* prov, QLineEdi
   model_ = new FoundRowsModel({QStringLiteral("Codice Consorzio"), QStringLiteral("Ragione Sociale")},
                               [this]() -> const std::vector<QStringList>& { return logic_.rows(); }, this);
   elenco_ = found_rows_view(this, QStringLiteral("elenco"));
-  elenco_->setModel(model_);
+  set_rows(elenco_, model_);
   fit_columns(elenco_);
 
   auto* grid = new QGridLayout(this);

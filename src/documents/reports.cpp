@@ -33,16 +33,10 @@ report::TextFn header_line(const QStringList& header, int i) {
   };
 }
 
-void draw_header(Band& b, const QStringList& header, double width) {
-  for (int i = 1; i <= 4; ++i)
-    b.expr(QRectF(0, (i - 1) * 6.0, width * 0.55, 6), header_line(header, i), font(11, true),
-           Qt::AlignHCenter | Qt::AlignVCenter);
-  b.text(QRectF(width * 0.6, 0, width * 0.4, 6), QStringLiteral("Organismo di controllo"),
-         font(8), Qt::AlignHCenter | Qt::AlignVCenter);
-  for (int i = 5; i <= 6; ++i)
-    b.expr(QRectF(width * 0.6, (i - 4) * 6.0, width * 0.4, 6), header_line(header, i),
-           font(10, true), Qt::AlignHCenter | Qt::AlignVCenter);
-  b.line(QPointF(0, 26), QPointF(width, 26), 0.4);
+std::array<report::TextFn, 6> header_lines_of(const QStringList& header) {
+  std::array<report::TextFn, 6> lines;
+  for (int i = 1; i <= 6; ++i) lines[size_t(i - 1)] = header_line(header, i);
+  return lines;
 }
 
 // A section title with a frame, then label/value lines; returns the next free y.
@@ -56,9 +50,12 @@ struct Section {
     band.line(QPointF(0, y + 7), QPointF(width, y + 7), 0.2);
     y += 9;
   }
+  // A value too long for its line (a name with its code and address) is broken in two
+  // and set smaller, down to 6.5 pt: two such lines fit the step.
   void line(const QString& label, report::TextFn value, double value_size = 10) {
     band.text(QRectF(2, y, 53, step), label, font(9));
-    band.expr(QRectF(55, y, width - 57, step), std::move(value), font(value_size, true));
+    band.wrapped(QRectF(55, y, width - 57, step), std::move(value), font(value_size, true),
+                 Qt::AlignLeft | Qt::AlignVCenter, 6.5);
     y += step;
   }
   void gap(double mm = 3) { y += mm; }
@@ -107,7 +104,7 @@ report::Layout certificate_page(const QString& name, const QStringList& header, 
   const double w = content_width(l);
   Band& b = l.detail;
   b.height_mm = 265;
-  draw_header(b, header, w);
+  draw_header(b, w, header_lines_of(header));
   b.text(QRectF(0, 30, w, 9), title, font(15, true), Qt::AlignHCenter | Qt::AlignVCenter);
   return l;
 }
@@ -241,6 +238,17 @@ report::Layout accompagnamento_layout(const QStringList& header) {
   b.line(QPointF(w - 80, s.y + 26), QPointF(w, s.y + 26), 0.3);
   b.frame(QRectF(0, 28, w, s.y + 30 - 28), 0.5);
   return l;
+}
+
+void draw_header(Band& b, double width, const std::array<report::TextFn, 6>& lines) {
+  for (int i = 0; i < 4; ++i)
+    b.expr(QRectF(0, i * 6.0, width * 0.55, 6), lines[size_t(i)], font(11, true), Qt::AlignHCenter | Qt::AlignVCenter);
+  b.text(QRectF(width * 0.6, 0, width * 0.4, 6), QStringLiteral("Organismo di controllo"), font(8),
+         Qt::AlignHCenter | Qt::AlignVCenter);
+  for (int i = 4; i < 6; ++i)
+    b.expr(QRectF(width * 0.6, (i - 3) * 6.0, width * 0.4, 6), lines[size_t(i)], font(10, true),
+           Qt::AlignHCenter | Qt::AlignVCenter);
+  b.line(QPointF(0, kHeaderRuleMm), QPointF(width, kHeaderRuleMm), 0.4);
 }
 
 platform::Result<report::Layout> layout_for(const ReportJob& job) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 #include "documents/context.h"
 #include "platform/report/layout.h"
@@ -16,6 +17,13 @@ namespace documents {
 // 5-6 the control body); rows that carry cons_r1... of their own print those instead.
 report::Layout varn_layout(const QStringList& header);
 report::Layout accompagnamento_layout(const QStringList& header);
+
+// The header every printed document of the program starts with, in a band `width` mm wide:
+// the certifying body's lines 1-4 centred in the left 55 %, "Organismo di controllo" over
+// the control body's lines 5-6 in the right 40 %, each line 6 mm high (a 27-character line
+// at 11 pt bold fits its column), and a rule at kHeaderRuleMm under them.
+inline constexpr double kHeaderRuleMm = 26;
+void draw_header(report::Band& band, double width, const std::array<report::TextFn, 6>& lines);
 
 // The layout a job names; an unknown name is an error.
 platform::Result<report::Layout> layout_for(const ReportJob& job);

@@ -57,7 +57,7 @@ int docmpdf1(Emission& e, const QString& parte) {
   row.set("macelleria",
           common::trim_right(common::retmac(e.ctx->tables.macel, recipient.left(2), recipient.mid(2))));
   row.set("a", printed.image);
-  const report::Layout layout = docmpdf1_layout({printed.image, printed.size_mm});
+  const report::Layout layout = docmpdf1_layout(printed.size_mm);
   // Straight to the default printer, no preview and no dialog; when it did not print,
   // nothing is stored or registered.
   if (!print_done(report::print({&layout, {row}, report::PrintWay::Direct,

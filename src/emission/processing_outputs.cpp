@@ -62,8 +62,6 @@ platform::Status writer_present(const std::filesystem::path& writer) {
   return platform::fail("Programma di scrittura chip card non trovato: " + writer.string());
 }
 
-// The sectioning labels print with modules of this width (mm) and bars this high.
-constexpr double kGs1ModuleMm = 0.25, kGs1BarMm = 10;
 const std::array<const char*, 4> kGs1Bitmaps = {"CONAD1A.BMP", "CONAD2B.BMP", "CONAD3C.BMP", "CONAD4D.BMP"};
 
 QString path_text(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
@@ -187,7 +185,7 @@ platform::Result<PreparedLabel> pdf_check(const ProcessingPlace& place, const re
   label.text = *text;
   label.bitmap = barcode::label_bitmap(*symbol);
   const barcode::Printed printed = barcode::printed(*symbol, kLabelModuleMm);
-  label.layout = docmpdf1_layout({printed.image, printed.size_mm});
+  label.layout = docmpdf1_layout(printed.size_mm);
   label.layout.name = QStringLiteral("docmpdf1_l");
   label.row = row;
   label.row.set("stringa", *text);
@@ -394,9 +392,13 @@ std::optional<Ean128Logic::Prepared> Ean128Logic::prepare() {
       return std::nullopt;
     }
     bitmaps[i] = *bitmap;
-    const barcode::Printed p = barcode::printed(*symbol, kGs1ModuleMm, kGs1BarMm);
-    shown[i] = {p.image, p.size_mm};
-    row.set(QStringLiteral("riga%1").arg(i + 1), p.image);
+    auto p = ean128_printed(*symbol);
+    if (!p) {
+      ui::message(q(p.message()));
+      return std::nullopt;
+    }
+    shown[i] = *p;
+    row.set(QStringLiteral("riga%1").arg(i + 1), p->image);
     row.set(QStringLiteral("STRINGA_STAMPA_%1").arg(i + 1), labels->printable[i]);
   }
   row.set("tipo_supporto", QStringLiteral("Codici EAN128"));

@@ -27,8 +27,6 @@ const std::array<const char*, 8> kBoxCaptions = {
     "Mezzena Sinistra", "Anteriore Sinistro", "Lombo Sinistro", "Posteriore Sinistro",
     "Mezzena Destra",   "Anteriore Destro",   "Lombo Destro",   "Posteriore Destro"};
 const std::array<const char*, 4> kBitmaps = {"CONAD1A.BMP", "CONAD2B.BMP", "CONAD3C.BMP", "CONAD4D.BMP"};
-// GS1-128 symbols print with modules of this width (mm) and bars this high.
-constexpr double kGs1ModuleMm = 0.25, kGs1BarMm = 10;
 }  // namespace
 
 SezionConadLogic::SezionConadLogic(Emission& e, QString parte) : e_(e), parte_(std::move(parte)) {}
@@ -106,9 +104,13 @@ bool SezionConadLogic::emissione() {
       common::msg(q(st.message()), e_.parent);
       return false;
     }
-    const barcode::Printed p = barcode::printed(*symbol, kGs1ModuleMm, kGs1BarMm);
-    shown[size_t(i)] = {p.image, p.size_mm};
-    row.set(QStringLiteral("riga%1").arg(i + 1), p.image);
+    auto p = ean128_printed(*symbol);
+    if (!p) {
+      common::msg(q(p.message()), e_.parent);
+      return false;
+    }
+    shown[size_t(i)] = *p;
+    row.set(QStringLiteral("riga%1").arg(i + 1), p->image);
     row.set(QStringLiteral("STRINGA_STAMPA_%1").arg(i + 1), labels->printable[size_t(i)]);
   }
   row.set("tipo_supporto", QStringLiteral("Codici EAN128 CONAD del TIRRENO"));

@@ -142,20 +142,20 @@ CaricaLottiLogic::Outcome CaricaLottiLogic::carica(CaricaInput& in) {
   // refused here, before an empty arrival date could be stored.
   if (!ui::date_text_ok(in.data_ing)) {
     ui::refuse_date();
-    return Outcome::Refused;
+    return refused(Box::Data);
   }
   if (in.lotto_in.trimmed().isEmpty() || in.find_doc.trimmed().isEmpty()) {
     ui::message(QStringLiteral("Inserire Num. lotto, Tipo Documento e Num. Documento."), ui::Icon::Stop,
                 kAttenzione);
-    return Outcome::Refused;
+    return refused(in.find_doc.trimmed().isEmpty() ? Box::Documento : Box::Lotto);
   }
   const QString lotto_n = service::right10(in.lotto_in);
   if (lot_number_used(lotto_n)) {
     ui::message(QStringLiteral("Numero lotto già utilizzato!"));
-    return Outcome::Refused;
+    return refused(Box::Lotto);
   }
   // The box is checked when it is left; a value typed and never left is checked here.
-  if (!check_percent(in.percent)) return Outcome::Refused;
+  if (!check_percent(in.percent)) return refused(Box::Percentuale);
 
   service::Answer reply =
       service::agg_files(service_, login_.chi_pro, login_.chi_codi, in.find_doc, login_.tipo_utente);
@@ -165,22 +165,22 @@ CaricaLottiLogic::Outcome CaricaLottiLogic::carica(CaricaInput& in) {
   if (answer.eof()) {
     ui::message(QStringLiteral("Documento non trovato"), ui::Icon::Exclamation,
                 QStringLiteral("Ricerca Documenti di Macellazione"));
-    return Outcome::Refused;
+    return refused(Box::Documento);
   }
   const double res_peso = stored_kg(std::trunc(answer.number("res_peso")) * in.percent.trimmed().toInt() / 100.0);
   if (!holder_is_user(answer)) {
     ui::message(QStringLiteral("Il lotto non è destinato a questo laboratorio!"), ui::Icon::None, kAttenzione);
-    return Outcome::Refused;
+    return refused(Box::Documento);
   }
   const QString doc_tipo = trimmed_text(answer, "doc_tipo").left(1);
   const QString doc_nume = service::right10(trimmed_text(answer, "doc_nume"));
   if (document_loaded(doc_tipo.isEmpty() ? QStringLiteral(" ") : doc_tipo, doc_nume)) {
     ui::message(QStringLiteral("Documento già caricato!"), ui::Icon::None, kAttenzione);
-    return Outcome::Refused;
+    return refused(Box::Documento);
   }
   if (auto st = append_lot(answer, in, res_peso); !st.ok()) {
     ui::message(q(st.message()), ui::Icon::Stop, kAttenzione);
-    return Outcome::Refused;
+    return refused(Box::Documento);
   }
   ui::message(QStringLiteral("Lotto caricato con successo"), ui::Icon::Information,
               QStringLiteral("Caricamento lotti"));

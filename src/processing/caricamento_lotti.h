@@ -94,6 +94,9 @@ class CaricaLottiLogic {
   // refusal), then after the lot-number checks the percentage. A lot whose enciphered
   // weights would not fit their fields is refused before anything is written.
   Outcome carica(CaricaInput& in);
+  // The box the last refused "Carica" was about, where the person corrects it.
+  enum class Box { Documento, Lotto, Data, Percentuale };
+  Box to_correct() const { return to_correct_; }
 
   const std::vector<LoadedLot>& loaded() const { return loaded_; }
   int lotto() const { return static_cast<int>(loaded_.size()); }
@@ -105,12 +108,17 @@ class CaricaLottiLogic {
   // Nothing is written when it fails (an enciphered weight that does not fit its field
   // included); the message is for the user.
   platform::Status append_lot(const xbase::Table& answer, const CaricaInput& in, double res_peso);
+  Outcome refused(Box box) {
+    to_correct_ = box;
+    return Outcome::Refused;
+  }
 
   xbase::Table& lotti_;
   service::Channel& service_;
   const cipher::Key& key_;
   common::LoginValues login_;
   std::vector<LoadedLot> loaded_;
+  Box to_correct_ = Box::Documento;
 };
 
 }  // namespace processing

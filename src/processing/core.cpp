@@ -278,19 +278,24 @@ std::optional<int> parse_weight(const QString& box) {
 
 Verdict check_entry(Entry entry, const EntryInput& in, const LotUsed& used) {
   Verdict v;
-  auto refuse = [&v](ui::Prompt p) {
+  auto refuse = [&v](ui::Prompt p, EntryField field) {
     v.prompts.push_back(std::move(p));
+    v.to_correct = field;
     return v;
   };
   const Destination& d = in.destination;
-  if (!set(in.lotto_out)) return refuse(stop("Inserire il numero di lotto in uscita"));
-  if (auto p = lot_too_long(in.lotto_out, QString::fromUtf8(kTitleSezionamento))) return refuse(*p);
+  if (!set(in.lotto_out))
+    return refuse(stop("Inserire il numero di lotto in uscita"), EntryField::LottoOut);
+  if (auto p = lot_too_long(in.lotto_out, QString::fromUtf8(kTitleSezionamento)))
+    return refuse(*p, EntryField::LottoOut);
   const std::optional<int> peso = parse_weight(in.peso);
-  if (!peso) return refuse(stop("Il peso può contenere solo cifre"));
-  if (*peso == 0) return refuse(stop("Inserire il peso certificato"));
+  if (!peso) return refuse(stop("Il peso può contenere solo cifre"), EntryField::Peso);
+  if (*peso == 0) return refuse(stop("Inserire il peso certificato"), EntryField::Peso);
   // The documents of a processing carry its weight in three digits.
-  if (*peso > 999) return refuse(stop("Il peso certificato non può superare 999 kg"));
-  if (!set(d.name) && !d.declassato) return refuse(stop("Destinazione non trovata o non inserita"));
+  if (*peso > 999)
+    return refuse(stop("Il peso certificato non può superare 999 kg"), EntryField::Peso);
+  if (!set(d.name) && !d.declassato)
+    return refuse(stop("Destinazione non trovata o non inserita"), EntryField::Destinazione);
 
   const bool no_lab = !set(in.lab_ragi);
   const bool lab_test = entry == Entry::Page3New
@@ -300,13 +305,14 @@ Verdict check_entry(Entry entry, const EntryInput& in, const LotUsed& used) {
     // Page 3's taglio() says what is missing before it answers false.
     if (entry != Entry::Form && !set(in.cut))
       v.prompts.push_back(stop("Inserire la parte destinata"));
-    if (!taglio(in.cut)) return refuse(stop("Laboratorio non trovato"));
+    if (!taglio(in.cut)) return refuse(stop("Laboratorio non trovato"), EntryField::Laboratorio);
   }
   if (entry == Entry::Page3Stored && !set(in.cut))
-    return refuse(stop("Inserire la parte destinata"));
-  if (entry == Entry::Form && !set(in.cut)) return refuse(stop("Inserire taglio"));
+    return refuse(stop("Inserire la parte destinata"), EntryField::Taglio);
+  if (entry == Entry::Form && !set(in.cut))
+    return refuse(stop("Inserire taglio"), EntryField::Taglio);
   if (*peso > in.residual + 1e-9)
-    return refuse(stop("Il peso inserito supera quello residuo", "Attenzione"));
+    return refuse(stop("Il peso inserito supera quello residuo", "Attenzione"), EntryField::Peso);
 
   const QString dest = d.prov + d.codi;
   const bool coded = !d.declassato && set(dest);
@@ -315,24 +321,25 @@ Verdict check_entry(Entry entry, const EntryInput& in, const LotUsed& used) {
     if (coded && d.kind == Kind::LabSezionamento) {
       const QString lab = in.lab_prov + in.lab_codi;
       if (set(lab) && lab.startsWith(dest))
-        return refuse(plain("Impossibile creare un lotto a se stessi"));
+        return refuse(plain("Impossibile creare un lotto a se stessi"), EntryField::Destinazione);
       taken = used && used(QString(), dest);
     } else if (coded && d.kind == Kind::Intermediario) {
       const QString holder = in.lot_int_prov + in.lot_int_codi;
       // A lot without an intermediary is no operator's own: only a set code can match.
       if (set(holder) && dest.startsWith(holder))
-        return refuse(plain("Impossibile creare un lotto a se stessi"));
+        return refuse(plain("Impossibile creare un lotto a se stessi"), EntryField::Destinazione);
       taken = used && used(dest, QString());
     }
-    if (taken) return refuse(plain("Cambiare il numero di lotto in uscita!"));
+    if (taken)
+      return refuse(plain("Cambiare il numero di lotto in uscita!"), EntryField::LottoOut);
   } else {
     const QString holder = in.holder_prov + in.holder_codi;
     if (coded && d.kind == Kind::LabSezionamento && in.holder_option == 1 && set(holder) &&
         holder == dest)
-      return refuse(plain("Lotto già creato per il laboratorio!"));
+      return refuse(plain("Lotto già creato per il laboratorio!"), EntryField::Destinazione);
     if (coded && d.kind == Kind::Intermediario && in.holder_option == 2 && set(holder) &&
         holder == dest)
-      return refuse(plain("Lotto già creato per l'operatore!"));
+      return refuse(plain("Lotto già creato per l'operatore!"), EntryField::Destinazione);
   }
   v.prompts.clear();
   v.accepted = true;

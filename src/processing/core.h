@@ -181,10 +181,13 @@ struct EntryInput {
 // page 3 the message taglio() shows before it) and whether the row may be added. For the
 // entry form the uniqueness of the outgoing lot is asked through `used` (controlla_lotti:
 // new-holder intermediary code, new-holder laboratory code -> already used).
+// The box a refusal is about, where the person corrects what it says.
+enum class EntryField { None, LottoOut, Peso, Destinazione, Laboratorio, Taglio };
 struct Verdict {
   std::vector<ui::Prompt> prompts;
   bool accepted = false;
   int peso = 0;  // the weight read, when accepted
+  EntryField to_correct = EntryField::None;  // when refused
 };
 using LotUsed = std::function<bool(const QString& intp_intc, const QString& labp_labc)>;
 Verdict check_entry(Entry entry, const EntryInput& in, const LotUsed& used = {});

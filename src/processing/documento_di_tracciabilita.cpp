@@ -1,6 +1,7 @@
 #include "processing/documento_di_tracciabilita.h"
 
 #include "common/helpers.h"
+#include "documents/reports.h"
 
 namespace processing {
 
@@ -42,14 +43,7 @@ report::Layout documento_di_tracciabilita_layout() {
   const double w = l.page_size_mm().width() - 30;
   report::Band& b = l.detail;
   b.height_mm = 265;
-  static const char* heads[] = {"cons_r1", "cons_r2", "cons_r3", "cons_r4"};
-  for (int i = 0; i < 4; ++i)
-    b.expr(QRectF(0, i * 6.0, w * 0.55, 6), f(heads[i]), font(11, true), Qt::AlignHCenter | Qt::AlignVCenter);
-  b.text(QRectF(w * 0.6, 0, w * 0.4, 6), QStringLiteral("Organismo di controllo"), font(8),
-         Qt::AlignHCenter | Qt::AlignVCenter);
-  b.expr(QRectF(w * 0.6, 6, w * 0.4, 6), f("ente_r1"), font(10, true), Qt::AlignHCenter | Qt::AlignVCenter);
-  b.expr(QRectF(w * 0.6, 12, w * 0.4, 6), f("ente_r2"), font(10, true), Qt::AlignHCenter | Qt::AlignVCenter);
-  b.line(QPointF(0, 26), QPointF(w, 26), 0.4);
+  documents::draw_header(b, w, {f("cons_r1"), f("cons_r2"), f("cons_r3"), f("cons_r4"), f("ente_r1"), f("ente_r2")});
   b.text(QRectF(0, 30, w, 9), QStringLiteral("DOCUMENTO DI TRACCIABILITÀ"), font(15, true),
          Qt::AlignHCenter | Qt::AlignVCenter);
   b.text(QRectF(0, 39, w, 7), QStringLiteral("MERCE DECLASSATA"), font(12, true),

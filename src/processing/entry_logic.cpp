@@ -74,6 +74,7 @@ bool EntryLogic::aggiungi() {
     return controlla_lotti({lavor_r_, &*temp_}, intp, labp, boxes.clotto_out);
   };
   const Verdict v = check_entry(Entry::Form, in, used);
+  to_correct_ = v.to_correct;
   for (const ui::Prompt& p : v.prompts) ui::ask(p);
   if (!v.accepted) return false;
 

@@ -43,6 +43,8 @@ class EntryLogic {
 
   // "Aggiungi": true when a row was added.
   bool aggiungi();
+  // The box the last refused "Aggiungi" was about (None after one that added its row).
+  EntryField to_correct() const { return to_correct_; }
   // "Elimina" on line `index` of the list (nullopt: none selected).
   void elimina(std::optional<int> index);
   // "Conferma e invia"; the form closes afterwards.
@@ -69,6 +71,7 @@ class EntryLogic {
   double opening_ = 0;
   double accepted_kg_ = 0;
   bool closed_ = false;
+  EntryField to_correct_ = EntryField::None;
   std::vector<ListLine> list_;
 };
 

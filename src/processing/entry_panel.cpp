@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/form_parts.h"
 #include "platform/ui/line_edits.h"
 
 namespace processing {
@@ -107,11 +108,15 @@ EntryPanel::EntryPanel(QWidget* parent) : QWidget(parent) {
   grid->addWidget(cp_ragi, 4, 3);
   grid->addLayout(pickers, 4, 4);
 
+  // The names take the room the codes leave.
+  grid->setColumnStretch(3, 1);
+
   list1 = named(new QTableView(this), "list1");
   list1->setSelectionBehavior(QAbstractItemView::SelectRows);
   list1->setSelectionMode(QAbstractItemView::SingleSelection);
   list1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list1->verticalHeader()->hide();
+  common::tab_leaves_list(list1);
   grid->addWidget(list1, 5, 0, 1, 5);
 
   cp_parte->addItems(cut_list());
@@ -150,6 +155,7 @@ void EntryPanel::push(const EntryBoxes& b) {
   clab_codi->setText(b.clab_codi);
   clab_ragi->setText(b.clab_ragi);
   clab_ragi->setCursorPosition(0);  // a long name shows from its start
+  ui::fit_width_to_text(clab_ragi);  // and whole, where the screen has room
   clab_prov->setEnabled(b.lab_enabled);
   clab_codi->setEnabled(b.lab_enabled);
   zoom_lab->setVisible(b.show_lab_pick);
@@ -171,6 +177,7 @@ void EntryPanel::push(const EntryBoxes& b) {
   if (cp_ragi->text() != b.cp_ragi) {
     cp_ragi->setText(b.cp_ragi);
     if (!b.name_editable) cp_ragi->setCursorPosition(0);  // a long name shows from its start
+    ui::fit_width_to_text(cp_ragi);
   }
   cp_prov->setEnabled(b.code_enabled);
   cp_codi->setEnabled(b.code_enabled);
@@ -202,6 +209,37 @@ void EntryPanel::pull(EntryBoxes& b) const {
   b.cp_prov = cp_prov->text();
   b.cp_codi = cp_codi->text();
   if (b.name_editable) b.cp_ragi = cp_ragi->text();
+}
+
+void EntryPanel::type_destination() {
+  if (cp_prov->isEnabled()) ui::start_typing_in(cp_prov);
+  else if (!cp_ragi->isReadOnly() && cp_ragi->isEnabled()) ui::start_typing_in(cp_ragi);
+}
+
+void EntryPanel::after_aggiungi(bool added, EntryField to_correct) {
+  if (added) {
+    if (QWidget* next = ui::first_box_to_type(*this)) ui::start_typing_in(next);
+    return;
+  }
+  switch (to_correct) {
+    case EntryField::None: return;
+    case EntryField::LottoOut: ui::start_typing_in(clotto_out); return;
+    case EntryField::Peso: ui::start_typing_in(cp_peso); return;
+    case EntryField::Taglio: ui::start_typing_in(cp_parte); return;
+    case EntryField::Laboratorio:
+      // The laboratory when it is typed here; else the cut, which may do without one.
+      ui::start_typing_in(clab_prov->isEnabled() ? static_cast<QWidget*>(clab_prov) : cp_parte);
+      return;
+    case EntryField::Destinazione:
+      if (cp_prov->isEnabled() || !cp_ragi->isReadOnly()) {
+        type_destination();
+      } else if (destinazioni->isEnabled()) {
+        // No kind chosen yet: the options, at the one chosen or the first.
+        QAbstractButton* at = options->checkedButton() ? options->checkedButton() : options->button(1);
+        if (at) at->setFocus(Qt::OtherFocusReason);
+      }
+      return;
+  }
 }
 
 void EntryPanel::set_entry_enabled(bool enabled) {

@@ -32,6 +32,14 @@ class EntryPanel : public QWidget {
   // Enables or disables every entry box (the list stays usable).
   void set_entry_enabled(bool enabled);
 
+  // Where the cursor goes, by the one rule of the program's forms: once a destination kind
+  // is chosen (or "Declassato" makes the name typed), into its first code box or its name
+  // when that is typed; after "Aggiungi", into the box a refusal is about, or, once the
+  // processing is added, into the first box of the next one that needs typing. Call after
+  // push().
+  void type_destination();
+  void after_aggiungi(bool added, EntryField to_correct);
+
   QLineEdit* clab_prov = nullptr;
   QLineEdit* clab_codi = nullptr;
   QLineEdit* clab_ragi = nullptr;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "common/form_parts.h"
 #include "common/helpers.h"
 #include "platform/clock.h"
 #include "platform/ui/line_edits.h"
@@ -85,6 +86,8 @@ LavorazioniCaricaLotti::LavorazioniCaricaLotti(CaricaLottiLogic& logic, QWidget*
   elenco_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   elenco_->setSelectionBehavior(QAbstractItemView::SelectRows);
   elenco_->verticalHeader()->hide();
+  common::tab_leaves_list(elenco_);
+  common::fit_columns(elenco_);
   elenco_->setColumnWidth(8, 24);
 
   num_ = new QLabel(QStringLiteral("0"), this);
@@ -92,6 +95,7 @@ LavorazioniCaricaLotti::LavorazioniCaricaLotti(CaricaLottiLogic& logic, QWidget*
   auto* carica = new QPushButton(QStringLiteral("Carica"), this);
   carica->setObjectName(QStringLiteral("carica"));
   carica->setAutoDefault(false);
+  carica->setDefault(true);  // Enter once the boxes are typed loads the lot
   auto* esci = new QPushButton(QStringLiteral("Esci"), this);
   esci->setObjectName(QStringLiteral("esci"));
   esci->setAutoDefault(false);
@@ -142,11 +146,26 @@ void LavorazioniCaricaLotti::carica() {
     return;
   }
   cpercent_->setText(in.percent);
-  if (outcome != CaricaLottiLogic::Outcome::Loaded) return;
+  if (outcome != CaricaLottiLogic::Outcome::Loaded) {
+    // Back to the box to correct.
+    switch (logic_.to_correct()) {
+      case CaricaLottiLogic::Box::Documento: ui::start_typing_in(cfind_doc_); break;
+      case CaricaLottiLogic::Box::Lotto: ui::start_typing_in(clotto_in_); break;
+      case CaricaLottiLogic::Box::Data:
+        // As the box's own refusal leaves it: the whole date selected, to be typed again.
+        cdata_ing_->setFocus(Qt::OtherFocusReason);
+        cdata_ing_->selectAll();
+        break;
+      case CaricaLottiLogic::Box::Percentuale: ui::start_typing_in(cpercent_); break;
+    }
+    return;
+  }
   clotto_in_->clear();
   cfind_doc_->clear();
   add_line(logic_.loaded().back());
   num_->setText(QString::number(logic_.lotto()));
+  // The next lot is typed from the first box.
+  ui::start_typing_in(cfind_doc_);
 }
 
 void LavorazioniCaricaLotti::add_line(const LoadedLot& lot) {
@@ -156,6 +175,7 @@ void LavorazioniCaricaLotti::add_line(const LoadedLot& lot) {
                            lot.macello, lot.data_macellazione, lot.num_mac, lot.residuo_kg,
                            QString::number(lot.answer_row)};
   for (int c = 0; c < 9; ++c) elenco_->setItem(r, c, new QTableWidgetItem(cells[c]));
+  common::fit_columns(elenco_);
 }
 
 platform::Result<xbase::Table> open_lotti_for_loading(const std::filesystem::path& dir, bool& held) {

@@ -12,6 +12,7 @@
 
 #include "common/form_parts.h"
 #include "common/zoom_form.h"
+#include "platform/ui/line_edits.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
 #include "processing/entry_panel.h"
@@ -69,7 +70,7 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
       },
       this);
   model_->set_right_aligned({1, 4});
-  panel_->list1->setModel(model_);
+  common::set_rows(panel_->list1, model_);
 
   auto* buttons = new QHBoxLayout;
   auto* aggiungi = common::named_button(this, QStringLiteral("Aggiungi"), QStringLiteral("aggiungi"));
@@ -86,11 +87,13 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
     pull();
     logic_.choose_option(o);
     push();
+    panel_->type_destination();
   });
   connect(panel_, &EntryPanel::declassato_toggled, this, [this](bool t) {
     pull();
     logic_.set_declassato(t);
     push();
+    panel_->type_destination();  // the declassing text is typed into the name
   });
   connect(panel_, &EntryPanel::destination_code_left, this, [this] {
     pull();
@@ -117,10 +120,11 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
   });
   connect(aggiungi, &QPushButton::clicked, this, [this] {
     pull();
-    logic_.aggiungi();
+    const bool added = logic_.aggiungi();
     model_->refresh();
     common::fit_columns(panel_->list1);
     push();
+    panel_->after_aggiungi(added, logic_.to_correct());
   });
   connect(elimina, &QPushButton::clicked, this, [this] {
     pull();
@@ -136,6 +140,8 @@ LavorazioniForm::LavorazioniForm(EntryLogic& logic, QWidget* parent)
   });
   connect(esci, &QPushButton::clicked, this, &LavorazioniForm::reject);
   push();
+  // The form opens where typing starts: past what the lot and the login filled in.
+  if (QWidget* first = ui::first_box_to_type(*this)) ui::start_typing_in(first);
 }
 
 void LavorazioniForm::push() {

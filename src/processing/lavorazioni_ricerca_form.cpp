@@ -1,6 +1,7 @@
 #include "processing/lavorazioni_ricerca_form.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,7 +59,7 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
       },
       this);
   lots_->set_right_aligned({6, 7});
-  elenco_->setModel(lots_);
+  common::set_rows(elenco_, lots_);
   // Rows are all alike: the view need not measure each one.
   elenco_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   outer->addWidget(elenco_, 1);
@@ -75,7 +76,7 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
       },
       this);
   processings_->set_right_aligned({1, 4});
-  list1_->setModel(processings_);
+  common::set_rows(list1_, processings_);
   outer->addWidget(list1_, 1);
 
   auto* six = new QHBoxLayout;
@@ -94,7 +95,8 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
       const uint32_t recno =
           row < 0 ? 0 : logic_.processings()[static_cast<size_t>(row)].recno.trimmed().toUInt();
       button_(n, recno);
-      refresh_processings();
+      // The processing just printed or emitted stays the one the buttons act on.
+      refresh_processings(recno);
       if (logic_.work().service && logic_.work().service->abandoned()) ended();
     });
   }
@@ -102,8 +104,9 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
   common::fit_columns(elenco_);
   common::fit_columns(list1_);
 
-  connect(cfind_doc_, &QLineEdit::editingFinished, this, [this] { check_tutti_->setChecked(false); });
-  connect(cfind_matr_, &QLineEdit::editingFinished, this, [this] { check_tutti_->setChecked(false); });
+  // Leaving a search box, typed into or not, takes the search back to the boxes.
+  ui::on_leaving(cfind_doc_, [this] { check_tutti_->setChecked(false); });
+  ui::on_leaving(cfind_matr_, [this] { check_tutti_->setChecked(false); });
   connect(check_tutti_, &QCheckBox::clicked, this, [this] {
     cfind_doc_->clear();
     cfind_matr_->clear();
@@ -112,7 +115,12 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
     const bool alive = logic_.ricerca(cfind_doc_->text(), cfind_matr_->text(), check_tutti_->isChecked());
     refresh_lots();
     refresh_processings();
-    if (!alive) ended();
+    if (!alive) {
+      ended();
+      return;
+    }
+    // Nothing listed (no search value, or no lot found): the search is typed again.
+    if (logic_.lot_count() == 0) ui::start_typing_in(cfind_doc_);
   });
   connect(nuova, &QPushButton::clicked, this, [this] {
     const bool alive = logic_.nuova_lavorazione(selected_lot(), [this](uint32_t lot_row) {
@@ -127,14 +135,30 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
     logic_.esci();
     accept();
   });
-  // A lot is taken as soon as it becomes the current row, by click or by keyboard.
+  // A lot is taken as soon as it becomes the current row, by click or by keyboard (Tab into
+  // the list makes its first row current): it is also the selected one, which "Nuova
+  // Lavorazione" and the buttons act on.
   connect(elenco_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (!current.isValid()) return;
-            const bool alive = logic_.lot_click(static_cast<uint32_t>(current.row()) + 1);
-            refresh_processings();
-            if (!alive) ended();
+            if (current.isValid()) take_lot(current.row());
           });
+  // A click on the lot already current asks for its processings again.
+  elenco_->viewport()->installEventFilter(this);
+  connect(elenco_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid() && index.row() == row_at_press_) take_lot(index.row());
+  });
+}
+
+bool LavorazioniRicercaForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == elenco_->viewport() && event->type() == QEvent::MouseButtonPress)
+    row_at_press_ = elenco_->currentIndex().row();
+  return QDialog::eventFilter(watched, event);
+}
+
+void LavorazioniRicercaForm::take_lot(int row) {
+  const bool alive = logic_.lot_click(static_cast<uint32_t>(row) + 1);
+  refresh_processings();
+  if (!alive) ended();
 }
 
 std::optional<uint32_t> LavorazioniRicercaForm::selected_lot() const {
@@ -150,9 +174,16 @@ void LavorazioniRicercaForm::refresh_lots() {
   common::fit_columns(elenco_);
 }
 
-void LavorazioniRicercaForm::refresh_processings() {
+void LavorazioniRicercaForm::refresh_processings(uint32_t keep) {
   processings_->refresh();
   common::fit_columns(list1_);
+  if (keep == 0) return;
+  const std::vector<ListLine>& lines = logic_.processings();
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].recno.trimmed().toUInt() == keep) {
+      list1_->selectRow(static_cast<int>(i));
+      return;
+    }
 }
 
 void LavorazioniRicercaForm::ended() { reject(); }

@@ -32,9 +32,17 @@ class LavorazioniRicercaForm : public QDialog {
   QTableView* elenco() const { return elenco_; }
   QTableView* list1() const { return list1_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void refresh_lots();
-  void refresh_processings();
+  // Lists the processings the logic holds again; `keep` (a row of lavor_r, 0 none) stays
+  // selected when it is listed.
+  void refresh_processings(uint32_t keep = 0);
+  // The lot of row `row` (from 0) of the list becomes the chosen one: its processings are
+  // asked for and listed.
+  void take_lot(int row);
   std::optional<uint32_t> selected_lot() const;
   void ended();
 
@@ -47,6 +55,7 @@ class LavorazioniRicercaForm : public QDialog {
   QTableView* list1_;
   LinesModel* lots_;
   LinesModel* processings_;
+  int row_at_press_ = -1;  // the lot list's current row when a mouse button went down on it
 };
 
 }  // namespace processing

@@ -47,7 +47,7 @@ class Page3Widget : public documents::Page3 {
         },
         page_);
     model_->set_right_aligned({1, 4});
-    panel_->list1->setModel(model_);
+    common::set_rows(panel_->list1, model_);
 
     auto* buttons = new QHBoxLayout;
     auto add = [&](const char* caption, const char* name) {
@@ -119,11 +119,13 @@ class Page3Widget : public documents::Page3 {
       pull();
       logic_.choose_option(o);
       push();
+      panel_->type_destination();
     });
     QObject::connect(panel_, &EntryPanel::declassato_toggled, page_, [this](bool t) {
       pull();
       logic_.set_declassato(t);
       push();
+      panel_->type_destination();
     });
     QObject::connect(panel_, &EntryPanel::destination_code_left, page_, [this] {
       pull();
@@ -153,8 +155,9 @@ class Page3Widget : public documents::Page3 {
     for (QPushButton* b : {aggiungi_, aggiungi2_})
       QObject::connect(b, &QPushButton::clicked, page_, [this] {
         pull();
-        logic_.aggiungi();
+        const bool added = logic_.aggiungi();
         push();
+        panel_->after_aggiungi(added, logic_.to_correct());
       });
     QObject::connect(elimina_, &QPushButton::clicked, page_, [this] {
       pull();

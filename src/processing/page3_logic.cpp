@@ -156,6 +156,7 @@ bool Page3Logic::aggiungi() {
   in.holder_codi = f.int_codi;
   const Verdict v =
       check_entry(state_ == Page3State::NewLot ? Entry::Page3New : Entry::Page3Stored, in);
+  to_correct_ = v.to_correct;
   for (const ui::Prompt& p : v.prompts) ui::ask(p);
   if (!v.accepted) return false;
 

@@ -54,6 +54,8 @@ class Page3Logic {
   void lab_code_left() { processing::lab_code_left(boxes, w_.registers()); }
 
   bool aggiungi();                            // the first "Aggiungi" and the second
+  // The box the last refused "Aggiungi" was about (None after one that added its row).
+  EntryField to_correct() const { return to_correct_; }
   void elimina(std::optional<int> index);     // "Elimina" on list line `index`
   void agg_lavorazione();                     // "AGG. LAVORAZIONE"
   // "Conferma e invia"; true: the form closes.
@@ -94,6 +96,7 @@ class Page3Logic {
   double stored_residual_ = 0;
   std::optional<xbase::Table> stored_;
   std::vector<Page3Line> list_;
+  EntryField to_correct_ = EntryField::None;
 };
 
 }  // namespace processing

@@ -38,6 +38,7 @@ Stampa::Stampa(PeriodPrints& logic, QWidget* parent) : QDialog(parent), logic_(l
   auto* esci = new QPushButton(QStringLiteral("ESCI"), this);
   esci->setObjectName(QStringLiteral("esci"));
   for (QPushButton* b : {stampa_, file_, esci}) b->setAutoDefault(false);
+  stampa_->setDefault(true);  // Enter once both dates are typed prints
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("DAL"), this), 0, 0);

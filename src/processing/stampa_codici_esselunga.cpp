@@ -43,6 +43,19 @@ report::ImageFn code_image_of(int column) {
   };
 }
 
+// The digits printed under a symbol: what a scanner reads from it, so a Bencarni code shows
+// its 13 digits, the check digit the component added included.
+report::TextFn code_text_of(int column) {
+  return [column](const report::DrawContext& dc) {
+    if (!dc.row) return QString();
+    const QString data = dc.row->text(QStringLiteral("t%1").arg(column));
+    if (data.isEmpty() || static_cast<CodeKind>(dc.row->text(QStringLiteral("tipo")).toInt()) != CodeKind::Bencarni)
+      return data;
+    auto symbol = barcode::ean13(data.toLatin1());
+    return symbol.ok() ? QString::fromLatin1(symbol->data) : data;
+  };
+}
+
 void header_items(report::Band& band, double width_mm) {
   report::Font f;
   f.point_size = 8;
@@ -61,15 +74,39 @@ QByteArray code_data(CodeKind kind, qint64 n) {
   return {};
 }
 
-std::optional<QString> code_sheet_refusal(const CodeSheetRequest& r) {
-  if (r.kind == CodeKind::None) return QStringLiteral("Scegliere il Tipo Codice.");
-  if (r.dal < 0 || r.al < 0) return QStringLiteral("I numeri non possono essere negativi.");
+namespace {
+
+struct Refusal {
+  QString text;
+  CodeSheetBox box;
+};
+
+std::optional<Refusal> refusal_of(const CodeSheetRequest& r) {
+  // The number to correct is "Dal" when it is wrong itself, else "Al".
+  auto number = [&r](auto wrong) { return wrong(r.dal) ? CodeSheetBox::Dal : CodeSheetBox::Al; };
+  if (r.kind == CodeKind::None) return Refusal{QStringLiteral("Scegliere il Tipo Codice."), CodeSheetBox::Tipo};
+  if (r.dal < 0 || r.al < 0)
+    return Refusal{QStringLiteral("I numeri non possono essere negativi."), number([](qint64 n) { return n < 0; })};
   if (r.kind == CodeKind::Esselunga && (r.dal > 9999999999LL || r.al > 9999999999LL))
-    return QStringLiteral("Un codice Esselunga ha al massimo 10 cifre.");
+    return Refusal{QStringLiteral("Un codice Esselunga ha al massimo 10 cifre."),
+                   number([](qint64 n) { return n > 9999999999LL; })};
   if (r.kind == CodeKind::Bencarni && (r.dal > kMaxBencarni || r.al > kMaxBencarni))
-    return QStringLiteral("Un codice Bencarni arriva al numero %1.").arg(kMaxBencarni);
+    return Refusal{QStringLiteral("Un codice Bencarni arriva al numero %1.").arg(kMaxBencarni),
+                   number([](qint64 n) { return n > kMaxBencarni; })};
   if (r.al >= r.dal && r.al - r.dal + 1 > kMaxCodes)
-    return QStringLiteral("Troppi codici: al massimo %1 per stampa.").arg(kMaxCodes);
+    return Refusal{QStringLiteral("Troppi codici: al massimo %1 per stampa.").arg(kMaxCodes), CodeSheetBox::Al};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> code_sheet_refusal(const CodeSheetRequest& r) {
+  if (auto why = refusal_of(r)) return why->text;
+  return std::nullopt;
+}
+
+std::optional<CodeSheetBox> code_sheet_to_correct(const CodeSheetRequest& r) {
+  if (auto why = refusal_of(r)) return why->box;
   return std::nullopt;
 }
 
@@ -115,8 +152,8 @@ const report::Layout& sta_11_a() {
     for (int c = 0; c < kSheetColumns; ++c) {
       const double x = c * kCellWidthMm;
       out.detail.image({x + 2, 1, kCellWidthMm - 4, 18}, code_image_of(c + 1));
-      out.detail.field({x + 2, 19.5, kCellWidthMm - 4, 4}, QStringLiteral("t%1").arg(c + 1), f,
-                       Qt::AlignHCenter | Qt::AlignVCenter);
+      out.detail.expr({x + 2, 19.5, kCellWidthMm - 4, 4}, code_text_of(c + 1), f,
+                      Qt::AlignHCenter | Qt::AlignVCenter);
     }
     return out;
   }();
@@ -135,7 +172,7 @@ const report::Layout& sta_11_ab() {
     f.point_size = 7;
     f.fixed_pitch = true;
     out.detail.image({2, 2, 60, 20}, code_image_of(1));
-    out.detail.field({2, 23, 60, 4}, QStringLiteral("t1"), f, Qt::AlignHCenter | Qt::AlignVCenter);
+    out.detail.expr({2, 23, 60, 4}, code_text_of(1), f, Qt::AlignHCenter | Qt::AlignVCenter);
     return out;
   }();
   return l;
@@ -212,7 +249,16 @@ StampaCodiciEsselunga::StampaCodiciEsselunga(xbase::Table* config, PrintFn print
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(grid);
   outer->addLayout(buttons);
-  connect(esegui, &QPushButton::clicked, this, [this] { esegui_codici(pull(), config_, print_); });
+  esegui->setDefault(true);  // Enter once the range is typed runs the print
+  connect(esegui, &QPushButton::clicked, this, [this] {
+    const CodeSheetRequest request = pull();
+    esegui_codici(request, config_, print_);
+    // A refused run goes back to what is to be corrected.
+    if (const auto box = code_sheet_to_correct(request))
+      ui::start_typing_in(*box == CodeSheetBox::Tipo ? static_cast<QWidget*>(tipo_)
+                          : *box == CodeSheetBox::Dal ? dal_
+                                                      : al_);
+  });
   connect(esci, &QPushButton::clicked, this, &QDialog::reject);
 }
 

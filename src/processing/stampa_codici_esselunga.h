@@ -7,6 +7,9 @@
 //   "Bencarni"   "000" "43" and the number after n in 7 digits, as EAN-13 (check digit
 //                added by the barcode component)
 //
+// Under each symbol stands what a scanner reads from it: a Bencarni code's 13 digits, check
+// digit included.
+//
 // A run is refused, with a message and nothing printed, when no code kind is chosen, a
 // number is negative, a Bencarni number would need more than 7 digits (n + 1 above
 // 9,999,999, so at most 9,999,998), or the range holds more than kMaxCodes codes: one
@@ -54,6 +57,9 @@ struct CodeSheetRequest {
 
 // Why the run is refused, or nothing when it may go.
 std::optional<QString> code_sheet_refusal(const CodeSheetRequest& request);
+// The control a refusal is about: the kind, "Dal Numero" or "Al Numero".
+enum class CodeSheetBox { Tipo, Dal, Al };
+std::optional<CodeSheetBox> code_sheet_to_correct(const CodeSheetRequest& request);
 
 // The rows a layout prints: for the A4 sheet each row holds up to three codes (their
 // data "t1".."t3"), for labels each row one ("t1"); every row also carries the kind

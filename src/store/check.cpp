@@ -430,14 +430,17 @@ CheckOutcome corr_ver_table(const fs::path& dir, const Layout& lay) {
   }
 
   bool current = false;
-  bool index_set_aside = false;
+  bool reindex = false;  // no index file of its own any more: the tags are made again
   {
-    auto t = open_for_tags(dir, lay.name, default_share(), index_set_aside);
+    auto t = open_for_tags(dir, lay.name, default_share(), reindex);
     if (!t.ok()) {
       warn(QStringLiteral("Il file %1 non si può aprire: %2").arg(label, q(t.message())));
       return CheckOutcome::Failed;
     }
     current = layout_current(t->structure(), lay);
+    // A table whose header marks an index file it no longer has (set aside as damaged by
+    // a start whose rebuild then failed, or deleted) gets its tags back now.
+    if (t->index_lost()) reindex = true;
     if (current && lay.name == "config" && t->record_count() < 2) {
       if (auto st = ensure_config_records(*t); !st.ok()) {
         warn(QStringLiteral("Il file %1 non si può completare: %2").arg(label, q(st.message())));
@@ -445,7 +448,7 @@ CheckOutcome corr_ver_table(const fs::path& dir, const Layout& lay) {
       }
     }
   }
-  if (current) return index_set_aside ? CheckOutcome::Reindexed : CheckOutcome::Current;
+  if (current) return reindex ? CheckOutcome::Reindexed : CheckOutcome::Current;
 
   Outcome done = rebuild(dir, lay);
   if (!done.ok) {

@@ -36,7 +36,8 @@ enum class CheckOutcome {
   Current,  // the table was up to date and left untouched
   Created,  // the table was missing and was created (config with its two records)
   Rebuilt,  // the table was upgraded to the current layout
-  Reindexed,  // the table was current but its damaged index file was set aside: no tags
+  Reindexed,  // the table was current but has no index file of its own (a damaged one set
+              // aside, or one lost): its tags are made again
   Failed,   // the table could not be checked, created or upgraded (a message said why)
 };
 

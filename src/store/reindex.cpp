@@ -105,7 +105,8 @@ platform::Status util_1_b(DataFolder& folder, int tipo, const Progress& progress
     if (!ok) failed << lay.file_label();
   }
 
-  ui::message(QStringLiteral("Ricostruzione terminata"));
+  // The end is announced only when every table was indexed: each failure had its box.
+  if (failed.isEmpty()) ui::message(QStringLiteral("Ricostruzione terminata"));
   l1 = l2 = l3 = QString();
   show();
 

@@ -24,8 +24,9 @@ struct Progress {
 
 // Closes every table of the folder, then builds every tag of docma, macel, labse, interm,
 // ris, lotti and lavor anew (in that order, each table opened exclusively), with the
-// progress lines, then shows "Ricostruzione terminata" in a plain box and empties the
-// lines. From the first step on the run's default sharing mode is Exclusive.
+// progress lines, then shows "Ricostruzione terminata" in a plain box (only when every
+// table was indexed) and empties the lines. From the first step on the run's default
+// sharing mode is Exclusive.
 // tipo 2: the eight tables are then open again as sel() leaves them; any other tipo:
 // every table is closed.
 // A damaged index file is set aside as open_for_tags() says and the table is indexed anew.

@@ -9,6 +9,7 @@
 #include "app/gest_utenti.h"
 #include "docvarn-sim/state.h"
 #include "fixture.h"
+#include "../support/typing.h"
 
 namespace {
 
@@ -165,6 +166,50 @@ TEST_F(PasswordChangeTest, TheForm) {
   modifica->click();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// In the lot-loading start mode the roles are 6 (laboratory) and 7 (operator): each changes
+// its own password, typed as a person types it, Enter after the confirmation pressing
+// "MODIFICA"; Enter on "ESCI" reached with Tab closes the form.
+TEST_F(PasswordChangeTest, LotLoadingRolesChangeTheirOwnPasswordAtTheKeyboard) {
+  struct Case {
+    int role;
+    QString code, old_pw;
+    int account;  // the role the service keeps the user under
+  } cases[] = {{6, kLaboratory, kLaboratoryPassword, 2}, {7, kOperator, kOperatorPassword, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.role);
+    session_.tipo_utente = c.role;
+    prompts_.clear();
+    modals_->expect("gest_utenti", [&](QDialog& d) {
+      testsupport::activate(d);
+      testsupport::type_keys(d, c.code.toLower());  // the code fills its box and moves on
+      testsupport::type_keys(d, c.old_pw);
+      testsupport::press(d, Qt::Key_Tab);
+      testsupport::type_keys(d, "nuova01");
+      testsupport::press(d, Qt::Key_Tab);
+      testsupport::type_keys(d, "nuova01");
+      testsupport::press(d, Qt::Key_Return);
+    });
+    app::GestUtenti form(session_, *service_);
+    EXPECT_EQ(ui::run_modal(form), QDialog::Accepted);
+    EXPECT_EQ(prompts_.prompts(), (std::vector<ui::Prompt>{{"Cambio password avvenuto!", ui::Icon::Information,
+                                                            "Informazione", ui::Buttons::Ok}}));
+    EXPECT_EQ(password_of(c.code, c.account), "nuova01");
+    const auto calls = sim_->calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().arguments, (QStringList{c.code, c.old_pw, "nuova01", QString::number(c.role)}));
+  }
+  bool closed = false;
+  modals_->expect("gest_utenti", [&](QDialog& d) {
+    testsupport::activate(d);
+    for (int tabs = 0; tabs < 8 && testsupport::focus_name(d) != "esci"; ++tabs) testsupport::press(d, Qt::Key_Tab);
+    testsupport::press(d, Qt::Key_Return);
+    closed = !d.isVisible();
+  });
+  app::GestUtenti form(session_, *service_);
+  EXPECT_EQ(ui::run_modal(form), QDialog::Rejected);
+  EXPECT_TRUE(closed);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QtTest/QTest>
 
+#include "app/frame_window.h"
 #include "app/utenti.h"
 #include "app/utenti_logic.h"
 #include "docvarn-sim/state.h"
@@ -447,6 +449,28 @@ TEST_F(LoginFormTest, OpensAndStaysCentredOverTheFrameWindow) {
     EXPECT_LE((opened - centre).manhattanLength(), 2) << opened.x() << "," << opened.y();
     EXPECT_LE((after_role - centre).manhattanLength(), 2) << after_role.x() << "," << after_role.y();
   }
+}
+
+// The program's own frame window stands in the middle of the screen, so the login opens
+// centred on the screen, not at its top-left corner, and stays there when a role is chosen.
+TEST_F(LoginFormTest, OpensInTheMiddleOfTheScreen) {
+  app::FrameWindow frame;
+  frame.show();
+  // Within the rounding of two centres, each a pixel or two off on either axis.
+  const QPoint screen = frame.QWidget::screen()->availableGeometry().center();
+  EXPECT_LE((frame.frameGeometry().center() - screen).manhattanLength(), 4);
+  ui::ScriptedModals modals;
+  QPoint opened, after_role;
+  modals.expect("utenti", [&](QDialog& d) {
+    opened = d.frameGeometry().center();
+    click_option(d.findChild<QRadioButton*>("opzione3"));
+    after_role = d.frameGeometry().center();
+    d.reject();
+  });
+  app::Utenti form(session_, *service_, {}, &frame);
+  ui::run_modal(form);
+  EXPECT_LE((opened - screen).manhattanLength(), 4) << opened.x() << "," << opened.y();
+  EXPECT_LE((after_role - screen).manhattanLength(), 4) << after_role.x() << "," << after_role.y();
 }
 
 }  // namespace

@@ -285,13 +285,33 @@ TEST_F(MenuActionsTest, UpdateStartsTheUpdaterDetachedAndEnds) {
   EXPECT_EQ(QDir(QString::fromUtf8(f.readAll()).trimmed()).canonicalPath(), QDir(dir()).canonicalPath());
 }
 
-TEST_F(MenuActionsTest, MissingUpdaterIsNamed) {
-  auto z8 = opened(2);
-  z8->main_window()->action("Aggiornamento")->trigger();
-  ASSERT_EQ(prompts_.prompts().size(), 1u);
-  EXPECT_EQ(prompts_.prompts()[0].text,
-            "Programma di aggiornamento non trovato:\n" + QDir(dir()).filePath("agg.exe"));
-  EXPECT_TRUE(z8->ended());
+TEST_F(MenuActionsTest, MissingUpdaterIsNamedAndTheEndIsSaid) {
+  struct Case {
+    int role;
+    const char* entry;
+    QString updater;  // empty: the default agg.exe, not there
+    QString shown;
+  };
+  const QString folder_file = QDir(dir()).filePath("updater.txt");  // there, but no program
+  {
+    QFile f(folder_file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const Case cases[] = {
+      {2, "Aggiornamento", {}, "Programma di aggiornamento non trovato:\n" + QDir(dir()).filePath("agg.exe")},
+      {1, "Aggiorna Vers.", folder_file, "Programma di aggiornamento non trovato:\n" + folder_file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    write_ini({}, c.updater);
+    prompts_.clear();
+    auto z8 = opened(c.role);
+    z8->main_window()->action(c.entry)->trigger();
+    ASSERT_EQ(prompts_.prompts().size(), 1u);
+    EXPECT_EQ(prompts_.prompts()[0],
+              (ui::Prompt{c.shown + "\n\nIl programma ora verrà chiuso.", ui::Icon::Stop, "Attenzione"}));
+    EXPECT_TRUE(z8->ended());
+  }
 }
 
 TEST_F(MenuActionsTest, ExitEndsTheEventWait) {

@@ -168,6 +168,46 @@ TEST_F(ServiceLookUpTest, FarmCardOpensFromTheChosenRow) {
   EXPECT_EQ(modals.pending(), 0);
 }
 
+// At the keyboard: after "Cerca" said there is nothing to search for, or found nothing,
+// the cursor is back in the first box; Enter there searches; Tab into the list chooses its
+// first farm, which "SCHEDA" then opens, pressed with Enter.
+TEST_F(ServiceLookUpTest, FarmSearchAtTheKeyboard) {
+  using testsupport::focus_name;
+  using testsupport::press;
+  using testsupport::type_keys;
+  ui::ScriptedPrompter prompts;
+  ui::ScriptedModals modals;
+  QStringList after;  // where the cursor was after each step
+  modals.expect("allev_r", [&](QDialog& d) {
+    testsupport::activate(d);
+    auto* cerca = d.findChild<QPushButton*>("cerca");
+    QTest::mouseClick(cerca, Qt::LeftButton);  // both boxes empty
+    after << focus_name(d);
+    type_keys(d, "nessuna");
+    press(d, Qt::Key_Return);
+    after << focus_name(d);
+    for (int i = 0; i < 7; ++i) press(d, Qt::Key_Backspace);
+    type_keys(d, "bianconi");
+    press(d, Qt::Key_Return);
+    for (int tabs = 0; tabs < 6 && focus_name(d) != "elenco"; ++tabs) press(d, Qt::Key_Tab);
+    after << focus_name(d);
+    for (int tabs = 0; tabs < 6 && focus_name(d) != "scheda"; ++tabs) press(d, Qt::Key_Tab);
+    after << focus_name(d);
+    press(d, Qt::Key_Return);
+    d.reject();
+  });
+  QString card;
+  modals.expect("allev_d", [&](QDialog& d) {
+    card = d.findChild<QLineEdit*>("cpro_ragi")->text();
+    d.reject();
+  });
+  common::allev_r(settings_);
+  EXPECT_EQ(prompts.texts(), QStringList({"Inserire i dati di ricerca!", "Dato non trovato"}));
+  EXPECT_EQ(after, QStringList({"cpro_ragi", "cpro_ragi", "elenco", "scheda"}));
+  EXPECT_EQ(card, "AZIENDA AGRICOLA BIANCONI");
+  EXPECT_EQ(modals.pending(), 0);
+}
+
 TEST_F(ServiceLookUpTest, FarmListAndCardShowWhatTheyHold) {
   ui::ScriptedPrompter prompts;
   ui::ScriptedModals modals;

@@ -94,6 +94,12 @@ TEST_F(TypingTest, ModificaPutsTheCursorInTheFirstBoxAndTypingIsStored) {
   testsupport::press(form, Qt::Key_Tab);
   ASSERT_EQ(focus_name(form), "cindi");
   type_keys(form, "via giuseppe garibaldi 12345678");  // 27 fill it, then on
+  ASSERT_EQ(focus_name(form), "cresp");
+  // Tab goes on down the form, as the boxes stand on it.
+  for (const char* next : {"cbcee", "ctele", "cemail"}) {
+    testsupport::press(form, Qt::Key_Tab);
+    EXPECT_EQ(focus_name(form), next);
+  }
   form.findChild<QPushButton*>("registra")->click();
   EXPECT_EQ(store::config_line(*config_, 1, 8).trimmed(), "VIA GIUSEPPE GARIBALDI 1234");
   EXPECT_EQ(store::config_line(*config_, 1, 9).trimmed(), "MARIO BIANCHI5678");

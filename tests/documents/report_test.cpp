@@ -5,6 +5,9 @@
 #include "documents/reports.h"
 #include "fixture.h"
 #include "platform/report/print.h"
+#include "platform/report/render.h"
+#include "../support/longest_values.h"
+#include "../support/page_check.h"
 #include "../support/widgets.h"
 
 namespace documents::testing {
@@ -171,6 +174,52 @@ TEST_F(Reports, PreviewPrintsToTheDefaultPrinterWithoutAskingForOne) {
   printer.fail_next();
   EXPECT_FALSE(preview_report(nullptr, job).ok());
   EXPECT_EQ(printer.printed().size(), 1u);
+}
+
+// The certificate over each layout of docma_web and the accompanying document over accomp,
+// every field at its width and the header lines at 27 characters: no word on another or
+// in the margins, and every value a reader needs whole.
+TEST_F(Reports, CertificateAndAccompanyingDocumentAreLegibleAtTheirWidest) {
+  QStringList header;
+  for (int i = 0; i < 6; ++i) header << testsupport::longest_text(27, 20 + i);
+  struct Case {
+    const char* what;
+    QString layout;
+    xbase::Structure fields;
+    std::vector<const char*> whole;  // fields a reader needs whole
+  };
+  const std::vector<const char*> certificate = {
+      "doc_nume", "doc_matr", "sog_razz", "nas_ragi", "pro_ragic", "pro_indic", "mat_ragi", "mat_bcee",
+      "mat_nume", "des_ragi", "lab_ragi", "lab_bcee", "lab_resp", "lotto_n", "con_nome", "des_chip"};
+  const std::vector<Case> cases = {
+      {"varn A", "varn", docma_web_structure(Layout::A), certificate},
+      {"varn B", "varn", docma_web_structure(Layout::B), certificate},
+      {"varn C", "varn", docma_web_structure(Layout::C), certificate},
+      {"accompagnamento", "documento_di_accompagnamento", accomp_structure(),
+       {"doc_nume", "doc_matr", "sog_razz", "pro_ragi", "pro_indic", "mat_ragi", "mat_bcee", "mat_nume",
+        "lotto_n", "des_ragi", "lab_ragi", "lab_bcee", "lab_resp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const report::Row row = testsupport::longest_row(c.fields);
+    auto layout = layout_for({c.layout, nullptr, header});
+    ASSERT_TRUE(layout.ok());
+    const QString path = tmp_.filePath(QString::fromLatin1(c.what) + ".pdf");
+    ASSERT_TRUE(report::to_pdf(*layout, {row}, path).ok());
+    const auto pages = testsupport::pdf_words(path);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const auto& f : testsupport::layout_faults(pages, layout->margins_mm)) ADD_FAILURE() << f;
+    for (const char* f : c.whole) {
+      if (!row.has(f)) continue;
+      EXPECT_TRUE(testsupport::shows_whole(pages, row.text(f).trimmed())) << f << ": " << row.text(f).toStdString();
+    }
+    // Rows that carry header lines of their own print those; the others the type's.
+    for (int i = 1; i <= 6; ++i) {
+      const QString own = i <= 4 ? QString("cons_r%1").arg(i) : QString("ente_r%1").arg(i - 4);
+      const QString line = row.has(own) ? row.text(own) : header[i - 1];
+      EXPECT_TRUE(testsupport::shows_whole(pages, line)) << own.toStdString();
+    }
+  }
 }
 
 }  // namespace

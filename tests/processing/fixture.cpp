@@ -1,6 +1,9 @@
 #include "fixture.h"
 
+#include <QTest>
+
 #include "../support/simulated_run.h"
+#include "../support/typing.h"
 #include "../support/widgets.h"
 #include "common/helpers.h"
 #include "platform/report/render.h"
@@ -10,6 +13,31 @@
 namespace processing::testing {
 
 using common::s8;
+
+uint32_t lot_row(SearchLogic& s, const QString& lotto) {
+  for (uint32_t n = 1; n <= s.lot_count(); ++n) {
+    EXPECT_TRUE(s.lotti_r()->go_to(n).ok());
+    if (common::q(s.lotti_r()->text("lotto_n")).trimmed() == lotto) return n;
+  }
+  ADD_FAILURE() << "no lot " << lotto.toStdString();
+  return 0;
+}
+
+ShownEntryForm::ShownEntryForm(Work& w, const QString& lotto) : search(w) {
+  EXPECT_TRUE(search.ricerca("", "", true));
+  entry = std::make_unique<EntryLogic>(w, *search.lotti_r(), lot_row(search, lotto), search.lavor_r());
+  EXPECT_TRUE(entry->open().ok());
+  form = std::make_unique<LavorazioniForm>(*entry);
+  testsupport::activate(*form);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+}
+
+ShownEntryForm::~ShownEntryForm() {
+  form.reset();
+  entry->esci();
+  entry.reset();
+  search.esci();
+}
 
 void ProcessingFixture::SetUp() {
   ASSERT_NO_FATAL_FAILURE(testsupport::start_simulated_run(tmp_, sim_));

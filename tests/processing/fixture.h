@@ -15,11 +15,27 @@
 #include "platform/report/print.h"
 #include "platform/ui/prompt.h"
 #include "processing/core.h"
+#include "processing/entry_logic.h"
+#include "processing/lavorazioni_form.h"
+#include "processing/search_logic.h"
 #include "processing/work.h"
 #include "service/launcher.h"
 #include "store/data_folder.h"
 
 namespace processing::testing {
+
+// The row of `s`'s lotti_r that holds lot `lotto` (0, and a failure, when none does).
+uint32_t lot_row(SearchLogic& s, const QString& lotto);
+
+// The entry form of processings for lot `lotto`, out of a search of every lot the work's user
+// holds, shown and active as it opens on the screen; closed as "Esci" closes it.
+struct ShownEntryForm {
+  ShownEntryForm(Work& w, const QString& lotto);
+  ~ShownEntryForm();
+  SearchLogic search;
+  std::unique_ptr<EntryLogic> entry;
+  std::unique_ptr<LavorazioniForm> form;
+};
 
 class ProcessingFixture : public ::testing::Test {
  public:

@@ -43,6 +43,19 @@ class Page3TestHost : public documents::Page3Host {
     ctx.login = {"VR", "01001", "ROSSI MARIO", "VR", "00123", "MACELLO VALLE DEL PRETO S.R.L.",
                  "IT 0471 M", "S", "MAC.VALLE PRETO", "Via dei Mulini 12 - Preto"};
   }
+  // A new document 815 whose lot of `kg` for PG20001 was just made.
+  void lot_just_made(ProcessingFixture& f, double kg) {
+    form.operazione = 1;
+    form.doc_nume = "815";
+    form.holder = documents::HolderKind::Laboratorio;
+    form.int_prov = "PG";
+    form.int_codi = "20001";
+    ASSERT_TRUE(f.work_.tables.lotti
+                    ->append({{"int_prov", std::string("PG")}, {"int_codi", std::string("20001")},
+                              {"lotto_n", std::string("815VARN")}, {"doc_nume", std::string("       815")},
+                              {"doc_tipo", std::string("1")}, {"res_peso", kg}})
+                    .ok());
+  }
   // Demo document 53 (its lot held by PG20001) opened with "Scheda" (2) or "Stampa" (3),
   // its lot and stored processings as the document search leaves them.
   void stored_53(ProcessingFixture& f, int mode) {

@@ -39,19 +39,7 @@ class Page3 : public ProcessingFixture {
     ProcessingFixture::SetUp();
     host_.wire(*this);
   }
-  // A new document 815 whose lot of `kg` for PG20001 was just made.
-  void lot_just_made(double kg) {
-    host_.form.operazione = 1;
-    host_.form.doc_nume = "815";
-    host_.form.holder = documents::HolderKind::Laboratorio;
-    host_.form.int_prov = "PG";
-    host_.form.int_codi = "20001";
-    ASSERT_TRUE(work_.tables.lotti->append({{"int_prov", std::string("PG")}, {"int_codi", std::string("20001")},
-                                            {"lotto_n", std::string("815VARN")},
-                                            {"doc_nume", std::string("       815")},
-                                            {"doc_tipo", std::string("1")}, {"res_peso", kg}})
-                    .ok());
-  }
+  void lot_just_made(double kg) { ASSERT_NO_FATAL_FAILURE(host_.lot_just_made(*this, kg)); }
   void stored_53(int mode) { ASSERT_NO_FATAL_FAILURE(host_.stored_53(*this, mode)); }
   void to_shop(Page3Logic& p, const char* peso, const char* cut = "PERA") {
     p.boxes.cp_peso = peso;

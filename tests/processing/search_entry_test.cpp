@@ -34,14 +34,7 @@ class SearchEntry : public ProcessingFixture {
     as_laboratory();
   }
   // The row of lotti_r holding `lotto`, after a search of every lot.
-  uint32_t row_of(SearchLogic& s, const QString& lotto) {
-    for (uint32_t n = 1; n <= s.lot_count(); ++n) {
-      EXPECT_TRUE(s.lotti_r()->go_to(n).ok());
-      if (q(s.lotti_r()->text("lotto_n")).trimmed() == lotto) return n;
-    }
-    ADD_FAILURE() << "no lot " << lotto.toStdString();
-    return 0;
-  }
+  uint32_t row_of(SearchLogic& s, const QString& lotto) { return lot_row(s, lotto); }
   void type_entry(EntryLogic& e, const QString& peso, const QString& cut, int option,
                   const QString& code = {}) {
     e.boxes.cp_peso = peso;
@@ -149,19 +142,11 @@ TEST_F(SearchEntry, ResidualIsListedRoundedToWholeKilos) {
 
 TEST_F(SearchEntry, EntryFormTakesTheKeysInItsFirstBoxThatTakesTyping) {
   ensure_qt_app();
-  SearchLogic s(work_);
-  ASSERT_TRUE(s.ricerca("", "", true));
-  EntryLogic e(work_, *s.lotti_r(), row_of(s, "54VARN"), s.lavor_r());
-  ASSERT_TRUE(e.open().ok());
   {
-    LavorazioniForm form(e);
-    testsupport::activate(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    // Not the lot's number, type or ear tag, which only show the lot: the laboratory's code,
-    // then the weight.
-    EXPECT_EQ(testsupport::focus_name(form), "clab_prov");
-    testsupport::press(form, Qt::Key_Tab);
-    testsupport::press(form, Qt::Key_Tab);
+    ShownEntryForm shown(work_, "54VARN");
+    LavorazioniForm& form = *shown.form;
+    // Not the lot's number, type or ear tag, which only show the lot, nor the laboratory's
+    // code the login filled in: the weight.
     EXPECT_EQ(testsupport::focus_name(form), "cp_peso");
     // One processing to a shop, typed and added: its row reads whole in the list.
     testsupport::type_keys(form, "40");
@@ -170,15 +155,13 @@ TEST_F(SearchEntry, EntryFormTakesTheKeysInItsFirstBoxThatTakesTyping) {
     testsupport::press(form, Qt::Key_Tab);
     testsupport::type_keys(form, "PERA");
     testsupport::named_child<QRadioButton>(form, "option3")->click();
-    testsupport::named_child<QLineEdit>(form, "cp_prov")->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(testsupport::focus_name(form), "cp_prov");  // the chosen kind's code
     testsupport::type_keys(form, "vr10001");
     QTest::mouseClick(testsupport::named_child<QPushButton>(form, "aggiungi"), Qt::LeftButton);
     auto* list = testsupport::named_child<QTableView>(form, "list1");
     ASSERT_EQ(list->model()->rowCount(), 1) << prompt_texts().join("|").toStdString();
     expect_whole_cells(list);
   }
-  e.esci();
-  s.esci();
 }
 
 TEST_F(SearchEntry, ResidualAcceptedOnlyWhenTheServiceAccepts) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "store/check.h"
 #include "store/keys.h"
 #include "store/reindex.h"
@@ -167,9 +169,9 @@ TEST_F(Reindex, TableThatWillNotOpenIsNamedAndTheOthersAreIndexed) {
   auto st = store::util_1_b(folder, 1, rec.progress());
   EXPECT_FALSE(st.ok());
   EXPECT_NE(st.message().find("labse"), std::string::npos);
-  ASSERT_EQ(rec.prompts.size(), 2u);
+  // The failure's box alone: a rebuild that left a table without its tags is not "terminata".
+  ASSERT_EQ(rec.prompts.size(), 1u);
   EXPECT_TRUE(rec.prompts[0].text.contains(QStringLiteral("LABSE.DBF"))) << rec.prompts[0].text.toStdString();
-  EXPECT_EQ(rec.prompts[1].text, QStringLiteral("Ricostruzione terminata"));
   EXPECT_EQ(tag_names(dir(), "lavor").size(), 2u);
 }
 
@@ -249,6 +251,60 @@ TEST_F(DamagedIndex, IsSetAsideAndTheTagsAreBuiltAgain) {
   EXPECT_TRUE(fs::exists(d.path() / "lavor.cdx"));
   EXPECT_FALSE(fs::exists(d.path() / "lavor.cdx.bad"));
   EXPECT_EQ(read_bytes(d.path() / "lavor.dbf"), "broken");
+}
+
+// The index set aside and the rebuild cut short by a full disk: the start says what failed
+// and not that the rebuild ended; the table, whose header still marks an index file, gets
+// its tags at the next start, once there is room.
+TEST_F(DamagedIndex, ARebuildThatFailsIsNotReportedDoneAndTheNextStartBuildsTheTags) {
+  {
+    Recorder quiet;
+    store::DataFolder folder(dir());
+    ASSERT_TRUE(store::corr_ver_new(folder, {}).ok());
+  }
+  make_table(dir(), "docma", store::layout("docma").fields,
+             {{{"DOC_TIPO", "1"}, {"DOC_NUME", "        30"}, {"DOC_NOTE", "memo"}}});
+  {
+    auto t = Table::open(dir(), "docma", xbase::Share::Exclusive);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t->create_tag("docma_n", "doc_tipo+doc_nume").ok());
+  }
+  std::string damaged = read_bytes(dir() / "docma.cdx");
+  for (size_t i = 0; i < 32 && i < damaged.size(); ++i) damaged[i] = 'x';
+  write_bytes(dir() / "docma.cdx", damaged);
+  {
+    Recorder rec;
+    store::DataFolder folder(dir());
+    xbase::testing::set_write_hook(
+        [](const std::string& file) { return file.rfind("docma.cdx", 0) == 0 ? ENOSPC : 0; });
+    auto report = store::corr_ver_new(folder, {});
+    xbase::testing::set_write_hook({});
+    EXPECT_FALSE(report.ok());
+    ASSERT_EQ(rec.prompts.size(), 2u) << ::testing::PrintToString(rec.boxes());
+    EXPECT_TRUE(rec.prompts[0].text.startsWith(QStringLiteral("Il file indice docma.cdx è danneggiato")));
+    EXPECT_TRUE(rec.prompts[1].text.startsWith(QStringLiteral("Reindicizzazione di DOCMA.DBF non eseguita: ")))
+        << rec.prompts[1].text.toStdString();
+    EXPECT_TRUE(rec.prompts[1].text.contains(QStringLiteral("disco pieno"))) << rec.prompts[1].text.toStdString();
+    EXPECT_EQ(rec.prompts[1].icon, ui::Icon::Stop);
+    EXPECT_FALSE(fs::exists(dir() / "docma.cdx"));
+  }
+  Recorder rec;
+  store::DataFolder folder(dir());
+  auto report = store::corr_ver_new(folder, {});
+  EXPECT_TRUE(report.ok()) << report.status.message();
+  EXPECT_TRUE(report.flag_agg);
+  EXPECT_EQ(rec.boxes(), std::vector<std::string>{"Ricostruzione terminata"});
+  EXPECT_EQ(tag_names(dir(), "docma").size(), 4u);
+  auto rows = rows_of(dir(), "docma");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("DOC_NOTE"), "memo");
+  // and from then on a start is silent
+  Recorder later;
+  store::DataFolder again(dir());
+  auto quiet = store::corr_ver_new(again, {});
+  EXPECT_TRUE(quiet.ok());
+  EXPECT_FALSE(quiet.flag_agg);
+  EXPECT_TRUE(later.boxes().empty());
 }
 
 }  // namespace

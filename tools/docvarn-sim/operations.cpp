@@ -305,6 +305,13 @@ int holder_kind_of(const QString& type) {
   return 0;
 }
 
+// The role a user's account is kept under for a role as sent: the lot-loading roles 6
+// and 7 are the laboratory's and the operator's own accounts (2 and 3), the others as they are.
+int account_role(const QString& type) {
+  const int t = parse_number(type);
+  return t == 6 || t == 7 ? t - 4 : t;
+}
+
 // ---- 1. Autenticazione ------------------------------------------------------------------
 
 QString autenticazione(State& s, const QStringList& a) {
@@ -351,7 +358,7 @@ QString autenticazione(State& s, const QStringList& a) {
 
 QString passwd_b(State& s, const QStringList& a) {
   Answer out("passwd", {C("ok", 1)});
-  User* u = s.find_user(a[0], parse_number(a[3]));
+  User* u = s.find_user(a[0], account_role(a[3]));
   const QString old_pw = a[1].trimmed(), new_pw = a[2].trimmed();
   const bool ok = u && !new_pw.isEmpty() && u->password.trimmed() == old_pw;
   if (ok) {

@@ -1,7 +1,6 @@
 #include "platform/report/layout.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace report {
 
@@ -15,6 +14,11 @@ QFont Font::to_qfont() const {
     f.setFixedPitch(true);
   }
   return f;
+}
+
+double smallest_legible(double point_size) {
+  if (point_size <= 6) return point_size;
+  return std::max(6.0, point_size * 0.7);
 }
 
 Band& Band::text(const QRectF& mm, const QString& literal, const Font& font, Qt::Alignment align) {
@@ -39,6 +43,13 @@ Band& Band::expr(const QRectF& mm, TextFn fn, const Font& font, Qt::Alignment al
   return *this;
 }
 
+Band& Band::wrapped(const QRectF& mm, TextFn fn, const Font& font, Qt::Alignment align, double min_point_size) {
+  TextBox t{mm, std::move(fn), font, align, true};
+  t.min_point_size = min_point_size;
+  items.emplace_back(std::move(t));
+  return *this;
+}
+
 Band& Band::line(const QPointF& from_mm, const QPointF& to_mm, double width_mm) {
   items.emplace_back(Line{from_mm, to_mm, width_mm});
   return *this;
@@ -51,6 +62,11 @@ Band& Band::frame(const QRectF& mm, double width_mm) {
 
 Band& Band::image(const QRectF& mm, ImageFn fn, bool keep_aspect) {
   items.emplace_back(Image{mm, std::move(fn), keep_aspect});
+  return *this;
+}
+
+Band& Band::paint(const QRectF& mm, PaintFn fn) {
+  items.emplace_back(Paint{mm, std::move(fn)});
   return *this;
 }
 
@@ -70,27 +86,34 @@ QSizeF Layout::page_size_mm() const {
 }
 
 std::vector<PageSlice> paginate(const Layout& layout, int row_count) {
+  return paginate(layout, std::vector<double>(static_cast<size_t>(std::max(row_count, 0)),
+                                              std::max(layout.detail.height_mm, 0.0)));
+}
+
+std::vector<PageSlice> paginate(const Layout& layout, const std::vector<double>& heights) {
   const QSizeF page = layout.page_size_mm();
   const double body = page.height() - layout.margins_mm.top() - layout.margins_mm.bottom() -
                       layout.page_header.height_mm - layout.page_footer.height_mm;
-  int per_page = row_count;
-  if (layout.detail.height_mm > 0) {
-    // A detail taller than the page still gets a page of its own (it is clipped there).
-    per_page = std::max(1, static_cast<int>(std::floor((body + 1e-9) / layout.detail.height_mm)));
-  }
-  if (layout.rows_per_page > 0) per_page = std::min(per_page, layout.rows_per_page);
-  per_page = std::max(per_page, 1);
-
+  const int row_count = static_cast<int>(heights.size());
   std::vector<PageSlice> pages;
-  for (int first = 0; first < row_count; first += per_page)
-    pages.push_back({first, std::min(per_page, row_count - first), false});
+  double used = 0;  // of the last page
+  for (int r = 0; r < row_count; ++r) {
+    const double h = std::max(heights[size_t(r)], 0.0);
+    const bool full = !pages.empty() && ((layout.rows_per_page > 0 && pages.back().row_count >= layout.rows_per_page) ||
+                                         used + h > body + 1e-9);
+    // A row taller than the page still gets a page of its own (it is clipped there).
+    if (pages.empty() || full) {
+      pages.push_back({r, 0, false});
+      used = 0;
+    }
+    ++pages.back().row_count;
+    used += h;
+  }
   if (pages.empty()) {
     pages.push_back({0, 0, layout.summary.height_mm > 0});
     return pages;
   }
   if (layout.summary.height_mm > 0) {
-    const PageSlice& last = pages.back();
-    const double used = last.row_count * std::max(layout.detail.height_mm, 0.0);
     if (used + layout.summary.height_mm <= body + 1e-9)
       pages.back().summary = true;
     else

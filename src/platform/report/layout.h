@@ -26,6 +26,8 @@
 
 #include "platform/report/row.h"
 
+class QPainter;
+
 namespace report {
 
 struct DrawContext {
@@ -37,6 +39,8 @@ struct DrawContext {
 
 using TextFn = std::function<QString(const DrawContext&)>;
 using ImageFn = std::function<QImage(const DrawContext&)>;
+// Draws on `painter` inside `box`, both in device units (the painter is the page's).
+using PaintFn = std::function<void(QPainter& painter, const QRectF& box, const DrawContext&)>;
 
 struct Font {
   QString family = QStringLiteral("DejaVu Sans");
@@ -47,6 +51,11 @@ struct Font {
   QFont to_qfont() const;
 };
 
+// A text box never cuts its text. A text that does not fit the box at the font's size
+// (wider than the box on one line or, with `wrap`, taller than the box once broken at
+// word boundaries) is drawn at the largest smaller size at which it fits, down to
+// min_point_size; one that fits at no size is drawn whole at that size past the box,
+// never clipped, where a reader (and a test reading the page) sees it.
 struct TextBox {
   QRectF mm;
   TextFn text;
@@ -54,7 +63,12 @@ struct TextBox {
   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
   bool wrap = false;   // break long lines at word boundaries inside the box
   bool frame = false;  // a thin frame around the box
+  double min_point_size = 0;  // 0: smallest_legible(font.point_size)
 };
+
+// The smallest size a text of `point_size` is shrunk to: 70 % of it, never under 6 pt
+// (a text set smaller than 6 pt is not shrunk at all).
+double smallest_legible(double point_size);
 
 struct Line {
   QPointF from_mm, to_mm;
@@ -72,11 +86,22 @@ struct Image {
   bool keep_aspect = true;  // scaled to fit the box, centred
 };
 
-using Item = std::variant<TextBox, Line, Frame, Image>;
+// Drawing of the item's own, in vectors (a symbol's bars), in a box of the band.
+struct Paint {
+  QRectF mm;
+  PaintFn paint;
+};
+
+using Item = std::variant<TextBox, Line, Frame, Image, Paint>;
 
 class Band {
  public:
   double height_mm = 0;  // 0: the band is absent
+  // A detail band that grows: a row whose wrapped texts (TextBox::wrap) need more lines
+  // than their boxes hold at their font's size is made as much taller as the longest
+  // needs, and its wrapped boxes grow with it (they are best aligned to the top); the
+  // other items keep their places. The row is never made shorter than height_mm.
+  bool grows = false;
   std::vector<Item> items;
 
   // A fixed text.
@@ -88,9 +113,14 @@ class Band {
   // A computed text.
   Band& expr(const QRectF& mm, TextFn fn, const Font& font = {},
              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool wrap = false);
+  // A computed text broken over lines at word boundaries (see TextBox); shrunk down to
+  // `min_point_size` (0: smallest_legible) where its lines do not fit.
+  Band& wrapped(const QRectF& mm, TextFn fn, const Font& font = {},
+                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, double min_point_size = 0);
   Band& line(const QPointF& from_mm, const QPointF& to_mm, double width_mm = 0.2);
   Band& frame(const QRectF& mm, double width_mm = 0.2);
   Band& image(const QRectF& mm, ImageFn fn, bool keep_aspect = true);
+  Band& paint(const QRectF& mm, PaintFn fn);
   // The row's image field (a QImage value of the row snapshot).
   Band& image_field(const QRectF& mm, const QString& field, bool keep_aspect = true);
 };
@@ -116,7 +146,9 @@ struct PageSlice {
   int row_count = 0;
   bool summary = false;
 };
-// Pagination of `row_count` rows; never empty.
+// Pagination of `row_count` rows of the detail band's height; never empty.
 std::vector<PageSlice> paginate(const Layout& layout, int row_count);
+// Pagination of rows of these heights (mm): as many as fit a page, at least one.
+std::vector<PageSlice> paginate(const Layout& layout, const std::vector<double>& row_heights_mm);
 
 }  // namespace report

@@ -8,6 +8,8 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include "platform/ui/modal.h"
 
 namespace report {
@@ -25,22 +27,55 @@ struct Mapper {
   }
 };
 
-void draw_band(QPainter& p, const Band& band, const Mapper& m, const DrawContext& ctx) {
+// The font a text box draws `text` with in `r` (device units); see TextBox. Sizes are
+// tried from the font's own down in steps of a quarter point.
+QFont fitted_font(QPainter& p, const TextBox& t, const QRectF& r, int flags, const QString& text) {
+  const double size = t.font.point_size;
+  const double smallest = std::min(size, t.min_point_size > 0 ? t.min_point_size : smallest_legible(size));
+  constexpr double kSlack = 0.5;  // device units: a box a hair short is not a cut
+  QFont f = t.font.to_qfont();
+  for (double s = size;; s = std::max(smallest, s - 0.25)) {
+    f.setPointSizeF(s);
+    p.setFont(f);
+    const QRectF need = p.boundingRect(r, flags, text);
+    if ((need.width() <= r.width() + kSlack && need.height() <= r.height() + kSlack) || s <= smallest) return f;
+  }
+}
+
+// The height (mm) a growing band needs for the row of `ctx`: see Band::grows.
+double grown_height(QPainter& p, const Band& band, double sx, double sy, const DrawContext& ctx) {
+  double h = band.height_mm;
+  for (const Item& item : band.items) {
+    const auto* t = std::get_if<TextBox>(&item);
+    if (!t || !t->wrap || !t->text) continue;
+    const QString text = t->text(ctx);
+    if (text.isEmpty()) continue;
+    p.setFont(t->font.to_qfont());
+    const QRectF need = p.boundingRect(QRectF(0, 0, t->mm.width() * sx, 1e6), static_cast<int>(t->align) | Qt::TextWordWrap, text);
+    h = std::max(h, t->mm.top() + need.height() / sy + (band.height_mm - t->mm.bottom()));
+  }
+  return h;
+}
+
+// Draws `band` over the row of `ctx`; `grow_mm` is what a growing band was made taller by,
+// which its wrapped text boxes take.
+void draw_band(QPainter& p, const Band& band, const Mapper& m, const DrawContext& ctx, double grow_mm = 0) {
   if (band.height_mm <= 0) return;
   for (const Item& item : band.items) {
     if (const auto* t = std::get_if<TextBox>(&item)) {
       const QString text = t->text ? t->text(ctx) : QString();
-      const QRectF r = m.rect(t->mm);
+      const QRectF r = m.rect(t->wrap ? t->mm.adjusted(0, 0, 0, grow_mm) : t->mm);
       if (t->frame) {
         p.setPen(QPen(Qt::black, 0.2 * m.sx));
         p.drawRect(r);
       }
       if (text.isEmpty()) continue;
-      p.setFont(t->font.to_qfont());
-      p.setPen(Qt::black);
       int flags = static_cast<int>(t->align);
       if (t->wrap) flags |= Qt::TextWordWrap;
-      p.drawText(r, flags, text);
+      p.setFont(fitted_font(p, *t, r, flags, text));
+      p.setPen(Qt::black);
+      // Never clipped: what does not fit shows past the box instead of being cut.
+      p.drawText(r, flags | Qt::TextDontClip, text);
     } else if (const auto* l = std::get_if<Line>(&item)) {
       p.setPen(QPen(Qt::black, l->width_mm * m.sx));
       p.drawLine(m.point(l->from_mm), m.point(l->to_mm));
@@ -58,6 +93,11 @@ void draw_band(QPainter& p, const Band& band, const Mapper& m, const DrawContext
         target = QRectF(target.center() - QPointF(s.width() / 2, s.height() / 2), s);
       }
       p.drawImage(target, image);
+    } else if (const auto* pt = std::get_if<Paint>(&item)) {
+      if (!pt->paint) continue;
+      p.save();
+      pt->paint(p, m.rect(pt->mm), ctx);
+      p.restore();
     }
   }
 }
@@ -66,13 +106,22 @@ void draw_band(QPainter& p, const Band& band, const Mapper& m, const DrawContext
 
 platform::Result<int> render(const Layout& layout, const std::vector<Row>& rows,
                              QPagedPaintDevice& device) {
-  const std::vector<PageSlice> pages = paginate(layout, static_cast<int>(rows.size()));
   QPainter p;
   if (!p.begin(&device))
     return platform::fail("Impossibile avviare la stampa del report " + layout.name.toStdString());
   p.setRenderHint(QPainter::Antialiasing);
   const double sx = device.logicalDpiX() / 25.4;
   const double sy = device.logicalDpiY() / 25.4;
+  // Each row's height; a growing band is measured on this device, whose fonts it prints.
+  std::vector<double> heights(rows.size(), std::max(layout.detail.height_mm, 0.0));
+  if (layout.detail.grows && layout.detail.height_mm > 0)
+    for (size_t r = 0; r < rows.size(); ++r) {
+      DrawContext c;
+      c.row = &rows[r];
+      c.row_index = static_cast<int>(r);
+      heights[r] = grown_height(p, layout.detail, sx, sy, c);
+    }
+  const std::vector<PageSlice> pages = paginate(layout, heights);
   const QSizeF page = layout.page_size_mm();
   const double left = layout.margins_mm.left();
   const double top = layout.margins_mm.top();
@@ -103,8 +152,9 @@ platform::Result<int> render(const Layout& layout, const std::vector<Row>& rows,
     draw_band(p, layout.page_header, {sx, sy, {left, y}}, context(first));
     y += std::max(layout.page_header.height_mm, 0.0);
     for (int r = s.first_row; r < s.first_row + s.row_count; ++r) {
-      draw_band(p, layout.detail, {sx, sy, {left, y}}, context(r));
-      y += std::max(layout.detail.height_mm, 0.0);
+      const double h = heights[size_t(r)];
+      draw_band(p, layout.detail, {sx, sy, {left, y}}, context(r), h - std::max(layout.detail.height_mm, 0.0));
+      y += h;
     }
     if (s.summary) draw_band(p, layout.summary, {sx, sy, {left, y}}, context(last));
     draw_band(p, layout.page_footer, {sx, sy, {left, footer_top}}, context(last));

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <algorithm>
 
 namespace ui {
@@ -91,9 +92,7 @@ void enter(QWidget* to) {
     edit->deselect();
     edit->end(false);
     // A number box showing only its zero holds no value yet: what is typed replaces it.
-    const bool numeric = qobject_cast<const QIntValidator*>(edit->validator()) ||
-                         qobject_cast<const QDoubleValidator*>(edit->validator());
-    if (numeric && holds_only_zero(edit->text())) edit->selectAll();
+    if (is_number_box(edit) && holds_only_zero(edit->text())) edit->selectAll();
   }
 }
 
@@ -193,7 +192,75 @@ class ZeroFilter : public QObject {
 
 }  // namespace
 
-void zero_gives_way(QLineEdit* box) { box->installEventFilter(new ZeroFilter(box)); }
+void zero_gives_way(QLineEdit* box) {
+  // Once per box, however many times it is asked for.
+  static const QString name = QStringLiteral("zero_gives_way");
+  if (box->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+  auto* filter = new ZeroFilter(box);
+  filter->setObjectName(name);
+  box->installEventFilter(filter);
+}
+
+bool is_number_box(const QLineEdit* box) {
+  const QValidator* v = box->validator();
+  if (qobject_cast<const QIntValidator*>(v) || qobject_cast<const QDoubleValidator*>(v)) return true;
+  const auto* mask = qobject_cast<const MaskValidator*>(v);
+  if (!mask || mask->pattern().isEmpty()) return false;
+  for (QChar p : mask->pattern())
+    if (p != QLatin1Char('9')) return false;
+  return true;
+}
+
+bool holds_no_value(const QLineEdit* box) {
+  return box->text().trimmed().isEmpty() || (is_number_box(box) && holds_only_zero(box->text()));
+}
+
+QWidget* first_box_to_type(QWidget& area) {
+  QWidget* root = area.window();
+  for (QWidget* w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain()) {
+    if (w->window() != root || (&area != root && !area.isAncestorOf(w)) || !(w->focusPolicy() & Qt::TabFocus) ||
+        !w->isEnabled() || !w->isVisibleTo(root))
+      continue;
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      if (combo->isEditable() && combo->currentText().trimmed().isEmpty()) return combo;
+      continue;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    // The line edit of an editable list is reached as its list.
+    if (!edit || edit->isReadOnly() || qobject_cast<QComboBox*>(edit->parentWidget())) continue;
+    if (holds_no_value(edit)) return edit;
+  }
+  return nullptr;
+}
+
+namespace {
+
+class LeaveFilter : public QObject {
+ public:
+  LeaveFilter(QLineEdit* box, std::function<void()> left) : QObject(box), left_(std::move(left)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::FocusOut) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) left_();
+    return false;
+  }
+
+ private:
+  std::function<void()> left_;
+};
+
+}  // namespace
+
+void on_leaving(QLineEdit* box, std::function<void()> left) {
+  box->installEventFilter(new LeaveFilter(box, std::move(left)));
+}
+
+void fit_width_to_text(QLineEdit* box, int characters) {
+  const QFontMetrics fm(box->font());
+  int width = fm.horizontalAdvance(box->text()) + 16;
+  if (QScreen* screen = box->screen()) width = std::min(width, screen->availableGeometry().width() / 2);
+  box->setMinimumWidth(std::max(width, fm.horizontalAdvance(QLatin1Char('W')) * characters + 12));
+}
 
 void arrows_pass_blank_entry(QComboBox* combo) { combo->installEventFilter(new BlankEntryFilter(combo)); }
 
@@ -220,6 +287,7 @@ MaskedLineEdit::MaskedLineEdit(const QString& pattern, QWidget* parent) : QLineE
   setValidator(new MaskValidator(pattern, this));
   fit_width(this, static_cast<int>(pattern.size()));
   advance_when_full(this);
+  if (is_number_box(this)) zero_gives_way(this);
 }
 
 bool date_text_ok(const QString& text) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <QValidator>
+#include <functional>
 
 namespace ui {
 
@@ -78,8 +79,25 @@ class CodeLineEdit : public MaskedLineEdit {
 void arrows_pass_blank_entry(QComboBox* combo);
 
 // A number box showing only its zero holds no value yet: the first character typed into it,
-// wherever its cursor was put, replaces the zero ("0" then "150" is 150, not 15).
+// wherever its cursor was put, replaces the zero ("0" then "150" is 150, not 15). Every
+// MaskedLineEdit of digits only is such a box from the start.
 void zero_gives_way(QLineEdit* box);
+// Whether `box` takes a number: an integer or decimal validator, or a mask of digits only.
+bool is_number_box(const QLineEdit* box);
+// Whether `box` holds no value yet: empty, blanks, or a number box showing only its zero.
+bool holds_no_value(const QLineEdit* box);
+
+// The first box of `area` (a window or a part of one), in its window's tab chain, that
+// takes typing (a line edit that is not read-only, or an editable drop-down list), is
+// enabled and shown, and holds no value yet; null when every box holds one.
+QWidget* first_box_to_type(QWidget& area);
+// Runs `left` each time the person leaves `box` for another control of its window (Tab,
+// Shift+Tab, a click elsewhere), whether or not anything was typed; a message box or a
+// menu opening over it is not leaving it.
+void on_leaving(QLineEdit* box, std::function<void()> left);
+// Makes `box` wide enough for what it holds (at most half the screen), and never narrower
+// than `characters` capitals: a name shown whole when the screen has room.
+void fit_width_to_text(QLineEdit* box, int characters = 20);
 
 // Puts the cursor in `box` as a person expects after a button made it ready for typing:
 // the focus in it, its value whole and unselected, the cursor at its end.

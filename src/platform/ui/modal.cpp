@@ -8,6 +8,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -153,9 +155,45 @@ void centre_over_parent(QWidget& window) {
   window.move(r.topLeft());
 }
 
+namespace {
+
+class EnterPresses : public QObject {
+ public:
+  explicit EnterPresses(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    // A button that takes Enter itself has taken it; one that does not passes it on to
+    // its dialog, where it arrives here.
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier))
+      return false;
+    auto* button = qobject_cast<QPushButton*>(dialog_->focusWidget());
+    if (!button || !button->isEnabled() || !button->isVisibleTo(dialog_)) return false;
+    key->accept();
+    button->click();
+    return true;
+  }
+
+ private:
+  QDialog* dialog_;
+};
+
+constexpr const char* kEnterPresses = "zelvora_enter_presses_focused_button";
+
+}  // namespace
+
+void enter_presses_focused_button(QDialog& dialog) {
+  if (dialog.findChild<QObject*>(QLatin1String(kEnterPresses), Qt::FindDirectChildrenOnly)) return;
+  auto* filter = new EnterPresses(&dialog);
+  filter->setObjectName(QLatin1String(kEnterPresses));
+  dialog.installEventFilter(filter);
+}
+
 int run_modal(QDialog& dialog) {
   fit_to_screen(dialog);
   name_controls(dialog);
+  enter_presses_focused_button(dialog);
   return g_runner->run(dialog);
 }
 

@@ -26,9 +26,15 @@ class ModalRunner {
   virtual int run(QDialog& dialog) = 0;
 };
 
-// Runs `dialog` through the runner in use, first made to fit the screen (fit_to_screen)
-// and with every control named for screen readers (name_controls). Never throws.
+// Runs `dialog` through the runner in use, first made to fit the screen (fit_to_screen),
+// with every control named for screen readers (name_controls) and Enter pressing the
+// focused button (enter_presses_focused_button). Never throws.
 int run_modal(QDialog& dialog);
+// Enter (the main key or the keypad's) on a push button of `dialog` that has the focus
+// presses that button, as Space does, whatever its default settings; Enter anywhere else
+// goes on to the dialog, which presses its default button when it has one. Applied once
+// however often it is asked for.
+void enter_presses_focused_button(QDialog& dialog);
 // Shrinks `window` (its size, or its size hint while it was never resized) to the
 // available geometry of its screen, leaving room for a window manager's frame, so that
 // no button of it is off-screen. A window that fits is left alone.

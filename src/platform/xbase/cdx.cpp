@@ -624,7 +624,7 @@ Status write_file(const std::filesystem::path& file, const std::string& image) {
   std::filesystem::path temp = file;
   temp += ".tmp";
   const std::string temp_name = display_name(temp);
-  int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = detail::io_create(temp, O_RDWR | O_TRUNC);
   if (fd < 0) return platform::fail(detail::io_error("creare", temp_name) + ".");
   bool ok = detail::io_pwrite(fd, image.data(), image.size(), 0, temp_name) && detail::io_sync(fd, temp_name);
   std::string why = ok ? std::string() : detail::io_error("scrivere", "indice " + name);
@@ -634,10 +634,13 @@ Status write_file(const std::filesystem::path& file, const std::string& image) {
     why = detail::io_error("sostituire", "indice " + name);
   }
   if (!ok) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
+    (void)detail::io_remove(temp);
     return platform::fail(why + ".");
   }
+  // The new name in the folder is on the disk too: until then a power cut could bring
+  // back the old file.
+  std::string unused;
+  (void)detail::io_sync_all({detail::SyncItem{-1, name, file.parent_path()}}, unused);
   return Status::success();
 }
 

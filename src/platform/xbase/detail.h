@@ -80,9 +80,22 @@ bool io_pwrite(int fd, const void* data, size_t n, off_t offset, const std::stri
 bool io_truncate(int fd, off_t size, const std::string& file);
 bool io_sync(int fd, const std::string& file);
 bool io_rename(const std::filesystem::path& from, const std::filesystem::path& to);
-// Syncs the files (fd, name) at once, each in its own thread: the disk's flushes then
-// overlap. On failure `failed` names the first file that failed and errno is its cause.
-bool io_sync_all(const std::vector<std::pair<int, std::string>>& files, std::string& failed);
+// open() with O_CREAT added (mode 0644, close-on-exec); -1 with errno on failure.
+int io_create(const std::filesystem::path& path, int flags);
+// Removes a file; one that is not there is no failure.
+bool io_remove(const std::filesystem::path& path);
+// A file to sync (fdatasync of `fd`), or with `folder` set, a folder (fsync of its
+// entries, so that names made, renamed or removed in it survive a power cut). A folder's
+// sync is done as well as the system can: it is not subject to the write hook and its
+// failure fails nothing (the rename it follows cannot be taken back).
+struct SyncItem {
+  int fd = -1;
+  std::string name;  // for messages
+  std::filesystem::path folder;
+};
+// Syncs the items at once, each in its own thread: the disk's flushes then overlap. On
+// failure `failed` names the first item that failed and errno is its cause.
+bool io_sync_all(const std::vector<SyncItem>& items, std::string& failed);
 // A number for the machine's current boot: it changes when the machine starts again.
 uint64_t boot_id();
 // Bytes read; fewer than n only at the end of the file; -1 on error.
@@ -92,6 +105,8 @@ ssize_t io_pread(int fd, void* data, size_t n, off_t offset);
 std::string io_error(const std::string& what, const std::string& file);
 
 // ---- Storage ------------------------------------------------------------------------
+class Journal;
+
 // What the table file looks like on disk after the last completed operation.
 struct FileState {
   uint32_t count = 0;
@@ -102,12 +117,11 @@ struct FileState {
 // Where the rows and memo texts of a table live. Records are raw bytes of the record
 // length, deleted mark included; memo texts are Windows-1252 bytes. Record numbers start
 // at 1.
-// Writes happen inside an operation: between begin() and commit() they are held (or, for
+// Writes happen inside an operation: between begin() and prepare() they are held (or, for
 // a long run of appends, written past the counted records where no reader looks) and
-// read back from there; commit() writes them in the order that keeps a table killed at
-// any moment readable (memo texts, new records, changed records, the header count) and
-// syncs the files. A commit that fails, or a rollback(), leaves the files and the
-// storage as they were at begin(). rewrite() and zap() are operations of their own.
+// read back from there; prepare() writes what goes past the old ends and hands the
+// overwrites in place to the journal (see journal.h), which orders them after a sync.
+// rewrite() and zap() are operations of their own.
 class Storage {
  public:
   virtual ~Storage() = default;
@@ -129,17 +143,21 @@ class Storage {
   // Drops every row and every memo text.
   virtual platform::Status zap() = 0;
   virtual void begin() {}
-  // Writes what the operation holds; the operation stays open for rollback() until
-  // finish(). A failed commit needs a rollback() too.
-  virtual platform::Status commit() { return {}; }
+  // File tables: the operation now ending goes through the journal: its files and the
+  // ends a rollback cuts them back to are given to it, what the operation adds past the
+  // old ends is written, and the overwrites in place (changed records, the header's date
+  // and count, the memo header) are handed to it for Journal::apply(). The operation
+  // stays open for rollback() until finish().
+  virtual platform::Status prepare(Journal&) { return {}; }
+  // The journal has written the overwrites in place.
+  virtual void applied() {}
   virtual void finish() {}
-  // True when the files hold again what they held at begin().
-  virtual bool rollback() { return true; }
+  // Forgets what the operation held, after the journal put the files back (or after
+  // a failure before anything was written): the storage reads the files afresh.
+  virtual void rollback() {}
   // Header flag 0x01: the table has a structural index.
   virtual platform::Status set_index_flag(bool) { return {}; }
   virtual FileState state() const { return {}; }
-  // The files the last commit() wrote, to be synced by the caller.
-  virtual void written(std::vector<std::pair<int, std::string>>&) const {}
   // Shared tables: the header count on disk, which another program may have moved.
   virtual uint32_t disk_count() const { return count(); }
   virtual void reload(uint32_t) {}
@@ -171,6 +189,9 @@ struct OpenedFiles {
   std::filesystem::path cdx_path;  // where the index file is or would be
   int cdx_fd = -1;                 // open when the index file exists (owned by the receiver)
   bool cdx_writable = false;
+  // A journal was found that did not describe the files (another program wrote them
+  // since): nothing kept about them, the index's stamp included, is to be believed.
+  bool journal_dropped = false;
 };
 
 // Opens (and locks) the files of a table; `create` makes them afresh from `fields`.

@@ -1,15 +1,17 @@
 // The two homes of a table's rows: its files (.dbf, .fpt, .cdx) or memory.
 //
 // File backend invariants
-// - The .dbf is written with positioned writes only. An append writes the record and the
-//   EOF byte first and the header's record count after, so at every moment the count
-//   covers only complete records; bytes past the counted records are ignored on open.
-// - A memo text is written to fresh blocks at the end of the .fpt (never over a text in
-//   use), the .fpt header's next-free block after it, and the record pointing at it last.
-// - pack() writes the new .dbf beside the old one, locks it, and renames it over the old
-//   one: a crash leaves the old or the new table. The .fpt is left as it is, so every
-//   memo pointer of either table stays valid.
-// - The .dbf carries the lock (flock) for the three files.
+// - The .dbf is written with positioned writes only. An operation's new records and the
+//   EOF byte go past the counted records, and memo texts to fresh blocks at the end of
+//   the .fpt (never over a text in use); both are synced, with the journal, before the
+//   header's record count, the .fpt's next-free block and the changed records overwrite
+//   their old bytes (see journal.h). So the count never covers a record, nor a record a
+//   memo text, that a power cut can take away; bytes past the counted records are
+//   ignored on open.
+// - pack() writes the new .dbf beside the old one, syncs and locks it, renames it over
+//   the old one and syncs the folder: a crash leaves the old or the new table. The .fpt
+//   is left as it is, so every memo pointer of either table stays valid.
+// - The .dbf carries the lock (flock) for the three files and the journal.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,6 +26,7 @@
 
 #include "platform/clock.h"
 #include "platform/xbase/detail.h"
+#include "platform/xbase/journal.h"
 
 namespace xbase::detail {
 
@@ -253,43 +256,56 @@ class FileStorage final : public Storage {
     fs::path tmp = dbf_path_;
     tmp += ".tmp";
     const std::string tmp_file = tmp.filename().string();
-    Fd fd(::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.fd < 0) return fail(sys_error("creare", tmp_file));
+    Fd fd(io_create(tmp, O_RDWR | O_TRUNC));
+    if (fd.fd < 0) return fail(io_error("creare", tmp_file));
     // Locked before it has a name others look for, so the lock passes with the rename.
     if (::flock(fd.fd, (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-      ::unlink(tmp.c_str());
-      return fail(sys_error("bloccare", tmp_file));
+      std::string msg = sys_error("bloccare", tmp_file);
+      (void)io_remove(tmp);
+      return fail(msg);
     }
     records += '\x1A';
     std::string msg;
+    std::string failed;
+    // The new table is on the disk before its name replaces the old one's, and the
+    // folder after: only then has the rewrite happened for good.
     if (!io_pwrite(fd.fd, header.data(), header.size(), 0, file_) ||
         !io_pwrite(fd.fd, records.data(), records.size(), hlen_, file_) || !io_sync(fd.fd, file_))
       msg = io_error("scrivere", file_);
     else if (!io_rename(tmp, dbf_path_))
       msg = io_error("sostituire", file_);
     if (!msg.empty()) {
-      ::unlink(tmp.c_str());
+      (void)io_remove(tmp);
       return fail(msg);
     }
     dbf_ = std::move(fd);
     count_ = disk_count_ = n;
     dbf_size_ = hlen_ + static_cast<uint64_t>(n) * rlen_ + 1;
     cache_n_ = 0;
+    (void)io_sync_all({SyncItem{-1, file_, dbf_path_.parent_path()}}, failed);
     return {};
   }
 
   Status zap() override {
     if (auto st = writable(); !st.ok()) return st;
-    char head[7];
+    char head[7], old_head[7];
+    if (pread_all(dbf_.fd, old_head, 7, 1) != 7) return fail(sys_error("leggere", file_));
     put_date_count(head, 0);
-    // The count first: from then on the table is empty whatever follows.
+    // The count first, on the disk before anything it counted goes: from then on the
+    // table is empty whatever follows, and no row points at a memo text cut away.
     if (!io_pwrite(dbf_.fd, head, 7, 1, file_)) return fail(io_error("scrivere", file_));
+    if (!io_sync(dbf_.fd, file_)) {
+      std::string msg = io_error("scrivere", file_);
+      (void)io_pwrite(dbf_.fd, old_head, 7, 1, file_);
+      return fail(msg);
+    }
     count_ = disk_count_ = 0;
     cache_n_ = 0;
     char eof = '\x1A';
     if (!io_truncate(dbf_.fd, hlen_, file_) || !io_pwrite(dbf_.fd, &eof, 1, hlen_, file_))
       return fail(io_error("scrivere", file_));
     dbf_size_ = hlen_ + 1u;
+    std::vector<SyncItem> items{SyncItem{dbf_.fd, file_, {}}};
     if (fpt_.fd >= 0 && !fpt_read_only_) {
       char fh[8] = {0, 0, 0, 0, 0, 0, 0, 0};
       put_be32(fh, 512 / block_ + (512 % block_ ? 1 : 0));
@@ -300,9 +316,10 @@ class FileStorage final : public Storage {
         return fail(io_error("scrivere", fpt_file_));
       next_free_ = be32(fh);
       fpt_size_ = keep;
-      if (!io_sync(fpt_.fd, fpt_file_)) return fail(io_error("scrivere", fpt_file_));
+      items.push_back(SyncItem{fpt_.fd, fpt_file_, {}});
     }
-    if (!io_sync(dbf_.fd, file_)) return fail(io_error("scrivere", file_));
+    std::string failed;
+    if (!io_sync_all(items, failed)) return fail(io_error("scrivere", failed));
     return {};
   }
 
@@ -314,56 +331,73 @@ class FileStorage final : public Storage {
     begin_next_free_ = next_free_;
     begin_fpt_size_ = fpt_size_;
     ahead_ = 0;
-    wrote_dbf_ = wrote_memo_ = false;
-    undo_.clear();
   }
 
-  Status commit() override {
+  Status prepare(Journal& j) override {
     if (!op_) return {};
-    return write_out();
-  }
-
-  void finish() override {
-    op_ = false;
-    undo_.clear();
-  }
-
-  bool rollback() override {
-    if (!op_) return true;
-    // Changed records get their old bytes back; what lies past the old end goes.
-    bool ok = true;
-    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
-      ok = io_pwrite(dbf_.fd, it->second.data(), it->second.size(), offset_of(it->first), file_) && ok;
-    if (dbf_size_ != begin_size_ || disk_count_ != begin_count_) {
-      char head[4];
-      put_le32(head, begin_count_);
-      ok = io_pwrite(dbf_.fd, head, 4, 4, file_) && ok;
-      ok = io_truncate(dbf_.fd, static_cast<off_t>(begin_size_), file_) && ok;
-      // The end mark the first new record went over.
-      const off_t end = offset_of(begin_count_ + 1);
-      if (static_cast<uint64_t>(end) < begin_size_) {
-        char eof = '\x1A';
-        ok = io_pwrite(dbf_.fd, &eof, 1, end, file_) && ok;
+    // A rollback cuts the table back to its counted records and their end mark; bytes an
+    // interrupted append left past them are nobody's.
+    const uint64_t records_end = static_cast<uint64_t>(offset_of(begin_count_ + 1));
+    const uint64_t dbf_end = std::min<uint64_t>(begin_size_, records_end + 1);
+    j.set_file(JFile::Dbf, dbf_.fd, file_, dbf_end);
+    j.set_file(JFile::Fpt, fpt_read_only_ ? -1 : fpt_.fd, fpt_file_, begin_fpt_size_);
+    j.set_table(dbf_end == records_end + 1 ? static_cast<int64_t>(records_end) : -1);
+    if (ahead_ > 0) j.appended(JFile::Dbf);
+    // Memo texts go past the end of the .fpt, new records past the counted ones.
+    if (memo_dirty_ || !memo_held_.empty()) j.appended(JFile::Fpt);
+    if (auto st2 = write_memos(); !st2.ok()) return st2;
+    const bool grew = !held_.empty() || ahead_ > 0;
+    if (!held_.empty()) j.appended(JFile::Dbf);
+    if (auto st2 = write_ahead(); !st2.ok()) return st2;
+    for (const auto& [recno, bytes] : held_writes_) {
+      if (recno <= begin_count_) {
+        if (auto st2 = j.overwrite(JFile::Dbf, static_cast<uint64_t>(offset_of(recno)), bytes); !st2.ok()) return st2;
+        continue;
       }
+      // A record written ahead in this operation and changed since: still past the count.
+      if (!io_pwrite(dbf_.fd, bytes.data(), rlen_, offset_of(recno), file_)) return fail(io_error("scrivere", file_));
+      j.appended(JFile::Dbf);
     }
-    if (fpt_.fd >= 0 && (fpt_size_ != begin_fpt_size_ || next_free_ != begin_next_free_ || memo_dirty_)) {
-      char head[4];
-      put_be32(head, begin_next_free_);
-      ok = io_pwrite(fpt_.fd, head, 4, 0, fpt_file_) && ok;
-      ok = io_truncate(fpt_.fd, static_cast<off_t>(begin_fpt_size_), fpt_file_) && ok;
+    if (memo_dirty_) {
+      std::string head(4, '\0');
+      put_be32(head.data(), next_free_pending_);
+      if (auto st2 = j.overwrite(JFile::Fpt, 0, std::move(head)); !st2.ok()) return st2;
     }
+    if (grew || !held_writes_.empty()) {
+      std::string head(7, '\0');
+      put_date_count(head.data(), count_);
+      if (auto st2 = j.overwrite(JFile::Dbf, 1, std::move(head)); !st2.ok()) return st2;
+    }
+    return {};
+  }
+
+  void applied() override {
+    if (memo_dirty_) next_free_ = next_free_pending_;
+    memo_dirty_ = false;
+    disk_count_ = count_;
+    // Records read ahead during the operation came from the file as it was before it.
+    for (const auto& [recno, bytes] : held_writes_)
+      if (recno >= cache_first_ && recno < cache_first_ + cache_n_)
+        std::memcpy(cache_.data() + static_cast<size_t>(recno - cache_first_) * rlen_, bytes.data(), rlen_);
+    held_writes_.clear();
+    held_from_ = count_ + 1;
+  }
+
+  void finish() override { op_ = false; }
+
+  void rollback() override {
+    if (!op_) return;
     count_ = disk_count_ = begin_count_;
-    dbf_size_ = begin_size_;
     next_free_ = begin_next_free_;
-    fpt_size_ = begin_fpt_size_;
+    struct stat st {};
+    dbf_size_ = ::fstat(dbf_.fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : begin_size_;
+    fpt_size_ = fpt_.fd >= 0 && ::fstat(fpt_.fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : begin_fpt_size_;
     held_.clear();
     held_writes_.clear();
     memo_held_.clear();
     memo_dirty_ = false;
-    undo_.clear();
     cache_n_ = 0;
     op_ = false;
-    return ok;
   }
 
   Status set_index_flag(bool on) override {
@@ -387,11 +421,6 @@ class FileStorage final : public Storage {
     return s;
   }
 
-  void written(std::vector<std::pair<int, std::string>>& out) const override {
-    if (wrote_dbf_) out.emplace_back(dbf_.fd, file_);
-    if (wrote_memo_) out.emplace_back(fpt_.fd, fpt_file_);
-  }
-
   uint32_t disk_count() const override {
     char b[4];
     if (pread_all(dbf_.fd, b, 4, 4) != 4) return disk_count_;
@@ -411,7 +440,7 @@ class FileStorage final : public Storage {
   }
 
   Status close() override {
-    if (op_) (void)rollback();
+    if (op_) rollback();
     dbf_.reset();
     fpt_.reset();
     return {};
@@ -471,7 +500,7 @@ class FileStorage final : public Storage {
   // Memo texts and the appends held so far go past the counted records and the memo
   // header's next free block, where nothing points at them yet.
   Status write_ahead() {
-    if (auto st = write_memos(false); !st.ok()) return st;
+    if (auto st = write_memos(); !st.ok()) return st;
     if (held_.empty()) return {};
     held_ += '\x1A';
     bool ok = io_pwrite(dbf_.fd, held_.data(), held_.size(), offset_of(held_from_), file_);
@@ -487,7 +516,7 @@ class FileStorage final : public Storage {
     return {};
   }
 
-  Status write_memos(bool header) {
+  Status write_memos() {
     if (!memo_held_.empty()) {
       uint64_t at = memo_from_block_ * block_;
       if (!io_pwrite(fpt_.fd, memo_held_.data(), memo_held_.size(), static_cast<off_t>(at), fpt_file_))
@@ -497,43 +526,6 @@ class FileStorage final : public Storage {
       memo_held_.clear();
       memo_dirty_ = true;
     }
-    if (header && memo_dirty_) {
-      char head[4];
-      put_be32(head, next_free_pending_);
-      if (!io_pwrite(fpt_.fd, head, 4, 0, fpt_file_)) return fail(io_error("scrivere", fpt_file_));
-      next_free_ = next_free_pending_;
-    }
-    return {};
-  }
-
-  Status write_out() {
-    const bool had_memos = memo_dirty_ || !memo_held_.empty();
-    if (auto st = write_memos(true); !st.ok()) return st;
-    const bool grew = !held_.empty() || ahead_ > 0;
-    if (auto st = write_ahead(); !st.ok()) return st;
-    for (const auto& [recno, bytes] : held_writes_) {
-      if (recno <= begin_count_) {
-        std::string old(rlen_, '\0');
-        if (!load(recno, 1, old.data())) return fail(sys_error("leggere", file_));
-        undo_.emplace_back(recno, std::move(old));
-      }
-      if (!io_pwrite(dbf_.fd, bytes.data(), rlen_, offset_of(recno), file_)) return fail(io_error("scrivere", file_));
-      // Records read ahead during the operation came from the file as it was before it.
-      if (recno >= cache_first_ && recno < cache_first_ + cache_n_)
-        std::memcpy(cache_.data() + static_cast<size_t>(recno - cache_first_) * rlen_, bytes.data(), rlen_);
-    }
-    const bool changed = grew || !held_writes_.empty();
-    held_writes_.clear();
-    if (changed) {
-      char head[7];
-      put_date_count(head, count_);
-      if (!io_pwrite(dbf_.fd, head, 7, 1, file_)) return fail(io_error("scrivere", file_));
-      disk_count_ = count_;
-    }
-    wrote_memo_ = had_memos;
-    wrote_dbf_ = changed;
-    memo_dirty_ = false;
-    held_from_ = count_ + 1;
     return {};
   }
 
@@ -561,10 +553,8 @@ class FileStorage final : public Storage {
   uint32_t memo_from_ = 0;
   uint32_t next_free_pending_ = 0;
   bool memo_dirty_ = false;
-  bool wrote_dbf_ = false, wrote_memo_ = false;
   uint32_t begin_count_ = 0, begin_next_free_ = 0;
   uint64_t begin_size_ = 0, begin_fpt_size_ = 0;
-  std::vector<std::pair<uint32_t, std::string>> undo_;
 };
 
 class MemoryStorage final : public Storage {
@@ -771,13 +761,40 @@ Result<std::vector<FieldSlot>> layout_of(const Structure& structure, const std::
   return out;
 }
 
+// An operation cut short by a kill or a power cut left its journal: the files get back
+// what it overwrote, before anything reads them. Only a process that holds the table alone
+// may do this (`fd` locked exclusively); a table that others hold keeps its journal for
+// them. `dropped`: the journal did not describe the files and was set aside unused.
+// The journal is made under the table's lower-case name only.
+bool journal_exists(const fs::path& dir, const std::string& name) {
+  struct stat st {};
+  return ::stat(Journal::path_for(dir, name).c_str(), &st) == 0;
+}
+
+Status recover_journal(const fs::path& dir, const std::string& name, const fs::path& dbf, int fd, bool& dropped) {
+  if (!journal_exists(dir, name)) return {};
+  auto fpt = Table::find_file(dir, name + ".fpt");
+  auto cdx = Table::find_file(dir, name + ".cdx");
+  return Journal::recover(Journal::path_for(dir, name), fd, dbf.filename().string(), fpt ? *fpt : fs::path(),
+                          cdx ? *cdx : fs::path(), dropped);
+}
+
 Result<OpenedFiles> open_files(const fs::path& dir, const std::string& name, Share share) {
   const std::string dbf_name = name + ".dbf";
   auto found = Table::find_file(dir, dbf_name);
   if (!found) return fail("Il file " + dbf_name + " non esiste");
+  bool dropped = false;
+  if (share == Share::Shared && journal_exists(dir, name)) {
+    // Held alone for the recovery, if nobody else has the table open.
+    Fd alone(::open(found->c_str(), O_RDWR | O_CLOEXEC));
+    if (alone.fd >= 0 && ::flock(alone.fd, LOCK_EX | LOCK_NB) == 0)
+      if (auto st = recover_journal(dir, name, *found, alone.fd, dropped); !st.ok()) return st.error();
+  }
   bool read_only = false;
   auto fd = open_locked(*found, O_RDWR, share, read_only);
   if (!fd.ok()) return fd.error();
+  if (share == Share::Exclusive && !read_only)
+    if (auto st = recover_journal(dir, name, *found, fd->fd, dropped); !st.ok()) return st.error();
   const std::string file = found->filename().string();
   struct stat st {};
   if (::fstat(fd->fd, &st) != 0) return fail(sys_error("leggere", file));
@@ -809,6 +826,7 @@ Result<OpenedFiles> open_files(const fs::path& dir, const std::string& name, Sha
     if (auto st2 = storage->attach_memo(Fd(mfd), *fpt, mro); !st2.ok()) return st2.error();
   }
   auto cdx_found = Table::find_file(dir, name + ".cdx");
+  out.journal_dropped = dropped;
   out.cdx_path = cdx_found ? *cdx_found : dir / (name + ".cdx");
   if (cdx_found) {
     out.cdx_writable = !read_only;
@@ -856,22 +874,30 @@ Result<OpenedFiles> create_files(const fs::path& dir, const std::string& name,
   OpenedFiles out;
   out.header = h;
   out.dbf_path = dbf_path;
+  const int dbf_fd = fd->fd;
   auto storage = std::make_unique<FileStorage>(std::move(*fd), dbf_path, h, false);
   storage->set_exclusive(true);
   const fs::path fpt_path = dir / (name + ".fpt");
   const fs::path cdx_path = dir / (name + ".cdx");
   if (auto st = remove_variants(dir, name + ".fpt", memo ? fpt_path : fs::path()); !st.ok()) return st.error();
   if (auto st = remove_variants(dir, name + ".cdx", fs::path()); !st.ok()) return st.error();
+  if (auto st = remove_variants(dir, name + ".jnl", fs::path()); !st.ok()) return st.error();
+  // The new files, and their names in the folder, are on the disk before any row goes in.
+  std::vector<SyncItem> made{SyncItem{dbf_fd, dbf_name, {}}};
   if (memo) {
-    Fd mfd(::open(fpt_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (mfd.fd < 0) return fail(sys_error("creare", name + ".fpt"));
+    Fd mfd(io_create(fpt_path, O_RDWR | O_TRUNC));
+    if (mfd.fd < 0) return fail(io_error("creare", name + ".fpt"));
     char fh[512] = {};
     put_be32(fh, 512 / kMemoBlock);
     fh[6] = 0;
     fh[7] = static_cast<char>(kMemoBlock);
     if (!io_pwrite(mfd.fd, fh, sizeof fh, 0, name + ".fpt")) return fail(io_error("scrivere", name + ".fpt"));
+    made.push_back(SyncItem{mfd.fd, name + ".fpt", {}});
     if (auto st = storage->attach_memo(std::move(mfd), fpt_path, false); !st.ok()) return st.error();
   }
+  made.push_back(SyncItem{-1, dbf_name, dir});
+  std::string failed;
+  if (!io_sync_all(made, failed)) return fail(io_error("scrivere", failed));
   out.cdx_path = cdx_path;
   out.storage = std::move(storage);
   return out;

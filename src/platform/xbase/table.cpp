@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/xbase/detail.h"
+#include "platform/xbase/journal.h"
 #include "platform/xbase/tag_index.h"
 
 namespace xbase {
@@ -124,6 +125,11 @@ struct Table::Impl {
   uint16_t rlen = 0;
   std::unique_ptr<detail::Storage> store;
   std::unique_ptr<detail::TagIndex> index;  // null: no tags
+  std::unique_ptr<detail::Journal> journal;  // file tables: how their operations reach the disk
+  // Set when putting the files back after a failed write failed too: the journal on disk
+  // is the way back, and no other operation may overwrite it before the next open.
+  std::string stuck;
+  bool lost_index = false;  // the header marks an index file that open() did not find
 
   uint32_t recno = 1;
   bool bof = false;
@@ -202,7 +208,7 @@ struct Table::Impl {
   int walk = 0;
   uint64_t walked = 0;
   bool mend_failed = false;  // a rebuild of a disagreeing index failed: not tried on every move
-  std::string lost_index;    // why the index file could not be written anew: rows are not written
+  std::string index_unwritable;  // why the index file could not be written anew: rows are not written
 
   void load(uint32_t r) {
     at_valid = false;
@@ -507,7 +513,8 @@ struct Table::Impl {
   // ---- writes ----
   platform::Status check_writable() const {
     if (!open || !store) return fail("Il " + label + " è chiuso");
-    if (!lost_index.empty()) return fail(lost_index);
+    if (!stuck.empty()) return fail(stuck);
+    if (!index_unwritable.empty()) return fail(index_unwritable);
     for (const auto& t : tags())
       if (!t.usable)
         return fail("Il file " + cdx_label + " contiene il tag " + t.name + " con un'espressione che questo programma non gestisce (" +
@@ -668,7 +675,7 @@ struct Table::Impl {
         // Another program wrote the index file anew (a tag made or dropped, a pack): its
         // tags are the ones from now on, taken up as an open takes them.
         const std::string was = order >= 0 ? tags()[order].name : std::string();
-        if (!index->reload().ok() || !adopt_index().ok()) disagree();
+        if (!index->reload().ok() || !adopt_index(false).ok()) disagree();
         order = was.empty() ? -1 : tag_index(was);
         if (order >= 0 && !tags()[order].usable) order = -1;
       } else {
@@ -702,55 +709,88 @@ struct Table::Impl {
     if (st.ok() && index && !index->take_later().ok()) disagree();
     if (file_index) return finish_with_new_index(st);
     if (index_broken()) return finish_mending(st);
-    const bool disk = index_on_disk();
-    if (st.ok() && disk) st = index->mark_changing();
-    if (st.ok()) st = store->commit();
-    if (st.ok() && disk) st = index->write_pages();
-    if (st.ok()) {
-      // The three files are synced together; the stamp says current only after.
-      std::vector<std::pair<int, std::string>> files;
-      store->written(files);
-      if (disk) index->written(files);
-      std::string failed;
-      if (!detail::io_sync_all(files, failed)) st = fail(detail::io_error("scrivere", failed));
+    if (!journal) {
+      // In memory: nothing to write.
+      if (st.ok() && index) st = index->prepare(nullptr);
+      if (st.ok()) {
+        store->finish();
+        return st;
+      }
+      store->rollback();
+      if (index) index->rollback();
+      load(recno);
+      return st;
     }
-    if (st.ok() && disk) st = index->mark_current(stamp_now());
+    if (st.ok()) st = write_through_journal(true);
     if (st.ok()) {
+      journal->clear();
       store->finish();
       if (index) index->trim();
       return st;
     }
-    bool rows_back = store->rollback();
-    bool index_back = index ? index->rollback() : true;
-    if (rows_back && index_back && disk) (void)index->mark_current(stamp_now());
+    undo_operation(index_on_disk() ? index.get() : nullptr);
+    if (index && !index_on_disk()) index->rollback();
     load(recno);
     return st;
   }
 
-  // Writes the operation's rows and syncs their files, for an operation whose index is
-  // written whole afterwards.
-  platform::Status commit_rows() {
-    if (auto st = store->commit(); !st.ok()) return st;
-    std::vector<std::pair<int, std::string>> files;
-    store->written(files);
-    std::string failed;
-    if (!detail::io_sync_all(files, failed)) return fail(detail::io_error("scrivere", failed));
-    return {};
+  // Writes the operation's rows (and, with `pages`, the index pages it changed) in the two
+  // synced rounds of the journal (journal.h): what goes past the old ends with the
+  // journal, then the overwrites in place with the index stamp.
+  platform::Status write_through_journal(bool pages) {
+    detail::Journal& j = *journal;
+    j.start();
+    const bool disk = pages && index_on_disk();
+    platform::Status st = store->prepare(j);
+    if (st.ok() && pages && index) st = index->prepare(disk ? &j : nullptr);
+    if (!st.ok() || j.empty()) return st;
+    if (st.ok()) st = j.secure();
+    if (st.ok()) st = j.apply();
+    if (st.ok()) store->applied();
+    if (st.ok() && disk) {
+      st = index->mark_current(stamp_now());
+      j.touched(detail::JFile::Cdx);
+    }
+    if (st.ok()) st = j.sync();
+    return st;
+  }
+
+  // After a failed write: the journal puts the files back, the storage and `x` (the
+  // index file the operation wrote, if any) forget the operation. Should the files not
+  // go back, the table takes no other write until it is opened again.
+  void undo_operation(detail::TagIndex* x) {
+    const bool back = journal->restore();
+    store->rollback();
+    if (x) x->rollback();
+    if (!back) {
+      stuck = "Il " + label + " non è stato rimesso com'era dopo un errore di scrittura: va chiuso e riaperto";
+      return;
+    }
+    // The stamp put back describes the table file before the undo wrote to it.
+    if (x) (void)x->mark_current(stamp_now());
+  }
+
+  // Before an operation that replaces or cuts the files: the last operation is on the
+  // disk, and its journal must not be applied to what follows.
+  void retire_journal() {
+    if (journal) journal->retire();
   }
 
   // The operation's rows go to their files as any others; the index, which disagrees with
   // the rows, is then written anew from all of them instead of page by page. Should that
   // fail, the rows go back too, and the index stays marked for the next open to rebuild.
   platform::Status finish_mending(platform::Status st) {
-    if (st.ok()) st = commit_rows();
-    if (st.ok()) st = mend();
+    if (st.ok() && journal) st = write_through_journal(false);
+    if (st.ok()) st = mend(false);
     if (st.ok()) {
+      if (journal) journal->clear();
       store->finish();
       return st;
     }
-    (void)store->rollback();
+    if (journal) undo_operation(nullptr);
+    else store->rollback();
     if (index) {
-      (void)index->rollback();
+      index->rollback();
       disagree();  // an index made with the rows that went back
       if (!index->file_backed()) (void)rebuild_index();  // one in memory: from the rows as they are again
     }
@@ -765,11 +805,12 @@ struct Table::Impl {
 
   platform::Status finish_with_new_index(platform::Status st) {
     std::unique_ptr<detail::TagIndex> old = std::move(file_index);
-    if (st.ok()) st = commit_rows();
+    // The old file (if any) says it is being changed before the rows change under it.
+    const bool old_on_disk = old->file_backed() && !memory;
+    if (st.ok() && old_on_disk) st = old->mark_changing();
+    if (st.ok() && journal) st = write_through_journal(false);
     std::unique_ptr<detail::TagIndex> made;
     if (st.ok()) {
-      // The old file (if any) is marked as being changed until the new one replaces it.
-      if (old->file_backed()) (void)old->mark_changing();
       made = detail::TagIndex::create(cdx_path);
       made->tags = index->tags;
       std::vector<std::vector<cdx::Entry>> lists;
@@ -780,19 +821,27 @@ struct Table::Impl {
       if (st.ok()) st = made->rebuild(std::move(lists), stamp_now());
     }
     if (!st.ok()) {
-      (void)store->rollback();
-      (void)old->rollback();
+      if (journal) {
+        undo_operation(nullptr);
+      } else {
+        store->rollback();
+      }
       if (old->tags.empty()) {
         index.reset();
       } else {
         index = std::move(old);
-        if (index->file_backed()) (void)index->reload();
+        if (index->file_backed()) {
+          (void)index->reload();
+          if (stuck.empty() && old_on_disk) (void)index->mark_current(stamp_now());
+        }
       }
       load(recno);
       return st;
     }
+    if (journal) journal->clear();
     store->finish();
     index = std::move(made);
+    lost_index = false;
     (void)store->set_index_flag(true);
     (void)index->mark_current(stamp_now());
     return st;
@@ -852,8 +901,12 @@ struct Table::Impl {
   // An index that disagrees with the rows is made again from them, outside an operation
   // (finish_mending() does it for one), so that the table mends itself instead of
   // failing for good. An index file we may not write is followed in memory from then on.
-  platform::Status mend() {
+  // `retire`: the last operation is done, and its journal goes before the file is replaced
+  // (not so at the end of the operation that found the disagreement, whose rows the
+  // journal can still take back).
+  platform::Status mend(bool retire = true) {
     if (!index || op_open || !index_broken()) return {};
+    if (retire && index_on_disk()) retire_journal();
     if (index->file_backed() && !index->writable()) index = detail::TagIndex::in_memory_like(*index);
     auto st = rebuild_index();
     mend_failed = !st.ok();
@@ -861,7 +914,7 @@ struct Table::Impl {
       // The file could not be written anew: this handle follows the tags in memory, made
       // from the rows, and writes no row that the file would then miss; the file stays
       // marked for the next open to rebuild.
-      lost_index = st.message();
+      index_unwritable = st.message();
       index = detail::TagIndex::in_memory_like(*index);
       (void)rebuild_index();
     }
@@ -872,7 +925,7 @@ struct Table::Impl {
   // Decides which tags we can keep up, then trusts the file when its stamp says it is
   // current and matches the table file; otherwise the keys are rebuilt from the rows and
   // compared with the file's, which is rewritten when they differ.
-  platform::Status adopt_index() {
+  platform::Status adopt_index(bool distrust) {
     bool all_usable = true;
     for (size_t i = 0; i < index->tags.size(); ++i) {
       TagTree& t = index->tags[i];
@@ -907,7 +960,7 @@ struct Table::Impl {
                    s.dbf_size == fs.size && s.dbf_mtime_ns == fs.mtime_ns && s.cdx_size == index->size();
     for (const auto& t : index->tags)
       if (t.stale_length) trusted = false;
-    if (trusted) return {};
+    if (trusted && !distrust) return {};
     if (s.disagrees && all_usable && index->writable()) {
       // Found by us to disagree with the rows: its trees are not worth reading.
       for (auto& t : index->tags) {
@@ -917,10 +970,23 @@ struct Table::Impl {
       return rebuild_index();
     }
 
-    // Not ours, or not known to match: every tag decoded (a damaged file fails here and
-    // stays as it is) and compared with keys made from the rows.
+    // Not ours, or not known to match: every tag decoded and compared with keys made from
+    // the rows. A file of ours whose pages do not decode (left mid-change by a writer
+    // that had no journal to finish with, or damaged since) still says which tags it
+    // holds, and they hold nothing the rows do not: they are made again from the rows.
+    // Any other file that does not decode fails here and stays as it is.
     auto decoded = cdx::read(index->path());
-    if (!decoded.ok()) return decoded.error();
+    if (!decoded.ok()) {
+      if (!s.ours || !all_usable || !index->writable()) return decoded.error();
+      std::vector<std::vector<cdx::Entry>> lists;
+      if (auto st = build_lists(usable_keys(), lists); !st.ok()) return st;
+      for (auto& t : index->tags) {
+        t.key_length = static_cast<uint16_t>(t.key.length);
+        t.stale_length = false;
+      }
+      if (auto st = index->rebuild(std::move(lists), stamp_now()); !st.ok()) return st;
+      return index->mark_current(stamp_now());
+    }
     if (decoded->size() != index->tags.size()) return fail("Il file indice " + cdx_label + " è danneggiato.");
     for (size_t i = 0; i < index->tags.size(); ++i) {
       TagTree& t = index->tags[i];
@@ -971,10 +1037,13 @@ struct Table::Impl {
       auto c = store->close();
       if (st.ok()) st = c;
     }
-    if (index_on_disk()) {
+    if (index_on_disk() && stuck.empty()) {
       auto m = index->mark_closed();
       if (st.ok()) st = m;
     }
+    // Every operation is on the disk: the journal has nothing left to undo.
+    if (journal && stuck.empty()) journal->retire();
+    journal.reset();
     index.reset();
     open = false;
     rec = blank;
@@ -1046,6 +1115,7 @@ Result<Table> Table::create(const fs::path& dir, std::string_view name_in, const
   d->cdx_path = files->cdx_path;
   d->set_fields(*layout, rlen);
   d->store = std::move(files->storage);
+  d->journal = std::make_unique<detail::Journal>(detail::Journal::path_for(dir, name));
   d->set_eof();
   d->bof = true;
   return Table(std::move(d));
@@ -1065,11 +1135,14 @@ Result<Table> Table::open(const fs::path& dir, std::string_view name_in, Share s
   d->cdx_label = files->cdx_path.filename().string();
   d->set_fields(files->header.fields, files->header.record_length);
   d->store = std::move(files->storage);
+  d->journal = std::make_unique<detail::Journal>(detail::Journal::path_for(dir, name));
   if (files->cdx_fd >= 0) {
     auto x = detail::TagIndex::open(files->cdx_path, files->cdx_fd, files->cdx_writable);
     if (!x.ok()) return x.error();
     d->index = std::move(*x);
-    if (auto st = d->adopt_index(); !st.ok()) return st.error();
+    if (auto st = d->adopt_index(files->journal_dropped); !st.ok()) return st.error();
+  } else {
+    d->lost_index = (files->header.flags & 0x01) != 0;
   }
   d->go_top();
   return Table(std::move(d));
@@ -1129,7 +1202,8 @@ Status Table::remove(const fs::path& dir, std::string_view name_in) {
   std::vector<fs::path> doomed;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     std::string n = detail::lower_ascii(entry.path().filename().string());
-    if (n == name + ".dbf" || n == name + ".fpt" || n == name + ".cdx") doomed.push_back(entry.path());
+    if (n == name + ".dbf" || n == name + ".fpt" || n == name + ".cdx" || n == name + ".jnl")
+      doomed.push_back(entry.path());
   }
   if (ec && ec != std::errc::no_such_file_or_directory) return fail("Impossibile leggere la cartella " + dir.string() + ": " + ec.message());
   for (const auto& p : doomed) {
@@ -1161,6 +1235,7 @@ int Table::lock_timeout_ms() { return detail::lock_timeout(); }
 Status Table::close() { return d_ ? d_->close() : Status(); }
 Status Table::flush() { return commit(); }
 bool Table::is_open() const { return d_ && d_->open; }
+bool Table::index_lost() const { return d_ && d_->open && d_->lost_index; }
 const std::string& Table::name() const { return d_ ? d_->name : kNoName; }
 bool Table::in_memory() const { return d_ && d_->memory; }
 fs::path Table::dbf_path() const { return d_ && !d_->memory ? d_->dbf_path : fs::path(); }
@@ -1371,10 +1446,16 @@ Status Table::pack() {
         lists[i].push_back(cdx::Entry{k, r});
       }
     detail::sort_lists(lists);
+    d_->retire_journal();
     if (d_->index) {
-      if (auto m = d_->index->mark_changing(); !m.ok()) return m;
+      if (auto m = d_->index->mark_changing(); !m.ok()) {
+        (void)d_->index->mark_current(d_->stamp_now());
+        return m;
+      }
+      // A file that could not be written leaves the old one as it was, for the rows that
+      // stay.
       if (auto b = d_->index->rebuild(std::move(lists), d_->stamp_now()); !b.ok()) {
-        (void)d_->rebuild_index();
+        (void)d_->index->mark_current(d_->stamp_now());
         d_->go_top();
         return b;
       }
@@ -1396,12 +1477,26 @@ Status Table::zap() {
   if (!d_) return fail("Tabella chiusa");
   if (auto st = d_->prepare_write(); !st.ok()) return st;
   if (auto st = commit(); !st.ok()) return st;
+  d_->retire_journal();
+  const uint32_t before = d_->count();
   if (d_->index)
-    if (auto m = d_->index->mark_changing(); !m.ok()) return m;
+    if (auto m = d_->index->mark_changing(); !m.ok()) {
+      (void)d_->index->mark_current(d_->stamp_now());
+      return m;
+    }
   auto st = d_->store->zap();
   if (d_->index) {
-    auto b = d_->rebuild_index();
-    if (st.ok()) st = b;
+    // Rows still all there: the index still holds them. Otherwise it is made anew.
+    if (d_->store->count() == before && before > 0) {
+      (void)d_->index->mark_current(d_->stamp_now());
+    } else {
+      auto b = d_->rebuild_index();
+      if (st.ok()) st = b;
+    }
+  }
+  if (d_->store->count() == before && before > 0) {
+    d_->load(d_->recno);
+    return st;
   }
   d_->set_eof();
   d_->bof = true;
@@ -1496,6 +1591,7 @@ Status Table::create_tags(const std::vector<TagInfo>& defs) {
     return {};
   }
   d_->index->tags = std::move(after);
+  d_->retire_journal();
   Status st = d_->index->rebuild(std::move(lists), d_->stamp_now());
   if (!st.ok()) {
     if (!had_index) {
@@ -1512,6 +1608,7 @@ Status Table::create_tags(const std::vector<TagInfo>& defs) {
     (void)d_->store->set_index_flag(true);
     (void)d_->index->mark_current(d_->stamp_now());
   }
+  d_->lost_index = false;
   d_->load(d_->recno);
   return {};
 }
@@ -1522,11 +1619,15 @@ Status Table::delete_tags() {
   d_->order = -1;
   if (!d_->index) return {};
   if (d_->index_on_disk()) {
-    std::error_code ec;
-    fs::remove(d_->index->path(), ec);
-    if (ec) return fail("Impossibile cancellare il file " + d_->index->file_name() + ": " + ec.message());
+    d_->retire_journal();
+    if (!detail::io_remove(d_->index->path()))
+      return fail(detail::io_error("cancellare", d_->index->file_name()));
+    // Gone for good: a power cut must not bring the file back.
+    std::string unused;
+    (void)detail::io_sync_all({detail::SyncItem{-1, d_->index->file_name(), d_->index->path().parent_path()}}, unused);
   }
   d_->index.reset();
+  d_->lost_index = false;
   if (!d_->memory) return d_->store->set_index_flag(false);
   return {};
 }

@@ -14,31 +14,38 @@
 // - Every write (append, replace, delete mark, recall, pack, zap, a tag made) is one
 //   operation, or several are grouped into one with begin() ... commit(). When an
 //   operation returns success the table, memo and index files hold it and are synced
-//   (fdatasync): it survives a killed process and a power cut. Its records reach the
-//   table file with the header count written after them, so a process killed at any
-//   moment leaves a readable table holding every row of every completed operation (an
-//   operation that changes several stored rows and is cut by a kill may leave some of
-//   them changed; its new rows are all there or none).
+//   (fdatasync, and the folder after a file is renamed or removed): it survives a killed
+//   process and a power cut. It reaches the disk in two synced rounds: first what it adds
+//   past the ends of the files (new records, memo texts, index pages) with a journal
+//   (`name.jnl` beside the table) of the old bytes of everything it will overwrite in
+//   place, then those overwrites (changed records, the header's count, the memo header,
+//   index pages and stamp). An operation cut by a kill or a power cut at any moment is
+//   therefore found whole or not at all, changed rows included: open() puts back what
+//   the journal holds, by itself and without a message, before it reads anything (a
+//   shared open while another process holds the table leaves that to a later open). The
+//   journal is removed at close; other programs never need it.
 // - An operation that fails to write (a full disk, an I/O error) leaves the three files
 //   and the handle as they were before it, and says which file and why ("Impossibile
 //   scrivere il file docma.dbf: disco pieno").
 // - The index file is kept up to date on disk, page by page, by every operation, so that
 //   other programs read current tags while the table is open here. It carries a stamp in
-//   header bytes that other programs skip: "being changed" from before the first page of
-//   an operation until after the last, then "current" with the record count, size and
-//   modification time of the table file; close() marks it closed and syncs it. open()
+//   header bytes that other programs skip: "current" with the record count, size and
+//   modification time of the table file, written with each operation's pages; "being
+//   changed", synced, before the file is replaced or the rows change under it (pack, zap,
+//   tags made inside begin() ... commit()); close() marks it closed and syncs it. open()
 //   trusts an index whose stamp says current and matches the table file (across a
 //   restart of the machine only a closed one), and reads its pages only as they are
-//   needed, so opening costs the same at any size; any other
-//   index file (left mid-change by a crash, written by another program, ours from before
-//   the stamp) has its keys rebuilt from the rows and compared, and is rewritten when
-//   they differ. An index found while the table is open to disagree with its rows (an
-//   entry whose key is not the one its row makes, or whose row does not exist, entries
-//   missing from a walk from end to end, a damaged page) is believed no longer: its stamp
-//   says so at once, and it is made again from the rows before the move or write that
-//   found it goes on (inside begin() ... commit(), by the commit; should that fail, by
-//   the next open). A walk in tag order goes on from the index entry it stands on, so it
-//   never goes back nor meets a row twice.
+//   needed, so opening costs the same at any size; any other index file (left mid-change,
+//   written by another program, ours from before the stamp) has its keys rebuilt from the
+//   rows and compared, and is rewritten when they differ. An index of ours whose pages
+//   no longer decode is made again from the rows: its tag list is all that takes. An
+//   index found while the table is open to disagree with its rows (an entry whose key is
+//   not the one its row makes, or whose row does not exist, entries missing from a walk
+//   from end to end, a damaged page) is believed no longer: its stamp says so at once,
+//   and it is made again from the rows before the move or write that found it goes on
+//   (inside begin() ... commit(), by the commit; should that fail, by the next open). A
+//   walk in tag order goes on from the index entry it stands on, so it never goes back
+//   nor meets a row twice.
 // - Rows marked deleted are skipped by navigation, seeks and copies until pack();
 //   record_count() still counts them.
 // - Damaged files (truncated, impossible header, bad memo or index pointers) give an
@@ -46,10 +53,11 @@
 //   and nothing crashes on one. In detail: a header whose lengths contradict each other
 //   or a record count larger than the file holds fails open(); bytes after the counted
 //   records (a row whose append was interrupted) are ignored; an index file that does
-//   not decode fails open() and is left untouched (its tags could not be recovered); a
-//   memo pointer or text length outside the .fpt or the blocks its header says are in
-//   use makes read_memo() fail naming the .fpt, while value() and text() read that memo
-//   as empty text.
+//   not decode fails open() and is left untouched (its tags could not be recovered),
+//   unless it is one of ours whose tag list still reads (see above); a memo pointer or
+//   text length outside the .fpt or the blocks its header says are in use makes
+//   read_memo() fail naming the .fpt, while value() and text() read that memo as empty
+//   text.
 // - Index tags that another program made with something this engine cannot keep up to
 //   date (another function in the expression, a filter, descending or unique order,
 //   numeric keys) are listed by tags() and stay in the file, but set_order() refuses them
@@ -160,6 +168,10 @@ class Table {
   // Commits an operation begun with begin(), if any.
   Status flush();
   bool is_open() const;
+  // True when the table file's header says the table has a structural index file and
+  // open() found none (deleted, or set aside as damaged): the caller that knows the
+  // table's tags makes them again. False again once tags are made or dropped.
+  bool index_lost() const;
 
   const std::string& name() const;  // lower case
   bool in_memory() const;
@@ -274,9 +286,43 @@ class Table {
 
 namespace testing {
 // Called before every write of the engine to its files (writes, truncations, syncs,
-// renames) with the file's name. A non-zero return is taken as the errno of that write,
-// which then fails; a test can also end the process there. Empty by default.
+// renames, files made or removed) with the file's name. A non-zero return is taken as the
+// errno of that write, which then fails; a test can also end the process there. Empty by
+// default.
 void set_write_hook(std::function<int(const std::string& file)> hook);
+
+// One write of the engine that succeeded, as the observer below sees it.
+struct IoEvent {
+  enum class Kind {
+    Write,       // fd, offset, data
+    Truncate,    // fd, offset = the new size
+    Sync,        // fd: fdatasync done, what the file holds is on the disk
+    Create,      // fd, path: a file made (or opened to be made anew)
+    Rename,      // path -> to
+    Remove,      // path
+    SyncFolder,  // path: the folder's entries are on the disk
+  };
+  Kind kind = Kind::Write;
+  int fd = -1;
+  std::filesystem::path path, to;
+  uint64_t offset = 0;
+  std::string_view data;
+};
+// Called after every write of the engine to its files that succeeded, with what it did:
+// a test records an operation's writes and syncs and rebuilds what a disk could hold after
+// losing power at any of them. Empty by default.
+void set_io_observer(std::function<void(const IoEvent&)> observer);
+
+// Syncs the engine has made so far: `syncs` counts each file or folder synced, `rounds`
+// the waits for them (the syncs of one round overlap, so a round costs about one sync).
+struct SyncCounts {
+  uint64_t syncs = 0, rounds = 0;
+};
+SyncCounts sync_counts();
+
+// Makes the machine's boot number read as `id` (0: the real one again), so that a test
+// can open files as after a restart of the machine.
+void set_boot_id(uint64_t id);
 }  // namespace testing
 
 // Windows-1252 <-> UTF-8 (exposed for the index and for tests).

@@ -2,6 +2,8 @@
 
 #include "platform/xbase/tag_index.h"
 
+#include "platform/xbase/journal.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -238,6 +240,7 @@ std::string Stamp::encode() const {
 Stamp Stamp::decode(std::string_view b) {
   Stamp s;
   if (b.size() < cdx::kStampSize || std::memcmp(b.data(), kMagic, 8) != 0) return s;
+  s.ours = true;
   s.current = get64(b.data() + 8, 4) == kStateCurrent;
   s.disagrees = get64(b.data() + 8, 4) == kStateDisagrees;
   s.count = static_cast<uint32_t>(get64(b.data() + 12, 4));
@@ -1036,21 +1039,9 @@ void TagIndex::begin() {
   saved_.roots.clear();
   for (const auto& t : tags) saved_.roots.push_back(t.root);
   saved_.free = free_;
-  saved_.images.clear();
 }
 
 Status TagIndex::write_raw(uint32_t offset, const void* data, size_t n) {
-  if (offset < saved_.size) {
-    bool have = false;
-    for (const auto& im : saved_.images)
-      if (im.first == offset - offset % kPageSize) { have = true; break; }
-    if (!have) {
-      std::string old(kPageSize, '\0');
-      uint32_t base = offset - offset % kPageSize;
-      if (io_pread(fd_, old.data(), kPageSize, base) < 0) return fail(io_error("leggere", file_));
-      saved_.images.emplace_back(base, std::move(old));
-    }
-  }
   if (!io_pwrite(fd_, data, n, offset, file_)) return fail(io_error("scrivere", file_));
   return {};
 }
@@ -1062,23 +1053,27 @@ Status TagIndex::mark_changing() {
   s.closed = false;
   std::string b = s.encode();
   if (auto st = write_raw(cdx::kStampOffset, b.data(), b.size()); !st.ok()) return st;
+  // On the disk before the file is replaced or the table under it changes: a closed
+  // stamp left there would be believed after a power cut.
+  if (!io_sync(fd_, file_)) return fail(io_error("scrivere", file_));
   stamp_ = s;
   wrote_ = true;
   return {};
 }
 
-Status TagIndex::write_pages() {
+Status TagIndex::prepare(Journal* j) {
   if (auto st = take_later(); !st.ok()) return st;
-  if (!on_disk_) {
+  if (!on_disk_ || !j) {
     for (uint32_t p : dirty_) cache_[p].dirty = false;
     dirty_.clear();
     header_changes_ = false;
     for (auto& t : tags) t.header_dirty = false;
     return {};
   }
+  j->set_file(JFile::Cdx, writable_ ? fd_ : -1, file_, saved_.size);
   std::sort(dirty_.begin(), dirty_.end());
-  // Pages next to each other in the file go out in one write. Only the images of pages
-  // that existed before the operation are kept for a rollback.
+  // Pages next to each other past the old end go out in one write now; pages that
+  // existed before the operation are overwritten by the journal after it is synced.
   std::string run;
   uint32_t run_start = 0;
   auto flush = [&]() -> Status {
@@ -1086,9 +1081,10 @@ Status TagIndex::write_pages() {
     Status st;
     if (run_start >= saved_.size) {
       if (!io_pwrite(fd_, run.data(), run.size(), run_start, file_)) st = fail(io_error("scrivere", file_));
+      j->appended(JFile::Cdx);
     } else {
       for (size_t k = 0; k < run.size() && st.ok(); k += kPageSize)
-        st = write_raw(run_start + static_cast<uint32_t>(k), run.data() + k, kPageSize);
+        st = j->overwrite(JFile::Cdx, run_start + k, run.substr(k, kPageSize));
     }
     run.clear();
     return st;
@@ -1119,18 +1115,16 @@ Status TagIndex::write_pages() {
   dirty_.clear();
   for (auto& t : tags) {
     if (!t.header_dirty) continue;
-    char root[4];
+    std::string root(4, '\0');
     for (int i = 0; i < 4; ++i) root[i] = static_cast<char>((t.root >> (8 * i)) & 0xFF);
-    if (auto st = write_raw(t.header, root, 4); !st.ok()) return st;
+    if (auto st = j->overwrite(JFile::Cdx, t.header, std::move(root)); !st.ok()) return st;
     t.header_dirty = false;
   }
   header_changes_ = false;
   wrote_ = true;
+  // The stamp is written once the table file is, with its time: put back on a rollback.
+  if (writable_) return j->reserve(JFile::Cdx, cdx::kStampOffset, cdx::kStampSize);
   return {};
-}
-
-void TagIndex::written(std::vector<std::pair<int, std::string>>& out) const {
-  if (on_disk_ && fd_ >= 0 && wrote_) out.emplace_back(fd_, file_);
 }
 
 Status TagIndex::mark_closed() {
@@ -1159,25 +1153,14 @@ Status TagIndex::mark_current(Stamp s) {
   return {};
 }
 
-bool TagIndex::rollback() {
+void TagIndex::rollback() {
   forget_later();
   changed_tree();
-  bool restored = true;
   if (on_disk_ && fd_ >= 0) {
-    for (auto it = saved_.images.rbegin(); it != saved_.images.rend(); ++it)
-      restored = io_pwrite(fd_, it->second.data(), it->second.size(), it->first, file_) && restored;
-    restored = io_truncate(fd_, static_cast<off_t>(saved_.size), file_) && restored;
-    if (!restored) {
-      // What is on disk is not the old index: it says so, and the next open rebuilds it.
-      Stamp s = stamp_;
-      s.current = false;
-      std::string b = s.encode();
-      (void)io_pwrite(fd_, b.data(), b.size(), cdx::kStampOffset, file_);
-    } else {
-      char b[cdx::kStampSize];
-      if (io_pread(fd_, b, sizeof b, cdx::kStampOffset) == static_cast<ssize_t>(sizeof b))
-        stamp_ = Stamp::decode(std::string_view(b, sizeof b));
-    }
+    // The journal has put the file back: the stamp is read again, the pages when needed.
+    char b[cdx::kStampSize];
+    if (io_pread(fd_, b, sizeof b, cdx::kStampOffset) == static_cast<ssize_t>(sizeof b))
+      stamp_ = Stamp::decode(std::string_view(b, sizeof b));
     cache_.clear();
     changed_tree();
     ++shape_;
@@ -1190,12 +1173,10 @@ bool TagIndex::rollback() {
     tags[i].header_dirty = false;
   }
   header_changes_ = false;
-  saved_.images.clear();
-  if (untrusted_) {  // the images put back may say current
+  if (untrusted_) {  // the stamp put back may say current
     untrusted_ = false;
     mark_untrusted();
   }
-  return restored;
 }
 
 void TagIndex::trim() {

@@ -4,7 +4,7 @@
 //
 // Contract
 // - A file-backed index reads its pages on demand through a cache and writes the pages an
-//   operation changed, each once, at write_pages(); an index in memory (tables in memory,
+//   operation changed, each once, at prepare(); an index in memory (tables in memory,
 //   index files we may not write) keeps its pages in the cache only.
 // - Every tree holds one entry (key, recno) per record, ordered by (key bytes unsigned,
 //   recno); interior entries carry their child's greatest entry; a leaf's entries fit
@@ -13,13 +13,14 @@
 //   walk ends there, and every later change fails, never crashes or loops. So does a
 //   page that cannot be where it was found: one that another tag (or the file's headers)
 //   owns, one freed, a leaf whose entries are out of order, a page with entries past the
-//   bound its parent's entry gives them. A page belongs to one tag, and a walk meets entries strictly ascending
-//   (descending backwards), so it never goes back nor visits an entry twice.
+//   bound its parent's entry gives them. A page belongs to one tag, and a walk meets
+//   entries strictly ascending (descending backwards), so it never goes back nor visits
+//   an entry twice.
 // - An index found to disagree with the rows is marked untrusted (mark_untrusted()): the
 //   file's stamp says so at once and no "current" stamp is written over it until
 //   rebuild() replaces the file.
-// - Operation: begin(), changes, then write_pages() (+ stamps) or rollback(), which puts
-//   back the pages written since begin() and forgets the cache.
+// - Operation: begin(), changes, then prepare() through the table's journal (+ stamps), or
+//   rollback(), which forgets the changes once the journal has put the file back.
 // - insert() only notes the entry; the tree takes the entries noted for it, sorted, before
 //   anything walks, erases from or writes it (take_later()). A damaged page found then
 //   fails that call. Copies of a TagTree should be made with nothing noted (take_later()
@@ -83,6 +84,7 @@ struct TagTree {
 // The stamp an index file carries in its reserved header bytes: what the table files
 // looked like when the index was last made to match them.
 struct Stamp {
+  bool ours = false;        // the bytes carry our mark
   bool current = false;
   bool disagrees = false;   // found not to match the rows: to be rebuilt (not current)
   uint32_t count = 0;       // records in the .dbf header
@@ -162,18 +164,21 @@ class TagIndex {
   // ---- operation ----
   void begin();
   bool changed() const;
-  // Writes the stamp with `current` false: the file is being changed.
+  // Writes the stamp with `current` false, synced: the file is being replaced, or the
+  // table under it changed, by what follows.
   platform::Status mark_changing();
-  // Writes the changed pages (not synced: see written()).
-  platform::Status write_pages();
-  // The file to sync once the pages are written.
-  void written(std::vector<std::pair<int, std::string>>& out) const;
+  // The operation's pages go out through `j` (see journal.h): pages past the old end of
+  // the file are written now, pages and tag roots that existed before are handed to the
+  // journal, and the stamp's bytes are kept for a rollback. An index in memory (or `j`
+  // null) only forgets which pages changed.
+  platform::Status prepare(Journal* j);
+  // Writes the stamp "current" (not synced: the caller syncs the file).
   platform::Status mark_current(Stamp stamp);
   // At close: the stamp says the writer closed the file, synced, so it stays trusted
   // after the machine starts again.
   platform::Status mark_closed();
-  // True when the file holds again what it held at begin().
-  bool rollback();
+  // Forgets the operation's changes in memory, once the journal has put the file back.
+  void rollback();
   // Forgets clean pages when the cache has grown large (between operations only).
   void trim();
 
@@ -307,7 +312,6 @@ class TagIndex {
     uint64_t size = 0;
     std::vector<uint32_t> roots;
     std::vector<uint32_t> free;
-    std::vector<std::pair<uint32_t, std::string>> images;  // bytes overwritten since begin()
   } saved_;
 };
 

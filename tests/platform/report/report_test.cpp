@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/modal.h"
 #include "platform/xbase/table.h"
+#include "../../support/page_check.h"
 #include "../../support/qt_app.h"
 
 namespace {
@@ -177,3 +179,84 @@ TEST_F(ReportTest, UnwritablePdfPathIsAnErrorNamingTheFile) {
 }
 
 }  // namespace
+
+// A text box shows its whole text: too wide for the box it is drawn smaller, too long for
+// one line of a wrapping box it is broken and drawn smaller until it fits; a text that
+// fits at no legible size is drawn whole past its box, never cut at the box's edge.
+TEST_F(ReportTest, TextsAreShrunkOrWrappedToFitTheirBoxAndNeverCut) {
+  QTemporaryDir dir;
+  report::Layout l;
+  l.name = "adattamento";
+  l.rows_per_page = 1;
+  l.detail.height_mm = 100;
+  const QString wide = "MACELLERIA DELLA VALLE";  // some 48 mm at 10 pt, 36 at 7.5 pt
+  const QString lines = "AZIENDA AGRICOLA MONTEVERDE DI SAN MARTINO MAGGIORE VIA DEL PIANO";
+  const QString word = "IT0123456789012345678901234567890123456789";  // no break
+  l.detail.text({0, 0, 38, 8}, wide, {.point_size = 10});
+  l.detail.wrapped({0, 20, 60, 12}, [&](const report::DrawContext&) { return lines; }, {.point_size = 10});
+  l.detail.text({0, 50, 20, 8}, word, {.point_size = 10});
+  const QString pdf = dir.filePath("adattamento.pdf");
+  ASSERT_TRUE(report::to_pdf(l, {report::Row()}, pdf).ok());
+  const auto pages = testsupport::pdf_words(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  const double mm = testsupport::kPointsPerMm;
+  auto box_of = [&](double x, double y, double w, double h) {
+    return QRectF((10 + x) * mm, (10 + y) * mm, w * mm, h * mm).adjusted(-0.5, -0.5, 0.5, 0.5);
+  };
+  EXPECT_TRUE(testsupport::shows_whole(pages, wide));
+  EXPECT_TRUE(testsupport::shows_whole(pages, lines));
+  EXPECT_TRUE(testsupport::shows_whole(pages, word));
+  for (const auto& w : pages[0].words) {
+    if (wide.split(' ').contains(w.text)) {
+      EXPECT_TRUE(box_of(0, 0, 38, 8).contains(w.box)) << w.text.toStdString();
+    }
+    if (lines.split(' ').contains(w.text)) {
+      EXPECT_TRUE(box_of(0, 20, 60, 12).contains(w.box)) << w.text.toStdString();
+    }
+  }
+  EXPECT_TRUE(testsupport::layout_faults(pages, l.margins_mm).empty());
+  // The word that fits at no size runs past its box at 7 pt, and its ink is there too.
+  const auto long_word = std::find_if(pages[0].words.begin(), pages[0].words.end(),
+                                      [&](const auto& w) { return w.text == word; });
+  ASSERT_NE(long_word, pages[0].words.end());
+  EXPECT_GT(long_word->box.right(), (10 + 20 + 10) * mm);
+  EXPECT_NEAR(long_word->box.height(), 7 * 1.164, 0.5);  // the face's line height at 7 pt
+  const QImage page = testsupport::rasterise_pdf(pdf, 150);
+  ASSERT_FALSE(page.isNull());
+  int ink = 0;
+  const int y0 = int((10 + 50) * 150 / 25.4), y1 = int((10 + 58) * 150 / 25.4);
+  for (int y = y0; y < y1; ++y)
+    for (int x = int((10 + 25) * 150 / 25.4); x < int((10 + 40) * 150 / 25.4); ++x) ink += qGray(page.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 20);
+}
+
+// A growing detail band: a row whose wrapped name needs three lines is as tall as they
+// are, the next row starts under it, and the rows still paginate by their heights.
+TEST_F(ReportTest, GrowingRowsHoldTheirWrappedTextsAndPaginateByHeight) {
+  QTemporaryDir dir;
+  report::Layout l;
+  l.name = "elenco";
+  l.detail.height_mm = 5;
+  l.detail.grows = true;
+  l.detail.field({0, 0.8, 20, 4.2}, "n", {.point_size = 8});
+  l.detail.wrapped({25, 0.8, 30, 4.2}, [](const report::DrawContext& c) { return c.row->text("name"); },
+                   {.point_size = 8}, Qt::AlignLeft | Qt::AlignTop);
+  std::vector<report::Row> rows;
+  for (int i = 0; i < 80; ++i) {
+    report::Row r;
+    r.set("n", QString::number(i + 1));
+    r.set("name", i % 2 ? QString("BREVE") : QString("AZIENDA AGRICOLA MONTEVERDE DI SAN MARTINO MAGGIORE"));
+    rows.push_back(r);
+  }
+  const QString pdf = dir.filePath("elenco.pdf");
+  ASSERT_TRUE(report::to_pdf(l, rows, pdf).ok());
+  const auto pages = testsupport::pdf_words(pdf);
+  // 277 mm of body: the 40 long rows take three lines of 8 pt (about 10 mm), the short
+  // ones 5 mm; in 5-mm rows 80 would need two pages, here they need three.
+  ASSERT_EQ(pages.size(), 3u);
+  for (const auto& f : testsupport::layout_faults(pages, l.margins_mm)) ADD_FAILURE() << f;
+  QStringList all = testsupport::all_words(pages);
+  EXPECT_EQ(all.count("MAGGIORE"), 40);
+  EXPECT_EQ(all.count("BREVE"), 40);
+  EXPECT_TRUE(all.contains("80"));
+}

@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/message_box_prompter.h"
 #include "platform/ui/modal.h"
@@ -215,6 +218,52 @@ TEST_F(ModalTest, EveryControlIsNamedByItsCaption) {
   label->setText("CODICE LABORATORIO");
   ui::name_controls(d);
   EXPECT_EQ(prov->accessibleName(), "CODICE LABORATORIO");
+}
+
+// Enter presses the button that has the focus, whatever its default settings, also a
+// button that does not take Enter itself; in a box it presses the form's default button,
+// and a form without one ignores it there.
+TEST_F(ModalTest, EnterPressesTheFocusedButtonAndInABoxTheDefaultOne) {
+  struct Case {
+    const char* what;
+    bool with_default;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;  // after Tab from the box
+    int tabs;
+    QStringList pressed;
+  } cases[] = {
+      {"Return in the box, default set", true, {{Qt::Key_Return, {}}}, 0, {"registra"}},
+      {"Return in the box, no default", false, {{Qt::Key_Return, {}}}, 0, {}},
+      {"Return on the first button", true, {{Qt::Key_Return, {}}}, 1, {"carica"}},
+      {"keypad Enter on the second", false, {{Qt::Key_Enter, Qt::KeypadModifier}}, 2, {"esci"}},
+      {"Shift+Return is no press", false, {{Qt::Key_Return, Qt::ShiftModifier}}, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDialog d;
+    d.setObjectName("form");
+    auto* column = new QVBoxLayout(&d);
+    auto* box = new QLineEdit(&d);
+    column->addWidget(box);
+    QStringList pressed;
+    for (const char* name : {"carica", "esci", "registra"}) {
+      auto* b = new QPushButton(QString::fromLatin1(name), &d);
+      b->setObjectName(QString::fromLatin1(name));
+      b->setAutoDefault(false);  // Enter in a box must not press the button last focused
+      if (c.with_default && QLatin1String(name) == QLatin1String("registra")) b->setDefault(true);
+      QObject::connect(b, &QPushButton::clicked, [&pressed, name] { pressed << QString::fromLatin1(name); });
+      column->addWidget(b);
+    }
+    ui::ScriptedModals modals;
+    modals.expect("form", [&](QDialog& dialog) {
+      dialog.activateWindow();
+      QApplication::setActiveWindow(&dialog);
+      box->setFocus(Qt::MouseFocusReason);
+      for (int i = 0; i < c.tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      for (const auto& [key, modifiers] : c.keys) QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    });
+    ui::run_modal(d);
+    EXPECT_EQ(pressed, c.pressed);
+  }
 }
 
 }  // namespace

@@ -199,6 +199,24 @@ TEST_F(WidgetsTest, ANumberBoxShowingOnlyItsZeroTakesTheNumberTypedIntoIt) {
     testsupport::type_keys(f.window, c.typed);
     EXPECT_EQ(peso->text(), c.result);
   }
+  // A box of digits only is such a number box by itself, however the cursor got in: a
+  // click after its zero, or before it.
+  for (int cursor : {1, 0}) {
+    SCOPED_TRACE(cursor);
+    Form f;
+    auto* peso = f.add(new ui::MaskedLineEdit("9999999"), "peso");
+    auto* lotto = f.add(new ui::MaskedLineEdit("XX.9"), "lotto");
+    peso->setText("0");
+    lotto->setText("0");
+    testsupport::activate(f.window);
+    QTest::mouseClick(peso, Qt::LeftButton, {}, QPoint(cursor ? peso->width() - 4 : 2, peso->height() / 2));
+    testsupport::type_keys(f.window, "60");
+    EXPECT_EQ(peso->text(), "60");
+    lotto->setFocus(Qt::MouseFocusReason);
+    lotto->end(false);
+    testsupport::type_keys(f.window, "a");  // not a number box: what it holds stays
+    EXPECT_EQ(lotto->text(), "0A");
+  }
 }
 
 // Keeps the focus out of a box until `open` says its turn has come, as an entry guard does.

@@ -3,13 +3,17 @@
 // any other; a process killed, or a write that fails, at any write point leaves a table
 // whose tags match its rows.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <random>
+#include <set>
 #include <sstream>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/xbase/cdx.h"
 #include "platform/xbase/table.h"
@@ -58,7 +62,6 @@ void make_base(const fs::path& dir) {
 struct Op {
   const char* what;
   std::function<Status(Table&)> run;
-  bool rows_in_place = false;  // changes several stored rows: a kill may leave some changed
 };
 const std::vector<Op>& ops() {
   static const std::vector<Op> list = {
@@ -81,6 +84,12 @@ const std::vector<Op>& ops() {
            if (auto st = t.append(row_values(i)); !st.ok()) return st;
          return t.commit();
        }},
+      {"batch that splits pages", [](Table& t) {
+         t.begin();
+         for (int i = 300; i < 600; ++i)
+           if (auto st = t.append(row_values(i)); !st.ok()) return st;
+         return t.commit();
+       }},
       {"batch of changes", [](Table& t) {
          t.begin();
          for (uint32_t r : {4u, 6u, 9u}) {
@@ -89,7 +98,7 @@ const std::vector<Op>& ops() {
          }
          if (auto st = t.append(row_values(61)); !st.ok()) return st;
          return t.commit();
-       }, true},
+       }},
       {"tags made inside a batch", [](Table& t) {
          t.begin();
          for (int i = 200; i < 205; ++i)
@@ -256,6 +265,13 @@ TEST(XbaseIndexFile, AnIndexLeftCurrentIsTrustedAndAnyOtherIsRebuilt) {
          b[24] = 2;
          write_bytes(d / "docs.cdx", b);
        }, false},
+      {"left mid-change by a writer killed before the last page of a split", [](const fs::path& d) {
+         // pages that point at a page never written: the file no longer decodes
+         std::string b = read_bytes(d / "docs.cdx");
+         b[24] = 2;
+         b.resize(b.size() - 512);
+         write_bytes(d / "docs.cdx", b);
+       }, true},
       {"rows added by another program", [](const fs::path& d) {
          // another program appends a row and leaves the index as it was
          std::string b = read_bytes(d / "docs.dbf");
@@ -279,7 +295,12 @@ TEST(XbaseIndexFile, AnIndexLeftCurrentIsTrustedAndAnyOtherIsRebuilt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    for (const char* f : {"docs.dbf", "docs.fpt", "docs.cdx"}) fs::copy_file(base / f, dir / f);
+    // Copied with their times: a table file whose time moved is refused for that alone,
+    // and each case is to be decided by what it changes.
+    for (const char* f : {"docs.dbf", "docs.fpt", "docs.cdx"}) {
+      fs::copy_file(base / f, dir / f);
+      fs::last_write_time(dir / f, fs::last_write_time(base / f));
+    }
     c.mend(dir.path());
     const std::string left = read_bytes(dir / "docs.cdx");
     {
@@ -350,10 +371,12 @@ TEST(XbaseIndexFile, AProcessKilledAtAnyWriteLeavesRowsAndTagsThatAgree) {
     if (WEXITSTATUS(status) == 0) break;
     ASSERT_EQ(WEXITSTATUS(status), 42);
     ++kills;
-    Table t = must(Table::open(dir.path(), "docs", Share::Exclusive));
+    // Opened shared as the start-up check opens its tables, or exclusively: either way
+    // the open puts back what the killed operation had begun.
+    Table t = must(Table::open(dir.path(), "docs", kill_at % 2 ? Share::Shared : Share::Exclusive));
     auto rows = rows_of(t);
     const size_t completed = static_cast<size_t>(last + 1);
-    EXPECT_TRUE(rows == states[completed] || rows == states[completed + 1] || ops()[completed].rows_in_place)
+    EXPECT_TRUE(rows == states[completed] || rows == states[completed + 1])
         << "after op " << completed << ": " << ::testing::PrintToString(rows) << "\n"
         << ::testing::PrintToString(states[completed]);
     expect_order_walks(t);
@@ -372,7 +395,8 @@ TEST(XbaseIndexFile, AWriteThatFailsLeavesTheTableAsItWas) {
       SCOPED_TRACE(std::string(op.what) + ", write " + std::to_string(fail_at) + " fails with " + std::strerror(cause));
       TempDir dir;
       for (const char* f : {"docs.dbf", "docs.fpt", "docs.cdx"}) fs::copy_file(base / f, dir / f);
-      const std::string dbf = read_bytes(dir / "docs.dbf"), fpt = read_bytes(dir / "docs.fpt");
+      const std::string dbf = read_bytes(dir / "docs.dbf"), fpt = read_bytes(dir / "docs.fpt"),
+                        cdx = read_bytes(dir / "docs.cdx");
       Table t = must(Table::open(dir.path(), "docs", Share::Exclusive));
       const auto before = rows_of(t);
       Status st;
@@ -394,6 +418,11 @@ TEST(XbaseIndexFile, AWriteThatFailsLeavesTheTableAsItWas) {
       if (!zapped) {
         EXPECT_EQ(read_bytes(dir / "docs.dbf").substr(4), dbf.substr(4));
         EXPECT_EQ(read_bytes(dir / "docs.fpt"), fpt);
+        // The index file too, its pages and its size, all but the stamp (which says when
+        // it was last written).
+        std::string now = read_bytes(dir / "docs.cdx");
+        ASSERT_EQ(now.size(), cdx.size());
+        EXPECT_TRUE(now.substr(0, 16) == cdx.substr(0, 16) && now.substr(80) == cdx.substr(80));
       }
       Table again = must(Table::open(dir.path(), "docs", Share::Exclusive));
       if (!zapped) {
@@ -404,6 +433,305 @@ TEST(XbaseIndexFile, AWriteThatFailsLeavesTheTableAsItWas) {
       if (HasFailure()) return;
     }
   }
+}
+
+// ---- A power cut at any write --------------------------------------------------------
+// The writes and syncs of the operation script, as the engine reports them, replayed onto
+// a model of a disk: what each file holds for the running process, what its last sync put
+// on the disk, which writes came since, and which names the folder's last sync made
+// durable. At every point of the trace the files a machine could find after losing power
+// there are laid out and opened.
+
+struct Traced {
+  xbase::testing::IoEvent::Kind kind;
+  uint64_t inode = 0;
+  uint64_t size = 0;  // Create: the file's size once opened
+  std::string name, to;
+  uint64_t offset = 0;
+  std::string data;
+};
+
+using Folder = std::map<std::string, std::string>;  // file name -> bytes
+
+class DiskModel {
+ public:
+  explicit DiskModel(const Folder& start) {
+    for (const auto& [name, bytes] : start) {
+      const int id = next_++;
+      files_[id].now = files_[id].durable = bytes;
+      names_[name] = durable_names_[name] = id;
+    }
+  }
+  void map_inode(const std::string& name, uint64_t inode) { by_inode_[inode] = names_.at(name); }
+
+  void apply(const Traced& e) {
+    using K = xbase::testing::IoEvent::Kind;
+    switch (e.kind) {
+      case K::Write: {
+        File& f = files_.at(by_inode_.at(e.inode));
+        put(f.now, e.offset, e.data);
+        f.pending.push_back({false, e.offset, e.data});
+        break;
+      }
+      case K::Truncate: {
+        File& f = files_.at(by_inode_.at(e.inode));
+        f.now.resize(e.offset);
+        f.pending.push_back({true, e.offset, {}});
+        break;
+      }
+      case K::Sync: {
+        File& f = files_.at(by_inode_.at(e.inode));
+        f.durable = f.now;
+        f.pending.clear();
+        break;
+      }
+      case K::Create: {
+        auto named = names_.find(e.name);
+        auto known = by_inode_.find(e.inode);
+        if (named != names_.end() && known != by_inode_.end() && known->second == named->second) {
+          File& f = files_.at(named->second);  // opened again, cut to nothing
+          if (e.size == 0 && !f.now.empty()) {
+            f.now.clear();
+            f.pending.push_back({true, 0, {}});
+          }
+          break;
+        }
+        const int id = next_++;
+        files_[id];
+        by_inode_[e.inode] = id;
+        names_[e.name] = id;
+        pending_names_.push_back({e.name, {}, id});
+        break;
+      }
+      case K::Rename: {
+        const int id = names_.at(e.name);
+        names_.erase(e.name);
+        names_[e.to] = id;
+        pending_names_.push_back({e.name, e.to, id});
+        break;
+      }
+      case K::Remove:
+        names_.erase(e.name);
+        pending_names_.push_back({e.name, {}, -1});
+        break;
+      case K::SyncFolder:
+        durable_names_ = names_;
+        pending_names_.clear();
+        break;
+    }
+  }
+
+  // A killed process: every write made.
+  Folder killed() const {
+    Folder out;
+    for (const auto& [name, id] : names_) out[name] = files_.at(id).now;
+    return out;
+  }
+  // What the completed syncs covered.
+  Folder synced() const {
+    Folder out;
+    for (const auto& [name, id] : durable_names_) out[name] = files_.at(id).durable;
+    return out;
+  }
+  // ext4 data=ordered before its journal commit: overwrites in place since the last sync
+  // are on the disk, the sizes are those of the last sync.
+  Folder ordered() const {
+    Folder out;
+    for (const auto& [name, id] : durable_names_) {
+      const File& f = files_.at(id);
+      std::string b = f.durable;
+      std::memcpy(b.data(), f.now.data(), std::min(b.size(), f.now.size()));
+      out[name] = b;
+    }
+    return out;
+  }
+  // A disk whose cache reorders what was not synced: any subset of the writes since each
+  // file's last sync (cut into the 4 KB pages the cache writes back), and some of the
+  // folder's changes since its last sync, in their order.
+  Folder reordered(std::mt19937& rng) const {
+    std::map<std::string, int> names = durable_names_;
+    const size_t keep = pending_names_.empty() ? 0 : rng() % (pending_names_.size() + 1);
+    for (size_t i = 0; i < keep; ++i) {
+      const NameChange& c = pending_names_[i];
+      if (c.id < 0) names.erase(c.from);
+      else if (c.to.empty()) names[c.from] = c.id;
+      else {
+        names.erase(c.from);
+        names[c.to] = c.id;
+      }
+    }
+    Folder out;
+    for (const auto& [name, id] : names) {
+      const File& f = files_.at(id);
+      std::string b = f.durable;
+      for (const Pending& p : f.pending) {
+        if (p.truncate) {
+          if (rng() % 2) b.resize(p.offset);
+          continue;
+        }
+        for (uint64_t at = p.offset; at < p.offset + p.data.size();) {
+          const uint64_t end = std::min<uint64_t>(p.offset + p.data.size(), (at / 4096 + 1) * 4096);
+          if (rng() % 2) put(b, at, std::string_view(p.data).substr(at - p.offset, end - at));
+          at = end;
+        }
+      }
+      out[name] = b;
+    }
+    return out;
+  }
+
+ private:
+  struct Pending {
+    bool truncate;
+    uint64_t offset;
+    std::string data;
+  };
+  struct File {
+    std::string now, durable;
+    std::vector<Pending> pending;
+  };
+  struct NameChange {
+    std::string from, to;  // to empty: made (id >= 0) or removed (id < 0)
+    int id;
+  };
+  static void put(std::string& b, uint64_t at, std::string_view data) {
+    if (b.size() < at + data.size()) b.resize(at + data.size(), '\0');
+    std::memcpy(b.data() + at, data.data(), data.size());
+  }
+  std::map<int, File> files_;
+  std::map<std::string, int> names_, durable_names_;
+  std::vector<NameChange> pending_names_;
+  std::map<uint64_t, int> by_inode_;
+  int next_ = 0;
+};
+
+Folder folder_of(const fs::path& dir) {
+  Folder out;
+  for (const auto& entry : fs::directory_iterator(dir)) out[entry.path().filename().string()] = read_bytes(entry.path());
+  return out;
+}
+
+std::vector<std::string> tag_names(Table& t) {
+  std::vector<std::string> out;
+  for (const auto& info : t.tags()) out.push_back(info.name);
+  return out;
+}
+
+// Lays `files` out in `dir` as a restarted machine finds them. A table file's modification
+// time is not to be relied on after a power cut (fdatasync does not carry it): it is made
+// to agree with what the index's stamp recorded, so that only the rest of the stamp decides.
+void lay_out(const fs::path& dir, const Folder& files) {
+  for (const auto& [name, bytes] : files) write_bytes(dir / name, bytes);
+  auto cdx = files.find("docs.cdx");
+  if (cdx == files.end() || cdx->second.size() < 48 || cdx->second.compare(16, 8, "zlvcdx01") != 0) return;
+  int64_t ns = 0;
+  std::memcpy(&ns, cdx->second.data() + 40, 8);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {ns / 1000000000, ns % 1000000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "docs.dbf").c_str(), times, 0), 0);
+}
+
+TEST(XbaseIndexFile, APowerCutAtAnyWriteKeepsEveryCompletedOperationAndTheOneCutWholeOrNotAtAll) {
+  const auto states = reference_states();
+  std::vector<std::vector<std::string>> tags_after;
+  {
+    TempDir dir;
+    make_base(dir.path());
+    Table t = must(Table::open(dir.path(), "docs", Share::Exclusive));
+    tags_after.push_back(tag_names(t));
+    for (const Op& op : ops()) {
+      ASSERT_TRUE(op.run(t).ok()) << op.what;
+      tags_after.push_back(tag_names(t));
+    }
+  }
+
+  // The script, recorded: every op on a table opened after a close, then the close.
+  TempDir run;
+  make_base(run.path());
+  const Folder start = folder_of(run.path());
+  DiskModel disk(start);
+  for (const auto& [name, bytes] : start) {
+    struct stat st {};
+    ASSERT_EQ(::stat((run / name).c_str(), &st), 0);
+    disk.map_inode(name, static_cast<uint64_t>(st.st_ino));
+  }
+  std::vector<Traced> trace;
+  std::vector<size_t> done_at;  // trace length when each op returned
+  {
+    xbase::testing::set_io_observer([&](const xbase::testing::IoEvent& e) {
+      Traced r;
+      r.kind = e.kind;
+      struct stat st {};
+      if (e.fd >= 0 && ::fstat(e.fd, &st) == 0) {
+        r.inode = static_cast<uint64_t>(st.st_ino);
+        r.size = static_cast<uint64_t>(st.st_size);
+      }
+      r.name = e.path.filename().string();
+      r.to = e.to.filename().string();
+      r.offset = e.offset;
+      r.data = std::string(e.data);
+      trace.push_back(std::move(r));
+    });
+    Table t = must(Table::open(run.path(), "docs", Share::Exclusive));
+    for (const Op& op : ops()) {
+      Status st = op.run(t);
+      done_at.push_back(trace.size());
+      if (!st.ok()) {
+        xbase::testing::set_io_observer({});
+        FAIL() << op.what << ": " << st.message();
+      }
+    }
+    ASSERT_TRUE(t.close().ok());
+    xbase::testing::set_io_observer({});
+  }
+  done_at.back() = trace.size();  // the close belongs to the last op
+  ASSERT_GT(trace.size(), 100u);
+
+  std::mt19937 rng(20240917);
+  std::set<std::pair<size_t, std::string>> seen;
+  int checked = 0;
+  auto check = [&](size_t cut, const char* model, const Folder& files, bool restart) {
+    size_t completed = 0;
+    while (completed < done_at.size() && done_at[completed] <= cut) ++completed;
+    std::string key;
+    for (const auto& [name, bytes] : files) key += name + '\0' + bytes + '\0';
+    if (!seen.insert({completed * 2 + (restart ? 1 : 0), key}).second) return;
+    ++checked;
+    SCOPED_TRACE(std::string(model) + ", cut before write " + std::to_string(cut) + " of " + std::to_string(trace.size()) +
+                 ", " + std::to_string(completed) + " ops done");
+    TempDir dir;
+    lay_out(dir.path(), files);
+    xbase::testing::set_boot_id(restart ? 0x5EC0DB007ull : 0);
+    {
+      auto opened = Table::open(dir.path(), "docs", Share::Exclusive);
+      ASSERT_TRUE(opened.ok()) << opened.message();
+      Table& t = *opened;
+      const auto rows = rows_of(t);
+      const bool before = rows == states[completed];
+      const bool after = completed + 1 < states.size() && rows == states[completed + 1];
+      EXPECT_TRUE(before || after) << ::testing::PrintToString(rows);
+      const auto tags = tag_names(t);
+      EXPECT_TRUE(tags == tags_after[completed] || (completed + 1 < tags_after.size() && tags == tags_after[completed + 1]))
+          << ::testing::PrintToString(tags);
+      expect_order_walks(t);
+      ASSERT_TRUE(t.close().ok());
+    }
+    // What the first open mended holds at the next.
+    Table again = must(Table::open(dir.path(), "docs", Share::Exclusive));
+    EXPECT_TRUE(rows_of(again) == states[completed] ||
+                (completed + 1 < states.size() && rows_of(again) == states[completed + 1]));
+    expect_order_walks(again);
+    xbase::testing::set_boot_id(0);
+  };
+  for (size_t cut = 0; cut <= trace.size(); ++cut) {
+    check(cut, "killed process", disk.killed(), false);
+    check(cut, "synced only", disk.synced(), true);
+    check(cut, "ext4 data=ordered", disk.ordered(), true);
+    for (int k = 0; k < 3; ++k) check(cut, "reordering cache", disk.reordered(rng), true);
+    if (HasFailure()) break;
+    if (cut < trace.size()) disk.apply(trace[cut]);
+  }
+  xbase::testing::set_boot_id(0);
+  EXPECT_GT(checked, 100);
 }
 
 }  // namespace
@@ -428,10 +756,17 @@ TEST(XbaseIndexFile, TwoHandlesOfASharedTableSeeEachOthersWrites) {
   ASSERT_TRUE(b.replace("nome", std::string("cambiata da b")).ok());
   ASSERT_TRUE(a.go_to(5).ok());
   ASSERT_TRUE(a.replace("nome", std::string("ancora da a")).ok());
+  ASSERT_TRUE(a.close().ok());
+  // b's next operation still leaves its journal where an open after a crash looks for it,
+  // although a removed the one they shared when it closed.
+  ASSERT_TRUE(b.go_to(1).ok());
+  ASSERT_TRUE(b.replace("peso", 7.0).ok());
+  EXPECT_TRUE(fs::exists(dir / "docs.jnl"));
   ASSERT_TRUE(b.close().ok());
-  ASSERT_TRUE(a.close().ok());  // the last writer closes last: its stamp is believed
+  EXPECT_FALSE(fs::exists(dir / "docs.jnl"));
   Table t = must(Table::open(dir.path(), "docs", Share::Exclusive));
   ASSERT_EQ(t.record_count(), 14u);
+  EXPECT_EQ(std::get<double>(*t.value_at(1, "peso")), 7.0);
   EXPECT_EQ(*t.read_memo("nota"), "");  // on row 1
   EXPECT_EQ(std::get<std::string>(*t.value_at(13, "nota")), "memo di a");
   EXPECT_EQ(std::get<std::string>(*t.value_at(14, "nota")), "memo di b");

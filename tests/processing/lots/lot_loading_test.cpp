@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScreen>
 #include <QTest>
 #include <optional>
 
@@ -490,6 +491,58 @@ TEST_F(RunFixture, LoadedResidualIsListedRoundedToWholeKilos) {
     ASSERT_TRUE(t->go_to(static_cast<uint32_t>(++r)).ok());
     EXPECT_DOUBLE_EQ(t->number("res_peso"), c.stored);
   }
+}
+
+// The form at the keyboard: Enter loads, and after each load or refusal the cursor is in
+// the box the next keys belong to; the list shows its columns whole where the screen has
+// room; Enter on a button reached with Tab presses it.
+TEST_F(RunFixture, LoadingAtTheKeyboard) {
+  add_lot_document(64, 250.5, "PG20001", 2, "Razza: Chianina");
+  bool closed_by_enter = false;
+  modals_->expect("lavorazioni_carica_lotti", [&](QDialog& d) {
+    testsupport::activate(d);
+    ASSERT_EQ(focus_name(d), "cfind_doc");
+    type_keys(d, "54");
+    press(d, Qt::Key_Tab);
+    ASSERT_EQ(focus_name(d), "clotto_in");
+    type_keys(d, "A-017");
+    press(d, Qt::Key_Return);
+    auto* list = named_child<QTableWidget>(d, "elenco");
+    ASSERT_EQ(list->rowCount(), 1) << prompts_->texts().join("|").toStdString();
+    EXPECT_EQ(focus_name(d), "cfind_doc");  // the next lot
+    struct Step {
+      const char* typed;
+      const char* shown;  // empty: loaded
+      const char* then;   // where the cursor is after it
+    } steps[] = {
+        {"64", "Inserire Num. lotto, Tipo Documento e Num. Documento.", "clotto_in"},
+        {"A-017", "Numero lotto già utilizzato!", "clotto_in"},
+        {"\b8", "", "cfind_doc"},  // the last character put right
+    };
+    for (const Step& st : steps) {
+      SCOPED_TRACE(st.typed);
+      prompts_->clear();
+      for (QChar c : QString::fromUtf8(st.typed))
+        c == QLatin1Char('\b') ? press(d, Qt::Key_Backspace) : type_keys(d, QString(c));
+      press(d, Qt::Key_Return);
+      EXPECT_EQ(prompts_->texts(), QStringList{QString::fromUtf8(*st.shown ? st.shown : "Lotto caricato con successo")});
+      EXPECT_EQ(focus_name(d), st.then);
+    }
+    ASSERT_EQ(list->rowCount(), 2);
+    // Every column in view, as far as the screen has room.
+    int columns = 0;
+    for (int c = 0; c < list->columnCount(); ++c) columns += list->columnWidth(c);
+    const int room = d.screen()->availableGeometry().width() - 120;
+    EXPECT_GE(list->viewport()->width(), std::min(columns, room));
+    EXPECT_LT(d.frameGeometry().width(), d.screen()->availableGeometry().width() + 1);
+    for (int tabs = 0; tabs < 15 && focus_name(d) != "esci"; ++tabs) press(d, Qt::Key_Tab);
+    ASSERT_EQ(focus_name(d), "esci");
+    press(d, Qt::Key_Return);
+    closed_by_enter = !d.isVisible();
+  });
+  EXPECT_TRUE(processing::lavorazioni_carica_lotti(ctx_));
+  EXPECT_TRUE(closed_by_enter);
+  EXPECT_TRUE(modals_->unexpected().isEmpty()) << modals_->unexpected().join(",").toStdString();
 }
 
 TEST_F(RunFixture, LoadingRefusedWithoutAValidPassPhrase) {

@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -14,8 +12,11 @@
 #include "fixture.h"
 #include "platform/report/print.h"
 #include "processing/period_prints.h"
+#include "processing/period_reports.h"
 #include "processing/stampa.h"
 #include "service/operations.h"
+#include "../../support/longest_values.h"
+#include "../../support/page_check.h"
 #include "../../support/temp_folder.h"
 #include "../../support/typing.h"
 #include "../../support/widgets.h"
@@ -28,21 +29,12 @@ using processing::PeriodPrints;
 using testsupport::named_child;
 using testsupport::type_into;
 
-// Every word of the PDF's first page with its left and right edge, in points, as pdftotext
-// places them (a word cut by its box's clip still has its whole width here).
+// Every word of the PDF's first page with its left and right edge, in points.
 std::vector<std::tuple<QString, double, double>> word_boxes(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                                 QStringLiteral("-")});
-  p.waitForFinished(20000);
-  const QString html = QString::fromUtf8(p.readAllStandardOutput());
-  static const QRegularExpression word(
-      QStringLiteral(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re"));
   std::vector<std::tuple<QString, double, double>> out;
-  for (auto m = word.globalMatch(html); m.hasNext();) {
-    const auto w = m.next();
-    out.emplace_back(w.captured(3), w.captured(1).toDouble(), w.captured(2).toDouble());
-  }
+  const auto pages = testsupport::pdf_words(pdf);
+  if (pages.empty()) return out;
+  for (const auto& w : pages[0].words) out.emplace_back(w.text, w.box.left(), w.box.right());
   return out;
 }
 
@@ -218,6 +210,112 @@ TEST_F(PeriodPrintsTest, SlaughtersPrintInTheAnswersOrder) {
   ASSERT_GT(farm_end, 0);
   EXPECT_LT(breed_end, sex_column);
   EXPECT_LT(farm_end, weight_column);
+}
+
+// Every answer the service gives filled to the widths of its fields: the farm, breed,
+// slaughterhouse and destination names of 50 characters, lots of 14, processings' free
+// destinations of 50 and cuts of 30, the largest numbers.
+TEST_F(PeriodPrintsTest, EveryPeriodPrintIsLegibleAtItsWidest) {
+  using testsupport::longest_text;
+  ctx_.login.tipo_utente = 2;
+  ctx_.login.chi_pro = "PG";
+  ctx_.login.chi_codi = "20001";
+  int n = 0;
+  for (docvarn::Document& d : sim().documents) {
+    d.doc_nume = 2147483000 + n++;
+    d.doc_matr = QStringLiteral("IT054990009999");
+    d.mat_nume = QStringLiteral("9999999999");
+    d.mat_ragi = longest_text(50);
+    d.sog_razz = QStringLiteral("Tipo Genetico: Marchigiano x ") + longest_text(21);
+    d.pro_ragi = longest_text(50);
+    d.doc_peso = 9999;
+    d.con_prov = "PG", d.con_codi = "20001";
+    for (docvarn::DocumentPart& part : d.parts) part.prov = "BU", part.codi = "00001";
+  }
+  n = 0;
+  for (docvarn::Lot& l : sim().lots) {
+    const docvarn::Document& d = sim().documents[size_t(n) % sim().documents.size()];
+    l.lotto_n = QString::number(d.doc_nume) + QStringLiteral(".1.1") + QString::number(n++ % 10);
+    l.doc_tipo = d.doc_tipo, l.doc_nume = d.doc_nume;
+    l.holder = "PG20001", l.holder_kind = 2;
+    l.peso = l.res_peso = 999999.99;
+    l.ing_data = QDate(2026, 3, 10);
+  }
+  for (docvarn::Processing& p : sim().processings) {
+    p.lotto_ing = sim().lots.front().lotto_n.left(10);
+    p.lav_data = QDate(2026, 3, 11);
+    p.lotto_out = QStringLiteral("2147483.99");
+    p.n_prog = QStringLiteral("9999999999");
+    p.peso_cer = 9999999;
+    p.lav_dest = longest_text(50);
+    p.taglio = longest_text(30);
+  }
+  for (docvarn::Butcher& b : sim().butchers) b.ragi = longest_text(50);
+  for (docvarn::Laboratory& l : sim().laboratories) l.ragi = longest_text(50);
+  for (docvarn::Intermediary& i : sim().intermediaries) i.ragi = longest_text(50);
+  ASSERT_FALSE(sim().processings.empty());
+
+  struct Case {
+    PeriodChoice choice;
+    QStringList captions;  // left to right
+  };
+  const std::vector<Case> cases = {
+      {PeriodChoice::Lotti,
+       {"Lotto", "Tipo", "Numero", "Matricola", "Ingresso", "Macellazione", "Num. Mac.", "Macello", "Razza",
+        "Sesso", "Peso KG", "Residuo KG"}},
+      {PeriodChoice::Lavorazioni,
+       {"Tipo", "Numero", "Matricola", "Lotto ingr.", "Data", "Lotto usc.", "Prog.", "Peso KG", "Taglio",
+        "Destinazione", "Dest. libera"}},
+      {PeriodChoice::Macellazioni,
+       {"Tipo", "Numero", "Matricola", "Macellazione", "Num. Mac.", "Razza", "Sesso", "Nascita", "Allevamento",
+        "Peso KG", "Parti", "Lotto"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(period_heading(c.choice).toStdString());
+    const size_t before = prints_.jobs().size();
+    if (c.choice == PeriodChoice::Macellazioni) ctx_.login.tipo_utente = 1;
+    print(c.choice, QDate(2000, 1, 1), QDate(2099, 12, 31));
+    ASSERT_EQ(prints_.jobs().size(), before + 1);
+    const auto pages = testsupport::pdf_words(prints_.jobs().back().path);
+    ASSERT_FALSE(pages.empty());
+    std::string faults;
+    for (const std::string& f : testsupport::layout_faults(pages, period_layout(c.choice).margins_mm)) faults += f + "\n";
+    EXPECT_EQ(faults, "");
+    // Long values whole.
+    const QStringList whole = c.choice == PeriodChoice::Lavorazioni
+                                  ? QStringList{longest_text(50), longest_text(30), "9999999", "9999999999"}
+                              : c.choice == PeriodChoice::Lotti
+                                  ? QStringList{longest_text(50), QStringLiteral("Tipo Genetico: Marchigiano x ") + longest_text(21),
+                                                "999999.99", "9999999999"}
+                                  : QStringList{longest_text(50), QStringLiteral("Tipo Genetico: Marchigiano x ") + longest_text(21),
+                                                "MSMDASLSPSADLDPD", "9999"};
+    for (const QString& w : whole) EXPECT_TRUE(testsupport::shows_whole(pages, w)) << w.toStdString();
+    // The captions read as separate headings: each whole, two of them at least 2 mm apart
+    // (a word space at their size is under 1 mm).
+    // The heading line: the words level with the first caption, left to right.
+    const auto& all = pages[0].words;
+    const QString first_word = c.captions.front().split(' ').front();
+    const auto anchor = std::find_if(all.begin(), all.end(), [&](const auto& w) { return w.text == first_word; });
+    ASSERT_NE(anchor, all.end());
+    std::vector<testsupport::PdfWord> words;
+    for (const auto& w : all)
+      if (std::abs(w.box.top() - anchor->box.top()) < 1) words.push_back(w);
+    std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
+    QStringList line;
+    for (const auto& w : words) line << w.text;
+    EXPECT_EQ(line.join(' '), c.captions.join(' '));
+    double previous_end = -1;
+    size_t at = 0;
+    for (const QString& caption : c.captions) {
+      const qsizetype n = caption.split(' ').size();
+      if (at + size_t(n) > words.size()) break;
+      if (previous_end >= 0) {
+        EXPECT_GE(words[at].box.left() - previous_end, 2 * testsupport::kPointsPerMm) << caption.toStdString();
+      }
+      at += size_t(n);
+      previous_end = words[at - 1].box.right();
+    }
+  }
 }
 
 TEST_F(PeriodPrintsTest, ServiceFailureShowsTheClientsTextAndWritesNothing) {

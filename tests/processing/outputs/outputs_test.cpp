@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../../support/barcode_decode.h"
+#include "../../support/longest_values.h"
+#include "../../support/page_check.h"
 #include "../../support/qt_app.h"
 #include "../../support/widgets.h"
 #include "platform/ui/prompt.h"
@@ -21,6 +26,11 @@
 #include "platform/clock.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt.h"
+#include "emission/layouts.h"
+#include "documents/reports.h"
+#include "platform/report/render.h"
+#include "processing/documento_di_tracciabilita.h"
+#include "processing/lavor_web.h"
 #include "processing/outputs.h"
 
 namespace emission {
@@ -312,6 +322,101 @@ TEST_F(ProcessingOutputs, SectioningLabelsOfPageThreeAnsweredBeforeAndPrintedAft
   printer_.fail_next();
   EXPECT_FALSE(outputs->produce(call).ok());
   EXPECT_TRUE(prompts.texts().isEmpty());
+}
+
+// The labels of a processing over its widest row: every field of the search's work table
+// at its width, the typed stamp at 27 characters. The PDF417 label and the sectioning
+// labels in one and four copies: no word on another or in the margins, every symbol
+// decoded from the page at 300 and 600 dpi.
+TEST_F(ProcessingOutputs, LabelsOfAProcessingAreLegibleAndDecodeAtTheirWidest) {
+  using testsupport::longest_text;
+  auto widest = [](processing::WebVariant v) {
+    report::Row r = testsupport::longest_row(processing::lavor_web_structure(v));
+    r.set("doc_tipo", QStringLiteral("1"));
+    r.set("doc_nume", QStringLiteral("2147483647"));
+    r.set("lotto_n", QStringLiteral("2147483647"));
+    r.set("sog_sess", QStringLiteral("F"));
+    r.set("sog_razz", QStringLiteral("Tipo Genetico: Marchigiano x ") + longest_text(21));
+    r.set("nas_data", QDate(2024, 3, 5));
+    r.set("mat_data", QDate(2026, 3, 8));
+    r.set("doc_matr", QStringLiteral("IT054990009999"));
+    return r;
+  };
+  const QString stamp27 = QStringLiteral("IT-LAB.SEZ/NORD A1B2C3D4E5F");
+  auto faults = [](const QString& pdf, const QMarginsF& margins) {
+    std::string out;
+    for (const auto& f : testsupport::layout_faults(pdf, margins)) out += f + "\n";
+    return out;
+  };
+
+  // PDF417: 999 kg, the most a processing's weight box takes.
+  auto label = pdf_check(place_, widest(processing::WebVariant::Pdf417), longest_text(20), 999, "BU99999");
+  ASSERT_TRUE(label.ok()) << label.message();
+  ASSERT_TRUE(pdf_production(place_, *label).ok());
+  ASSERT_EQ(printer_.printed().size(), 1u);
+  EXPECT_EQ(faults(printer_.printed()[0].path, label->layout.margins_mm), "");
+  for (int dpi : {300, 600}) {
+    const auto found = testsupport::decode_pdf(printer_.printed()[0].path, dpi, ZXing::BarcodeFormat::PDF417);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0].size(), 1u) << dpi;
+    EXPECT_EQ(QString::fromLatin1(found[0][0].bytes.data(), int(found[0][0].bytes.size())), label->text);
+  }
+
+  // Sectioning labels through the form, as the laboratory types them.
+  ui::ScriptedModals modals;
+  auto outputs = processing::program_outputs(place_.dir, place_.chip_writer, &printer_);
+  const processing::OutputCall call{processing::OutputKind::Ean128, widest(processing::WebVariant::Ean128),
+                                    longest_text(20), 999, {}};
+  for (int copies : {1, 4}) {
+    SCOPED_TRACE(copies);
+    modals.expect("ean128", [&](QDialog& form) {
+      QLineEdit* stamp = form.findChild<QLineEdit*>("sez_bcee");
+      stamp->setFocus();
+      QTest::keyClicks(stamp, stamp27);
+      form.findChild<QCheckBox*>("ai11")->click();
+      form.findChild<QRadioButton*>(copies == 4 ? "copie_4" : "copie_1")->click();
+      form.findChild<QPushButton*>("emissione")->click();
+    });
+    ASSERT_TRUE(outputs->check(call).ok());
+    const size_t before = printer_.printed().size();
+    ASSERT_TRUE(outputs->produce(call).ok());
+    ASSERT_EQ(printer_.printed().size(), before + 1);
+    const QString pdf = printer_.printed().back().path;
+    EXPECT_EQ(faults(pdf, docm_ean128_layout(copies, {}).margins_mm), "");
+    const std::vector<std::string> lines = {
+        "01000000000000273102099900102147483647",
+        "902MCGE24\x1d" "7030380" + call.row.text("mat_bcee").trimmed().toStdString(),
+        "11260308" "7031380" + stamp27.toStdString(), "426380"};
+    for (int dpi : {300, 600}) {
+      SCOPED_TRACE(dpi);
+      const auto found = testsupport::decode_pdf(pdf, dpi, ZXing::BarcodeFormat::Code128);
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(testsupport::unlike(found[0], lines, copies), "");
+    }
+  }
+}
+
+// The processing search's prints over the widest row of its work table: the certificate,
+// the accompanying document and the traceability document of a declassed processing.
+TEST_F(ProcessingOutputs, PrintsOfAProcessingAreLegibleAtTheirWidest) {
+  const report::Row row = testsupport::longest_row(processing::lavor_web_structure(processing::WebVariant::Stampa));
+  const QStringList header = {row.text("cons_r1"), row.text("cons_r2"), row.text("cons_r3"),
+                              row.text("cons_r4"), row.text("ente_r1"), row.text("ente_r2")};
+  const std::vector<std::pair<const char*, report::Layout>> layouts = {
+      {"varn", documents::varn_layout(header)},
+      {"documento_di_accompagnamento", documents::accompagnamento_layout(header)},
+      {"documento_di_tracciabilita", processing::documento_di_tracciabilita_layout()}};
+  for (const auto& [name, layout] : layouts) {
+    SCOPED_TRACE(name);
+    const QString pdf = tmp_.filePath(QString::fromLatin1(name) + ".pdf");
+    ASSERT_TRUE(report::to_pdf(layout, {row}, pdf).ok());
+    const auto pages = testsupport::pdf_words(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const auto& f : testsupport::layout_faults(pages, layout.margins_mm)) ADD_FAILURE() << f;
+    for (const char* f : {"cons_r1", "cons_r4", "ente_r2", "doc_matr", "sog_razz", "pro_indic", "mat_ragi",
+                          "mat_bcee", "des_ragi", "lab_ragi", "lab_bcee", "lab_resp"})
+      EXPECT_TRUE(testsupport::shows_whole(pages, row.text(f).trimmed())) << f;
+  }
 }
 
 }  // namespace
