@@ -967,14 +967,18 @@ Status TagIndex::reopen() {
   if (fd < 0) return fail(io_error("aprire", file_));
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+  forget_pages();
+  header_changes_ = false;
+  return read_heads();
+}
+
+void TagIndex::forget_pages() {
   cache_.clear();
   changed_tree();
   ++shape_;
   dirty_.clear();
   free_.clear();
   error_.clear();
-  header_changes_ = false;
-  return read_heads();
 }
 
 // ---- Operations ------------------------------------------------------------------------
@@ -1005,12 +1009,7 @@ Status TagIndex::reload() {
     tags.clear();
     st = reopen();
   } else {
-    cache_.clear();
-    changed_tree();
-    ++shape_;
-    dirty_.clear();
-    free_.clear();
-    error_.clear();
+    forget_pages();
     st = read_heads();
   }
   if (stamp_.disagrees) untrusted_ = true;

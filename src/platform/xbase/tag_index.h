@@ -268,6 +268,7 @@ class TagIndex {
   // True when the cursor's leaf is the last of its tree (each step the last of its page).
   bool at_right_edge(const Cursor& c) const;
   platform::Status reopen();
+  void forget_pages();  // every page, the free ones and the damage found among them
   platform::Status insert_now(TagTree& t, const KeyRef& e);
   void forget_later();
   void settle(const TagTree& t, Cursor& c);       // past a leaf's end: the next entry
