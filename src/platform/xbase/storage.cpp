@@ -448,6 +448,23 @@ class FileStorage final : public Storage {
 
   void set_exclusive(bool e) { exclusive_ = e; }
 
+  Status hold_alone() override {
+    if (exclusive_) return {};
+    // A lock converts by being let go and taken anew: a refused exclusive lock may have
+    // cost the shared one, which is taken back (others hold shared locks only, so it is
+    // granted at once).
+    if (::flock(dbf_.fd, LOCK_EX | LOCK_NB) == 0) return {};
+    const std::string msg = errno == EWOULDBLOCK
+                                ? "Il file " + file_ + " è aperto anche da un altro programma o da un'altra "
+                                  "finestra: per comprimerlo occorre averlo in uso esclusivo"
+                                : sys_error("bloccare", file_);
+    (void)::flock(dbf_.fd, LOCK_SH | LOCK_NB);
+    return fail(msg);
+  }
+  void share_again() override {
+    if (!exclusive_) (void)::flock(dbf_.fd, LOCK_SH | LOCK_NB);
+  }
+
  private:
   // Blocks in use: the header's next-free, or further once this operation's texts went
   // to the file ahead of the header.

@@ -1423,6 +1423,12 @@ Status Table::pack() {
   if (!d_) return fail("Tabella chiusa");
   if (auto st = d_->prepare_write(); !st.ok()) return st;
   if (auto st = commit(); !st.ok()) return st;
+  // The packed table is a new file: nobody else may be writing into the old one.
+  if (auto st = d_->store->hold_alone(); !st.ok()) return st;
+  struct ShareAgain {
+    detail::Storage* store;
+    ~ShareAgain() { store->share_again(); }
+  } share_again{d_->store.get()};
   d_->refresh_shared();
   std::string out;
   uint32_t n = 0;

@@ -238,7 +238,10 @@ class Table {
   Status replace(std::string_view field, const Value& value);
   Status replace(const Assignments& values);
   Status mark_deleted(bool deleted = true);  // current row
-  Status pack();   // drops the deleted rows, renumbers, rebuilds the tags; cursor to top
+  // Drops the deleted rows, renumbers, rebuilds the tags; cursor to top. The packed table
+  // is a new file in place of the old: a shared handle packs only while no other handle,
+  // here or in another process, has the table open, and fails naming the file otherwise.
+  Status pack();
   Status zap();    // drops every row; tags stay defined, empty
 
   // ---- Index tags -------------------------------------------------------------------

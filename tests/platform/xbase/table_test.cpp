@@ -556,6 +556,36 @@ TEST(XbaseTable, PackAndZapKeepTagsAndMemos) {
   EXPECT_EQ(read_bytes(dir / "pz.dbf")[28], 0x02);
 }
 
+// Pack puts a new file in place of the old one: a second handle on the old file would
+// write rows nobody reads again, so a shared handle may not pack.
+TEST(XbaseTable, PackNeedsTheTableToItself) {
+  TempDir dir;
+  {
+    Table t = must(Table::create(dir.path(), "pk", {{"k", 'C', 4, 0}}));
+    ASSERT_TRUE(t.create_tag("pk_k", "k").ok());
+    for (const char* k : {"A", "B", "C"}) ASSERT_TRUE(t.append({{"k", std::string(k)}}).ok());
+  }
+  {
+    Table a = must(Table::open(dir.path(), "pk", Share::Shared));
+    Table b = must(Table::open(dir.path(), "pk", Share::Shared));
+    ASSERT_TRUE(a.go_to(2).ok());
+    ASSERT_TRUE(a.mark_deleted().ok());
+    const std::string before = read_bytes(dir / "pk.dbf");
+    const Status packed = a.pack();
+    ASSERT_FALSE(packed.ok());
+    EXPECT_NE(packed.message().find("pk.dbf"), std::string::npos) << packed.message();
+    EXPECT_EQ(read_bytes(dir / "pk.dbf"), before);
+    ASSERT_TRUE(b.append({{"k", std::string("D")}}).ok());
+  }
+  Table t = must(Table::open(dir.path(), "pk", Share::Exclusive));
+  EXPECT_EQ(t.record_count(), 4u);
+  ASSERT_TRUE(t.pack().ok());
+  std::vector<std::string> keys;
+  ASSERT_TRUE(t.set_order("pk_k").ok());
+  for (t.go_top(); !t.eof(); t.skip()) keys.push_back(t.text("k"));
+  EXPECT_EQ(keys, (std::vector<std::string>{"A   ", "C   ", "D   "}));
+}
+
 TEST(XbaseTable, CopyToAndAppendFromByFieldName) {
   TempDir dir;
   Table src = must(Table::create(dir.path(), "src", {{"testo", 'C', 10, 0}, {"valore", 'N', 9, 3},
