@@ -163,6 +163,22 @@ void BM_FullScan(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScan)->Unit(benchmark::kMillisecond);
 
+// The same rows in the order of a tag, as a listing by name reads them.
+void BM_ScanInTagOrder(benchmark::State& state) {
+  auto t = Table::open(filled(kRows), "docma", Share::Exclusive);
+  (void)t->set_order("docma_n");
+  size_t rows = 0;
+  for (auto _ : state) {
+    for (t->go_top(); !t->eof(); t->skip()) {
+      ++rows;
+      benchmark::DoNotOptimize(t->text("doc_matr"));
+    }
+  }
+  if (rows != static_cast<size_t>(kRows) * state.iterations()) state.SkipWithError("scan missed rows");
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_ScanInTagOrder)->Unit(benchmark::kMillisecond);
+
 void BM_Seek10k(benchmark::State& state) {
   auto t = Table::open(filled(kRows), "docma", Share::Exclusive);
   (void)t->set_order("docma_n");

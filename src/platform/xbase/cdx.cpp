@@ -601,16 +601,6 @@ void write_header(uint8_t* h, uint32_t root, uint16_t key_length, uint8_t option
   std::memcpy(h + kNodeSize + key_size, filter.data(), filter.size());
 }
 
-// A name must survive the directory's blank padding and sort there as it sorts bare:
-// no byte may be a blank or below it. (Names read from other programs' files are written
-// back as they were, so no stricter rule.)
-bool valid_tag_name(const std::string& name) {
-  if (name.empty() || name.size() > kMaxTagName) return false;
-  for (char c : name)
-    if (uint8_t(c) <= ' ') return false;
-  return true;
-}
-
 // Checks the tags' definitions (their keys are checked by plan_tree); returns "" when
 // all holds.
 std::string check_tags(const std::vector<Tag>& tags) {
@@ -655,6 +645,16 @@ Status write_file(const std::filesystem::path& file, const std::string& image) {
 }
 
 }  // namespace
+
+// A name must survive the directory's blank padding and sort there as it sorts bare:
+// no byte may be a blank or below it. (Names read from other programs' files are written
+// back as they were, so no stricter rule.)
+bool valid_tag_name(const std::string& name) {
+  if (name.empty() || name.size() > kMaxTagName) return false;
+  for (char c : name)
+    if (uint8_t(c) <= ' ') return false;
+  return true;
+}
 
 platform::Result<std::vector<Tag>> read(const std::filesystem::path& file) {
   const std::string name = display_name(file);
@@ -953,6 +953,7 @@ platform::Result<Directory> read_directory(int fd, uint64_t size, const std::str
     if (page.leaf) names.insert(names.end(), page.entries.begin(), page.entries.end());
     else pending.insert(pending.end(), page.children.rbegin(), page.children.rend());
   }
+  out.pages = std::move(seen);
   for (Entry& e : names) {
     Head head;
     head.name = std::move(e.key);

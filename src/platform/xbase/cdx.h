@@ -48,6 +48,8 @@ struct Tag {
 };
 
 platform::Result<std::vector<Tag>> read(const std::filesystem::path& file);
+// A tag name write() takes: 1..10 bytes, none a blank or below it.
+bool valid_tag_name(const std::string& name);
 // `stamp` (at most kStampSize bytes) goes into the directory header at kStampOffset, a range
 // that the format reserves and other readers skip; the rest of the range is zero.
 platform::Status write(const std::filesystem::path& file, const std::vector<Tag>& tags,
@@ -93,8 +95,9 @@ struct Head {
   uint32_t root = 0;
 };
 struct Directory {
-  std::vector<Head> tags;  // in header order, the creation order
-  std::string stamp;       // the kStampSize bytes at kStampOffset
+  std::vector<Head> tags;       // in header order, the creation order
+  std::string stamp;            // the kStampSize bytes at kStampOffset
+  std::vector<uint32_t> pages;  // the pages of the directory's own tree
 };
 // Reads through `fd` (a file of `size` bytes named `name` in messages).
 platform::Result<Directory> read_directory(int fd, uint64_t size, const std::string& name);

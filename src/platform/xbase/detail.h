@@ -142,6 +142,12 @@ class Storage {
   virtual platform::Status rewrite(std::string records, uint32_t n) = 0;
   // Drops every row and every memo text.
   virtual platform::Status zap() = 0;
+  // Shared file tables: takes the table for this handle alone until share_again(), or
+  // fails when any other handle, here or in another process, has it open. A rewrite()
+  // puts a new file in place of the old one, and a handle left on the old file would
+  // write rows nobody reads again.
+  virtual platform::Status hold_alone() { return {}; }
+  virtual void share_again() {}
   virtual void begin() {}
   // File tables: the operation now ending goes through the journal: its files and the
   // ends a rollback cuts them back to are given to it, what the operation adds past the

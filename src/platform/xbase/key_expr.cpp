@@ -67,6 +67,7 @@ class Parser {
         const FieldSlot* f = field(name);
         if (!f) return platform::fail("il campo " + name + " non esiste");
         if (f->type != 'D') return platform::fail("DTOS() vuole un campo data, " + name + " non lo è");
+        if (f->width != 8) return platform::fail("il campo data " + name + " non è lungo 8 caratteri");
         key.parts.push_back({f->offset, 8, false, true});
       } else {
         return platform::fail("la funzione " + w + "() non è gestita");

@@ -134,6 +134,7 @@ Result<Fd> open_locked(const fs::path& path, int flags, Share share, bool& read_
 }
 
 constexpr uint32_t kMemoBlock = 64;
+constexpr uint64_t kMemoHeader = 512;       // the .fpt header, before any text
 constexpr int kChunk = 512;                 // records per read-ahead chunk
 constexpr size_t kEarlyWrite = 1u << 20;    // held appends written ahead past this many bytes
 
@@ -208,13 +209,17 @@ class FileStorage final : public Storage {
         if (at + 8 + len <= memo_held_.size()) return memo_held_.substr(at + 8, len);
       }
     }
-    uint64_t off = static_cast<uint64_t>(block) * block_;
-    if (block == 0 || off + 8 > fpt_size_ || off < 8)
+    // A text lies after the file header and before both the end of the file and the first
+    // block the header calls free: a damaged pointer or length reads as damage, never as
+    // a text of whatever size.
+    const uint64_t off = static_cast<uint64_t>(block) * block_;
+    const uint64_t end = std::min(fpt_size_, used_blocks() * block_);
+    if (off < kMemoHeader || off + 8 > end)
       return fail(damaged(fpt_file_, "il blocco " + std::to_string(block) + " è fuori dal file"));
     char head[8];
     if (pread_all(fpt_.fd, head, 8, static_cast<off_t>(off)) != 8) return fail(sys_error("leggere", fpt_file_));
-    uint64_t len = be32(head + 4);
-    if (off + 8 + len > fpt_size_)
+    const uint64_t len = be32(head + 4);
+    if (off + 8 + len > end)
       return fail(damaged(fpt_file_, "il testo del blocco " + std::to_string(block) + " esce dal file"));
     std::string out(len, '\0');
     if (pread_all(fpt_.fd, out.data(), len, static_cast<off_t>(off + 8)) != static_cast<ssize_t>(len))
@@ -226,10 +231,10 @@ class FileStorage final : public Storage {
     if (fpt_.fd < 0) return fail("Il file " + file_ + " non ha un file memo");
     if (fpt_read_only_) return fail("Il file " + fpt_file_ + " è di sola lettura");
     if (memo_held_.empty()) {
-      // Never below the end of the file, whatever the header says: a lower next-free
-      // would write over texts in use.
-      uint64_t end_blocks = (std::max<uint64_t>(fpt_size_, 512) + block_ - 1) / block_;
-      memo_from_block_ = std::max<uint64_t>(next_free_, end_blocks);
+      // At the end of the file, whatever the header says: a lower next-free would write
+      // over texts in use, a higher one (damage) would leave a hole of any size before
+      // the text. The header's next-free follows the texts written.
+      memo_from_block_ = (std::max<uint64_t>(fpt_size_, kMemoHeader) + block_ - 1) / block_;
       memo_from_ = static_cast<uint32_t>(std::min<uint64_t>(memo_from_block_, 0xFFFFFFFFull));
     }
     uint64_t block = memo_from_block_ + memo_held_.size() / block_;
@@ -370,6 +375,10 @@ class FileStorage final : public Storage {
     if (memo_dirty_) next_free_ = next_free_pending_;
     memo_dirty_ = false;
     disk_count_ = count_;
+    // Records read ahead during the operation came from the file as it was before it.
+    for (const auto& [recno, bytes] : held_writes_)
+      if (recno >= cache_first_ && recno < cache_first_ + cache_n_)
+        std::memcpy(cache_.data() + static_cast<size_t>(recno - cache_first_) * rlen_, bytes.data(), rlen_);
     held_writes_.clear();
     held_from_ = count_ + 1;
   }
@@ -439,7 +448,29 @@ class FileStorage final : public Storage {
 
   void set_exclusive(bool e) { exclusive_ = e; }
 
+  Status hold_alone() override {
+    if (exclusive_) return {};
+    // A lock converts by being let go and taken anew: a refused exclusive lock may have
+    // cost the shared one, which is taken back (others hold shared locks only, so it is
+    // granted at once).
+    if (::flock(dbf_.fd, LOCK_EX | LOCK_NB) == 0) return {};
+    const std::string msg = errno == EWOULDBLOCK
+                                ? "Il file " + file_ + " è aperto anche da un altro programma o da un'altra "
+                                  "finestra: per comprimerlo occorre averlo in uso esclusivo"
+                                : sys_error("bloccare", file_);
+    (void)::flock(dbf_.fd, LOCK_SH | LOCK_NB);
+    return fail(msg);
+  }
+  void share_again() override {
+    if (!exclusive_) (void)::flock(dbf_.fd, LOCK_SH | LOCK_NB);
+  }
+
  private:
+  // Blocks in use: the header's next-free, or further once this operation's texts went
+  // to the file ahead of the header.
+  uint64_t used_blocks() const {
+    return std::max<uint64_t>(next_free_, memo_dirty_ ? next_free_pending_ : 0);
+  }
   Status writable() const {
     if (read_only_) return fail("Il file " + file_ + " è di sola lettura");
     if (dbf_.fd < 0) return fail("Il file " + file_ + " è chiuso");

@@ -192,15 +192,50 @@ struct Table::Impl {
   }
 
   // ---- cursor ----
+  // The entry of the current order the current row was reached by. A walk goes on from
+  // it, not from a key made of the row, which another program may have changed: then the
+  // entry and the row disagree, and a key made of the row could send the walk back.
+  cdx::Entry at, from;
+  bool at_valid = false;
+  int at_order = -1;
+  // Where `at` was, while the index's trees have not changed since: the next step of a
+  // walk starts there without a search.
+  detail::Cursor at_cursor;
+  uint64_t at_version = 0;
+  // A walk in tag order begun at the first entry (1) or the last (-1), and the entries it
+  // has passed: one that reaches the other end having passed fewer entries than there
+  // are records shows entries missing from the tag.
+  int walk = 0;
+  uint64_t walked = 0;
+  bool mend_failed = false;  // a rebuild of a disagreeing index failed: not tried on every move
+  std::string index_unwritable;  // why the index file could not be written anew: rows are not written
+
   void load(uint32_t r) {
+    at_valid = false;
+    walk = 0;
     recno = r;
     if (r >= 1 && r <= count() && store->read(r, 1, rec.data()).ok()) return;
     rec = blank;
     if (r < 1 || r > count()) recno = count() + 1;
   }
   void set_eof() {
+    at_valid = false;
+    walk = 0;
     recno = count() + 1;
     rec = blank;
+  }
+  // Makes the row of `e`, just visited, the current row, reached in a walk of `dir` that
+  // has passed `passed` entries. Its record is the one visit() read.
+  void land(const cdx::Entry& e, const detail::Cursor& c, int dir, uint64_t passed) {
+    if (e.recno != recno || at_eof()) std::swap(rec, scratch);
+    recno = e.recno;
+    at = e;
+    at_cursor = c;
+    at_version = index->version();
+    at_valid = true;
+    at_order = order;
+    walk = dir;
+    walked = passed;
   }
   bool live(uint32_t r) const {
     if (r < 1 || r > count()) return false;
@@ -210,21 +245,69 @@ struct Table::Impl {
 
   TagTree* current_tag() { return order >= 0 ? &tags()[order] : nullptr; }
 
-  detail::Cursor position(TagTree& t) {
-    if (at_eof()) return {};
-    t.key.build(rec.data(), key_buf);
-    return index->lower_bound(t, cdx::Entry{key_buf, recno});
+  // The index disagrees with the rows: it is no longer believed (see mend()).
+  void disagree() {
+    if (index) index->mark_untrusted();
   }
-  uint32_t recno_at(TagTree& t, const detail::Cursor& c) {
-    const cdx::Entry* e = index->entry(t, c);
-    return e ? e->recno : 0;
+  // An index found to disagree with the rows, or damaged.
+  bool index_broken() {
+    if (!index) return false;
+    if (!index->error().empty()) index->mark_untrusted();
+    return index->untrusted();
+  }
+
+  // Entry `e` of tag `t` when its record is a row not deleted, read into `scratch` (the
+  // current row's stays in `rec`); nullptr otherwise. An entry of a record that does not
+  // exist, or whose key is not the one the record makes, shows an index that disagrees
+  // with the rows.
+  const cdx::Entry* visit(TagTree& t, const cdx::Entry* e) {
+    if (!e) return nullptr;
+    const uint32_t r = e->recno;
+    const char* record = nullptr;
+    if (r == recno && !at_eof()) {
+      record = rec.data();
+    } else if (r >= 1 && r <= count()) {
+      if (!store->read(r, 1, scratch.data()).ok()) return nullptr;
+      record = scratch.data();
+    } else {
+      disagree();
+      return nullptr;
+    }
+    t.key.build(record, key_buf);
+    if (key_buf != e->key) {
+      disagree();
+      return nullptr;
+    }
+    return record[0] == '*' ? nullptr : e;
+  }
+
+  // Where the current row stands in tag `t`: the lower bound of the entry it was reached
+  // by or, when it was not reached through this tag, of the entry its key makes; `from`
+  // becomes that entry.
+  detail::Cursor position(TagTree& t) {
+    if (at_valid && at_order == order && at.recno == recno) {
+      from = at;
+      if (at_version == index->version() && t.later_recnos.empty()) return at_cursor;
+    } else {
+      t.key.build(rec.data(), from.key);
+      from.recno = recno;
+    }
+    return index->lower_bound(t, from);
+  }
+  bool is_from(TagTree& t, const detail::Cursor& c) {
+    const cdx::Entry* e = c.valid() ? index->entry(t, c) : nullptr;
+    return e && *e == from;
   }
 
   void go_top() {
     bof = false;
     if (TagTree* t = current_tag()) {
-      for (auto c = index->first(*t); c.valid(); index->next(*t, c))
-        if (uint32_t r = recno_at(*t, c); live(r)) return load(r);
+      uint64_t passed = 0;
+      for (auto c = index->first(*t); c.valid(); index->next(*t, c)) {
+        ++passed;
+        if (const cdx::Entry* e = visit(*t, index->entry(*t, c))) return land(*e, c, 1, passed);
+      }
+      if (passed != count()) disagree();
     } else {
       for (uint32_t r = 1; r <= count(); ++r)
         if (live(r)) return load(r);
@@ -236,8 +319,12 @@ struct Table::Impl {
   void go_bottom() {
     bof = false;
     if (TagTree* t = current_tag()) {
-      for (auto c = index->last(*t); c.valid(); index->prev(*t, c))
-        if (uint32_t r = recno_at(*t, c); live(r)) return load(r);
+      uint64_t passed = 0;
+      for (auto c = index->last(*t); c.valid(); index->prev(*t, c)) {
+        ++passed;
+        if (const cdx::Entry* e = visit(*t, index->entry(*t, c))) return land(*e, c, -1, passed);
+      }
+      if (passed != count()) disagree();
     } else {
       for (uint32_t r = count(); r >= 1; --r)
         if (live(r)) return load(r);
@@ -246,22 +333,39 @@ struct Table::Impl {
   }
 
   void skip(long n) {
-    if (n == 0) return load(recno);
+    if (n == 0) {  // the row read again, where the walk stands
+      const bool valid = at_valid;
+      const int dir = walk;
+      load(recno);
+      at_valid = valid;
+      walk = dir;
+      return;
+    }
     bof = false;
     TagTree* t = current_tag();
     if (n > 0) {
       if (at_eof()) return;
       if (t) {
+        // The lower bound is the entry itself when it is still there, or already the one
+        // after it.
         auto c = position(*t);
-        uint32_t r = 0;
-        while (n > 0) {
-          if (c.valid()) index->next(*t, c);
-          while (c.valid() && !live(recno_at(*t, c))) index->next(*t, c);
-          if (!c.valid()) return set_eof();
-          r = recno_at(*t, c);
-          --n;
+        const bool exact = is_from(*t, c);
+        // The entry the row stands on, not where a search finds it: the index disagrees
+        // with itself or with the row; the walk goes on past it all the same.
+        if (!exact) disagree();
+        const int dir = exact && walk == 1 ? 1 : 0;
+        uint64_t passed = walked;
+        if (exact) index->next(*t, c);
+        bool behind = !exact;
+        for (; c.valid(); index->next(*t, c)) {
+          ++passed;
+          const cdx::Entry* e = index->entry(*t, c);
+          if (behind && e && !(*e > from)) continue;
+          behind = false;
+          if (visit(*t, e) && --n == 0) return land(*e, c, dir, passed);
         }
-        return load(r);
+        if (dir == 1 && passed != count()) disagree();
+        return set_eof();
       }
       uint32_t r = recno;
       while (n > 0) {
@@ -274,26 +378,35 @@ struct Table::Impl {
     }
     // backwards: going before the first row stays on the first row, with bof set
     if (t) {
-      detail::Cursor c = at_eof() ? detail::Cursor() : position(*t);
-      bool from_end = !c.valid();
-      uint32_t r = 0;
-      while (n < 0) {
-        if (from_end) {
-          c = index->last(*t);
-          from_end = false;
-        } else {
-          index->prev(*t, c);
-        }
-        while (c.valid() && !live(recno_at(*t, c))) index->prev(*t, c);
-        if (!c.valid()) {
-          go_top();
-          bof = true;
-          return;
-        }
-        r = recno_at(*t, c);
-        ++n;
+      detail::Cursor c;
+      int dir = -1;
+      uint64_t passed = 0;
+      bool behind = false;
+      if (!at_eof()) {
+        c = position(*t);
+        const bool exact = is_from(*t, c);
+        if (!exact) disagree();
+        behind = !exact;
+        dir = exact && walk == -1 ? -1 : 0;
+        passed = walked;
+        // The entry before the lower bound, or the last when there is none (and not when
+        // the search for it met a damaged page: the walk ends there).
+        if (c.valid()) index->prev(*t, c);
+        else if (index->error().empty()) c = index->last(*t);
+      } else {
+        c = index->last(*t);
       }
-      return load(r);
+      for (; c.valid(); index->prev(*t, c)) {
+        ++passed;
+        const cdx::Entry* e = index->entry(*t, c);
+        if (behind && e && !(*e < from)) continue;
+        behind = false;
+        if (visit(*t, e) && ++n == 0) return land(*e, c, dir, passed);
+      }
+      if (dir == -1 && passed != count()) disagree();
+      go_top();
+      bof = true;
+      return;
     }
     uint32_t r = at_eof() ? count() + 1 : recno;
     while (n < 0) {
@@ -312,6 +425,39 @@ struct Table::Impl {
       ++n;
     }
     load(r);
+  }
+
+  bool seek(std::string_view key, bool exact) {
+    TagTree* t = current_tag();
+    if (!t) return false;
+    bof = false;
+    std::string k = utf8_to_cp1252(key);
+    if (exact && static_cast<int>(k.size()) < t->key.length) k.resize(t->key.length, ' ');
+    for (auto c = index->lower_bound(*t, cdx::Entry{k, 0}); c.valid(); index->next(*t, c)) {
+      const cdx::Entry* e = index->entry(*t, c);
+      if (!e || (exact ? e->key != k : e->key.compare(0, k.size(), k) != 0)) break;
+      if (visit(*t, e)) {
+        land(*e, c, 0, 0);
+        return true;
+      }
+    }
+    set_eof();
+    return false;
+  }
+
+  // Runs a move of the cursor. One that found the index disagreeing with the rows has the
+  // index rebuilt from them (see mend()) and is made again from where it started.
+  template <class Move>
+  bool mended(Move move) {
+    const uint32_t start = recno;
+    const bool start_bof = bof;
+    const bool result = move();
+    if (op_open || mend_failed || !index_broken()) return result;
+    if (!mend().ok()) return result;
+    if (start > count()) set_eof();
+    else load(start);
+    bof = start_bof;
+    return move();
   }
 
   // ---- values ----
@@ -368,11 +514,19 @@ struct Table::Impl {
   platform::Status check_writable() const {
     if (!open || !store) return fail("Il " + label + " è chiuso");
     if (!stuck.empty()) return fail(stuck);
+    if (!index_unwritable.empty()) return fail(index_unwritable);
     for (const auto& t : tags())
       if (!t.usable)
         return fail("Il file " + cdx_label + " contiene il tag " + t.name + " con un'espressione che questo programma non gestisce (" +
                     t.expression + "): il " + label + " non si può modificare");
-    if (index && !index->error().empty()) return fail(index->error());
+    return {};
+  }
+
+  // Before a write: a table that can be written, whose index (when found to disagree with
+  // the rows) is made again from them first; inside begin() ... commit() the commit does.
+  platform::Status prepare_write() {
+    if (auto st = check_writable(); !st.ok()) return st;
+    if (!op_open && index_broken()) return mend();
     return {};
   }
 
@@ -447,9 +601,14 @@ struct Table::Impl {
     if (auto st = store->append(record.data()); !st.ok()) return st;
     uint32_t r = count();
     probe.recno = r;
+    // The row is stored whatever the index does: one found damaged is made again from the
+    // rows when the operation ends.
     for (auto& t : tags()) {
       t.key.build(record.data(), probe.key);
-      if (auto st = index->insert(t, probe); !st.ok()) return st;
+      if (!index->insert(t, probe).ok()) {
+        disagree();
+        break;
+      }
     }
     return {};
   }
@@ -464,21 +623,29 @@ struct Table::Impl {
     bof = false;
     recno = count();
     rec = std::move(row);
+    at_valid = false;
+    walk = 0;
     return {};
   }
 
   platform::Status write_current(std::string& record, std::vector<PendingMemo>& memos) {
     if (auto st = flush_memos(memos, record.data()); !st.ok()) return st;
     if (auto st = store->write(recno, record.data()); !st.ok()) return st;
+    // An entry missing from its tree (another program changed the row, or the file is
+    // damaged) does not stop the write: the index is made again from the rows when the
+    // operation ends.
     std::string old_key;
     for (auto& t : tags()) {
+      if (index_broken()) break;
       t.key.build(rec.data(), old_key);
       t.key.build(record.data(), key_buf);
       if (old_key == key_buf) continue;
-      if (auto st = index->erase(t, cdx::Entry{old_key, recno}); !st.ok()) return st;
-      if (auto st = index->insert(t, cdx::Entry{key_buf, recno}); !st.ok()) return st;
+      if (!index->erase(t, cdx::Entry{old_key, recno}).ok() || !index->insert(t, cdx::Entry{key_buf, recno}).ok())
+        disagree();
     }
     rec = record;
+    at_valid = false;
+    walk = 0;
     return {};
   }
 
@@ -503,7 +670,18 @@ struct Table::Impl {
     if (index_on_disk() && index->stamp_moved()) moved = true;
     if (!moved) return;
     store->reload(disk);
-    if (index_on_disk()) (void)index->reload();
+    if (index_on_disk()) {
+      if (index->replaced()) {
+        // Another program wrote the index file anew (a tag made or dropped, a pack): its
+        // tags are the ones from now on, taken up as an open takes them.
+        const std::string was = order >= 0 ? tags()[order].name : std::string();
+        if (!index->reload().ok() || !adopt_index(false).ok()) disagree();
+        order = was.empty() ? -1 : tag_index(was);
+        if (order >= 0 && !tags()[order].usable) order = -1;
+      } else {
+        (void)index->reload();
+      }
+    }
     load(recno);
   }
 
@@ -528,8 +706,9 @@ struct Table::Impl {
     op_open = false;
     batch = false;
     // The keys of the operation's rows go into their trees now, sorted.
-    if (st.ok() && index) st = index->take_later();
+    if (st.ok() && index && !index->take_later().ok()) disagree();
     if (file_index) return finish_with_new_index(st);
+    if (index_broken()) return finish_mending(st);
     if (!journal) {
       // In memory: nothing to write.
       if (st.ok() && index) st = index->prepare(nullptr);
@@ -595,6 +774,28 @@ struct Table::Impl {
   // disk, and its journal must not be applied to what follows.
   void retire_journal() {
     if (journal) journal->retire();
+  }
+
+  // The operation's rows go to their files as any others; the index, which disagrees with
+  // the rows, is then written anew from all of them instead of page by page. Should that
+  // fail, the rows go back too, and the index stays marked for the next open to rebuild.
+  platform::Status finish_mending(platform::Status st) {
+    if (st.ok() && journal) st = write_through_journal(false);
+    if (st.ok()) st = mend(false);
+    if (st.ok()) {
+      if (journal) journal->clear();
+      store->finish();
+      return st;
+    }
+    if (journal) undo_operation(nullptr);
+    else store->rollback();
+    if (index) {
+      index->rollback();
+      disagree();  // an index made with the rows that went back
+      if (!index->file_backed()) (void)rebuild_index();  // one in memory: from the rows as they are again
+    }
+    load(recno);
+    return st;
   }
 
   // Tags made inside begin() ... commit() live in memory until the commit, which writes
@@ -688,11 +889,36 @@ struct Table::Impl {
   // Writes the index anew from the rows (after pack, zap, a failure that left it unsure).
   platform::Status rebuild_index() {
     if (!index) return {};
+    at_valid = false;
+    walk = 0;
     std::vector<std::vector<cdx::Entry>> lists;
     if (auto st = build_lists(usable_keys(), lists); !st.ok()) return st;
     if (auto st = index->rebuild(std::move(lists), stamp_now()); !st.ok()) return st;
     if (index_on_disk()) return index->mark_current(stamp_now());
     return {};
+  }
+
+  // An index that disagrees with the rows is made again from them, outside an operation
+  // (finish_mending() does it for one), so that the table mends itself instead of
+  // failing for good. An index file we may not write is followed in memory from then on.
+  // `retire`: the last operation is done, and its journal goes before the file is replaced
+  // (not so at the end of the operation that found the disagreement, whose rows the
+  // journal can still take back).
+  platform::Status mend(bool retire = true) {
+    if (!index || op_open || !index_broken()) return {};
+    if (retire && index_on_disk()) retire_journal();
+    if (index->file_backed() && !index->writable()) index = detail::TagIndex::in_memory_like(*index);
+    auto st = rebuild_index();
+    mend_failed = !st.ok();
+    if (!st.ok() && index->file_backed()) {
+      // The file could not be written anew: this handle follows the tags in memory, made
+      // from the rows, and writes no row that the file would then miss; the file stays
+      // marked for the next open to rebuild.
+      index_unwritable = st.message();
+      index = detail::TagIndex::in_memory_like(*index);
+      (void)rebuild_index();
+    }
+    return st;
   }
 
   // ---- opening an index file ----
@@ -701,11 +927,17 @@ struct Table::Impl {
   // compared with the file's, which is rewritten when they differ.
   platform::Status adopt_index(bool distrust) {
     bool all_usable = true;
-    for (auto& t : index->tags) {
+    for (size_t i = 0; i < index->tags.size(); ++i) {
+      TagTree& t = index->tags[i];
       t.name = detail::upper_ascii(trim_right(t.name));
       std::string filter = trim_right(t.foreign.filter);
       filter.erase(0, std::min(filter.size(), filter.find_first_not_of(' ')));
-      if (t.foreign.descending) t.why = "ordine discendente";
+      // A tag the file could not be written anew with is kept as another program's.
+      bool repeated = false;
+      for (size_t j = 0; j < i; ++j) repeated = repeated || index->tags[j].name == t.name;
+      if (!cdx::valid_tag_name(t.name)) t.why = "nome non valido";
+      else if (repeated) t.why = "nome ripetuto";
+      else if (t.foreign.descending) t.why = "ordine discendente";
       else if (t.foreign.unique) t.why = "chiave univoca";
       else if (!filter.empty()) t.why = "filtro " + filter;
       if (t.why.empty()) {
@@ -729,6 +961,14 @@ struct Table::Impl {
     for (const auto& t : index->tags)
       if (t.stale_length) trusted = false;
     if (trusted && !distrust) return {};
+    if (s.disagrees && all_usable && index->writable()) {
+      // Found by us to disagree with the rows: its trees are not worth reading.
+      for (auto& t : index->tags) {
+        t.key_length = static_cast<uint16_t>(t.key.length);
+        t.stale_length = false;
+      }
+      return rebuild_index();
+    }
 
     // Not ours, or not known to match: every tag decoded and compared with keys made from
     // the rows. A file of ours whose pages do not decode (left mid-change by a writer
@@ -1008,9 +1248,15 @@ uint32_t Table::record_count() const { return d_ && d_->open ? d_->count() : 0; 
 uint32_t Table::recno() const { return d_ && d_->open ? d_->recno : 1; }
 bool Table::eof() const { return !d_ || !d_->open || d_->at_eof(); }
 bool Table::bof() const { return !d_ || !d_->open || d_->bof; }
-void Table::go_top() { if (is_open()) d_->go_top(); }
-void Table::go_bottom() { if (is_open()) d_->go_bottom(); }
-void Table::skip(long n) { if (is_open()) d_->skip(n); }
+void Table::go_top() {
+  if (is_open()) d_->mended([&] { d_->go_top(); return true; });
+}
+void Table::go_bottom() {
+  if (is_open()) d_->mended([&] { d_->go_bottom(); return true; });
+}
+void Table::skip(long n) {
+  if (is_open()) d_->mended([&] { d_->skip(n); return true; });
+}
 Status Table::go_to(uint32_t r) {
   if (!is_open()) return fail("Tabella chiusa");
   if (r < 1 || r > d_->count())
@@ -1115,7 +1361,7 @@ Status Table::append_blank() { return append({}); }
 
 Status Table::append(const Assignments& values) {
   if (!d_) return fail("Tabella chiusa");
-  if (auto st = d_->check_writable(); !st.ok()) return st;
+  if (auto st = d_->prepare_write(); !st.ok()) return st;
   std::string& record = d_->scratch;
   record = d_->blank;
   std::vector<PendingMemo> memos;
@@ -1129,7 +1375,7 @@ Status Table::append(const Assignments& values) {
 
 Status Table::append_by_position(const Positional& values) {
   if (!d_) return fail("Tabella chiusa");
-  if (auto st = d_->check_writable(); !st.ok()) return st;
+  if (auto st = d_->prepare_write(); !st.ok()) return st;
   std::string& record = d_->scratch;
   record = d_->blank;
   std::vector<PendingMemo> memos;
@@ -1149,7 +1395,7 @@ Status Table::replace(std::string_view field, const Value& value) {
 
 Status Table::replace(const Assignments& values) {
   if (!d_) return fail("Tabella chiusa");
-  if (auto st = d_->check_writable(); !st.ok()) return st;
+  if (auto st = d_->prepare_write(); !st.ok()) return st;
   if (d_->at_eof()) return fail("Nessuna riga corrente nel " + d_->label);
   std::string record = d_->rec;
   std::vector<PendingMemo> memos;
@@ -1164,7 +1410,7 @@ Status Table::replace(const Assignments& values) {
 
 Status Table::mark_deleted(bool del) {
   if (!d_) return fail("Tabella chiusa");
-  if (auto st = d_->check_writable(); !st.ok()) return st;
+  if (auto st = d_->prepare_write(); !st.ok()) return st;
   if (d_->at_eof()) return fail("Nessuna riga corrente nel " + d_->label);
   std::string record = d_->rec;
   record[0] = del ? '*' : ' ';
@@ -1175,8 +1421,14 @@ Status Table::mark_deleted(bool del) {
 
 Status Table::pack() {
   if (!d_) return fail("Tabella chiusa");
-  if (auto st = d_->check_writable(); !st.ok()) return st;
+  if (auto st = d_->prepare_write(); !st.ok()) return st;
   if (auto st = commit(); !st.ok()) return st;
+  // The packed table is a new file: nobody else may be writing into the old one.
+  if (auto st = d_->store->hold_alone(); !st.ok()) return st;
+  struct ShareAgain {
+    detail::Storage* store;
+    ~ShareAgain() { store->share_again(); }
+  } share_again{d_->store.get()};
   d_->refresh_shared();
   std::string out;
   uint32_t n = 0;
@@ -1229,7 +1481,7 @@ Status Table::pack() {
 
 Status Table::zap() {
   if (!d_) return fail("Tabella chiusa");
-  if (auto st = d_->check_writable(); !st.ok()) return st;
+  if (auto st = d_->prepare_write(); !st.ok()) return st;
   if (auto st = commit(); !st.ok()) return st;
   d_->retire_journal();
   const uint32_t before = d_->count();
@@ -1265,7 +1517,7 @@ Status Table::create_tag(std::string_view tag, std::string_view expression) {
 
 Status Table::create_tags(const std::vector<TagInfo>& defs) {
   if (!d_) return fail("Tabella chiusa");
-  if (auto st = d_->check_writable(); !st.ok()) return st;
+  if (auto st = d_->prepare_write(); !st.ok()) return st;
   const bool deferred = d_->batch && !d_->memory;
   if (!deferred)
     if (auto st = commit(); !st.ok()) return st;
@@ -1297,7 +1549,10 @@ Status Table::create_tags(const std::vector<TagInfo>& defs) {
   const bool had_index = d_->index != nullptr;
   if (!had_index)
     d_->index = d_->memory ? std::make_unique<detail::TagIndex>() : detail::TagIndex::create(d_->cdx_path);
-  if (auto st = d_->index->take_later(); !st.ok()) return st;
+  if (!d_->index->take_later().ok()) d_->disagree();
+  // Tags kept from an index that disagrees with the rows (inside an operation, which
+  // has not mended it yet) take their entries from the rows too.
+  const bool kept_from_rows = d_->index_broken();
   std::vector<TagTree> before = d_->index->tags;
   std::vector<TagTree> after = before;
   std::vector<int> source(after.size(), -1);  // the made tag replacing each kept one
@@ -1316,8 +1571,15 @@ Status Table::create_tags(const std::vector<TagInfo>& defs) {
   }
   std::vector<std::vector<cdx::Entry>> lists(after.size());
   for (size_t i = 0; i < after.size(); ++i) {
-    if (source[i] >= 0) lists[i] = std::move(fresh[static_cast<size_t>(source[i])]);
-    else if (auto st = d_->index->entries(before[i], lists[i]); !st.ok()) return st;
+    if (source[i] >= 0) {
+      lists[i] = std::move(fresh[static_cast<size_t>(source[i])]);
+    } else if (kept_from_rows) {
+      std::vector<std::vector<cdx::Entry>> one;
+      if (auto b = d_->build_lists({&before[i].key}, one); !b.ok()) return b;
+      lists[i] = std::move(one[0]);
+    } else if (auto st = d_->index->entries(before[i], lists[i]); !st.ok()) {
+      return st;
+    }
   }
   if (deferred) {
     // Until commit() the tags live in memory; the file's index waits to be replaced.
@@ -1401,22 +1663,7 @@ std::string Table::order() const { return d_ && d_->order >= 0 ? d_->tags()[d_->
 
 bool Table::seek(std::string_view key, bool exact) {
   if (!is_open()) return false;
-  TagTree* t = d_->current_tag();
-  if (!t) return false;
-  d_->bof = false;
-  std::string k = utf8_to_cp1252(key);
-  if (exact && static_cast<int>(k.size()) < t->key.length) k.resize(t->key.length, ' ');
-  auto& x = *d_->index;
-  for (auto c = x.lower_bound(*t, cdx::Entry{k, 0}); c.valid(); x.next(*t, c)) {
-    const cdx::Entry* e = x.entry(*t, c);
-    if (!e || (exact ? e->key != k : e->key.compare(0, k.size(), k) != 0)) break;
-    if (d_->live(e->recno)) {
-      d_->load(e->recno);
-      return true;
-    }
-  }
-  d_->set_eof();
-  return false;
+  return d_->mended([&] { return d_->seek(key, exact); });
 }
 
 std::string Table::key() const {
@@ -1452,7 +1699,7 @@ Result<Table> Table::copy_to_memory(std::string_view name) const {
 
 Status Table::append_from(const Table& source) {
   if (!d_) return fail("Tabella chiusa");
-  if (auto st = d_->check_writable(); !st.ok()) return st;
+  if (auto st = d_->prepare_write(); !st.ok()) return st;
   if (!source.d_ || !source.d_->open) return fail("La tabella di origine è chiusa");
   const Impl& s = *source.d_;
   struct Map {

@@ -38,7 +38,14 @@
 //   needed, so opening costs the same at any size; any other index file (left mid-change,
 //   written by another program, ours from before the stamp) has its keys rebuilt from the
 //   rows and compared, and is rewritten when they differ. An index of ours whose pages
-//   no longer decode is made again from the rows: its tag list is all that takes.
+//   no longer decode is made again from the rows: its tag list is all that takes. An
+//   index found while the table is open to disagree with its rows (an entry whose key is
+//   not the one its row makes, or whose row does not exist, entries missing from a walk
+//   from end to end, a damaged page) is believed no longer: its stamp says so at once,
+//   and it is made again from the rows before the move or write that found it goes on
+//   (inside begin() ... commit(), by the commit; should that fail, by the next open). A
+//   walk in tag order goes on from the index entry it stands on, so it never goes back
+//   nor meets a row twice.
 // - Rows marked deleted are skipped by navigation, seeks and copies until pack();
 //   record_count() still counts them.
 // - Damaged files (truncated, impossible header, bad memo or index pointers) give an
@@ -47,9 +54,10 @@
 //   or a record count larger than the file holds fails open(); bytes after the counted
 //   records (a row whose append was interrupted) are ignored; an index file that does
 //   not decode fails open() and is left untouched (its tags could not be recovered),
-//   unless it is one of ours whose tag list still reads (see above); a
-//   memo pointer outside the .fpt makes read_memo() fail naming the .fpt, while value()
-//   and text() read that memo as empty text.
+//   unless it is one of ours whose tag list still reads (see above); a memo pointer or
+//   text length outside the .fpt or the blocks its header says are in use makes
+//   read_memo() fail naming the .fpt, while value() and text() read that memo as empty
+//   text.
 // - Index tags that another program made with something this engine cannot keep up to
 //   date (another function in the expression, a filter, descending or unique order,
 //   numeric keys) are listed by tags() and stay in the file, but set_order() refuses them
@@ -230,7 +238,10 @@ class Table {
   Status replace(std::string_view field, const Value& value);
   Status replace(const Assignments& values);
   Status mark_deleted(bool deleted = true);  // current row
-  Status pack();   // drops the deleted rows, renumbers, rebuilds the tags; cursor to top
+  // Drops the deleted rows, renumbers, rebuilds the tags; cursor to top. The packed table
+  // is a new file in place of the old: a shared handle packs only while no other handle,
+  // here or in another process, has the table open, and fails naming the file otherwise.
+  Status pack();
   Status zap();    // drops every row; tags stay defined, empty
 
   // ---- Index tags -------------------------------------------------------------------

@@ -29,7 +29,7 @@ constexpr uint32_t kFirstPage = 1024;  // after the directory header
 constexpr int kMaxDepth = 64;
 constexpr size_t kCacheLimit = 16384;  // pages kept between operations
 constexpr char kMagic[8] = {'z', 'l', 'v', 'c', 'd', 'x', '0', '1'};
-constexpr uint32_t kStateCurrent = 1, kStateChanging = 2;
+constexpr uint32_t kStateCurrent = 1, kStateChanging = 2, kStateDisagrees = 3;
 
 void put64(char* p, uint64_t v) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -144,6 +144,11 @@ bool TagIndex::Node::before(size_t i, const KeyRef& e) const {
   return c < 0 || (c == 0 && recnos[i] < e.recno);
 }
 
+int TagIndex::Node::order(size_t i, const Node& other, size_t j) const {
+  if (const int c = compare_keys(key(i), key_length, other.key(j), other.key_length); c != 0) return c;
+  return recnos[i] < other.recnos[j] ? -1 : recnos[i] > other.recnos[j] ? 1 : 0;
+}
+
 bool TagIndex::Node::after(size_t i, const KeyRef& e) const {
   const int c = compare_keys(e.key, e.size, key(i), key_length);
   return c < 0 || (c == 0 && e.recno < recnos[i]);
@@ -215,13 +220,15 @@ bool TagIndex::Node::same(size_t i, const Entry& e) const {
 }
 
 // ---- Stamp: bytes 16..63 of the directory header ---------------------------------
-//   0 magic "zlvcdx01", 8 state (1 current, 2 being changed), 12 record count,
+//   0 magic "zlvcdx01", 8 state (1 current, 2 being changed, 3 found to disagree with
+//   the rows, to be rebuilt), 12 record count,
 //   16 .dbf size, 24 .dbf modification time (ns), 32 .cdx size, 40 serial, 44 closed
 //   (1: synced at close), 48 boot of the machine, 56 zero.
 std::string Stamp::encode() const {
   std::string b(cdx::kStampSize, '\0');
   std::memcpy(b.data(), kMagic, 8);
-  put64(b.data() + 8, (current ? kStateCurrent : kStateChanging) | (uint64_t(count) << 32));
+  const uint32_t state = disagrees ? kStateDisagrees : current ? kStateCurrent : kStateChanging;
+  put64(b.data() + 8, state | (uint64_t(count) << 32));
   put64(b.data() + 16, dbf_size);
   put64(b.data() + 24, static_cast<uint64_t>(dbf_mtime_ns));
   put64(b.data() + 32, cdx_size);
@@ -235,6 +242,7 @@ Stamp Stamp::decode(std::string_view b) {
   if (b.size() < cdx::kStampSize || std::memcmp(b.data(), kMagic, 8) != 0) return s;
   s.ours = true;
   s.current = get64(b.data() + 8, 4) == kStateCurrent;
+  s.disagrees = get64(b.data() + 8, 4) == kStateDisagrees;
   s.count = static_cast<uint32_t>(get64(b.data() + 12, 4));
   s.dbf_size = get64(b.data() + 16);
   s.dbf_mtime_ns = static_cast<int64_t>(get64(b.data() + 24));
@@ -247,7 +255,13 @@ Stamp Stamp::decode(std::string_view b) {
 
 // ---- Set-up ------------------------------------------------------------------------
 
-TagIndex::TagIndex() : size_(kFirstPage) {}
+namespace {
+uint64_t g_versions = 0;  // the trees of every index, so that no two share a version
+}
+
+void TagIndex::changed_tree() { version_ = ++g_versions; }
+
+TagIndex::TagIndex() : size_(kFirstPage) { changed_tree(); }
 
 TagIndex::~TagIndex() {
   if (fd_ >= 0) ::close(fd_);
@@ -289,6 +303,12 @@ Status TagIndex::read_heads() {
   auto dir = cdx::read_directory(fd_, size_, file_);
   if (!dir.ok()) return dir.error();
   stamp_ = Stamp::decode(dir->stamp);
+  reserved_ = std::move(dir->pages);
+  for (const auto& h : dir->tags) {
+    reserved_.push_back(h.header);
+    reserved_.push_back(h.header + kPageSize);  // the expression pool
+  }
+  std::sort(reserved_.begin(), reserved_.end());
   if (tags.empty()) {
     for (const auto& h : dir->tags) {
       TagTree t;
@@ -325,10 +345,21 @@ Status TagIndex::fail_damaged(const std::string& why) {
 // ---- Pages ------------------------------------------------------------------------
 
 TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
-  if (Node* hit = cache_.find(page)) return hit;
+  if (Node* hit = cache_.find(page)) {
+    // A page reached from two tags would be read and rewritten with the other tag's key
+    // length; one freed is no longer in any tree.
+    if (hit->owner == t.header && hit->key_length == t.key_length && !hit->freed) return hit;
+    (void)fail_damaged("il nodo alla posizione " + std::to_string(page) + " raggiunto dal tag " + t.name +
+                       " non è di quel tag");
+    return nullptr;
+  }
   if (!error_.empty()) return nullptr;
   if (!on_disk_ || fd_ < 0 || page % kPageSize != 0 || page < kFirstPage || uint64_t(page) + kPageSize > size_) {
     (void)fail_damaged("un puntatore del tag " + t.name + " (" + std::to_string(page) + ") è fuori dal file");
+    return nullptr;
+  }
+  if (std::binary_search(reserved_.begin(), reserved_.end(), page)) {
+    (void)fail_damaged("un puntatore del tag " + t.name + " (" + std::to_string(page) + ") punta a un'intestazione");
     return nullptr;
   }
   uint8_t buf[kPageSize];
@@ -348,6 +379,7 @@ TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
   n.left = decoded.left;
   n.right = decoded.right;
   n.key_length = t.key_length;
+  n.owner = t.header;
   n.keys.reserve(decoded.entries.size() * t.key_length);
   n.recnos.reserve(decoded.entries.size());
   for (cdx::Entry& e : decoded.entries) {
@@ -356,6 +388,15 @@ TagIndex::Node* TagIndex::fetch(const TagTree& t, uint32_t page) {
     n.recnos.push_back(e.recno);
   }
   n.children = std::move(decoded.children);
+  // Walks rely on the order of a leaf's entries: strictly ascending. (Not so an interior
+  // page's: its keys are read with trailing NULs as blanks, for the writers that pad them
+  // so, which can move a key that ends in NULs past the next.)
+  if (n.leaf)
+    for (size_t i = 1; i < n.size(); ++i)
+      if (n.order(i - 1, n, i) >= 0) {
+        (void)fail_damaged("chiavi fuori ordine nel nodo del tag " + t.name + " alla posizione " + std::to_string(page));
+        return nullptr;
+      }
   if (n.leaf) recount(t, n);
   Node& slot = cache_[page];
   slot = std::move(n);
@@ -376,6 +417,7 @@ std::pair<uint32_t, TagIndex::Node*> TagIndex::fresh(const TagTree& t, bool leaf
   n = Node();
   n.leaf = leaf;
   n.key_length = t.key_length;
+  n.owner = t.header;
   n.dirty = was_dirty;
   touch(page, n);
   return {page, &n};
@@ -409,12 +451,41 @@ void TagIndex::recount(const TagTree& t, Node& n) const {
 
 // ---- Walks ------------------------------------------------------------------------
 
+bool TagIndex::within(const TagTree& t, const Node& parent, size_t i, const Node& child, uint32_t page) {
+  // Only the upper bound: an interior key read with its trailing NULs as blanks can only
+  // have grown.
+  if (child.empty() || parent.order(i, child, child.size() - 1) >= 0) return true;
+  (void)fail_damaged("il nodo del tag " + t.name + " alla posizione " + std::to_string(page) +
+                     " ha chiavi fuori dai limiti del nodo che lo punta");
+  return false;
+}
+
+bool TagIndex::ascends(const TagTree& t, const Node& from, const Node& to, uint32_t page) {
+  if (from.empty() || to.empty() || from.order(from.size() - 1, to, 0) < 0) return true;
+  (void)fail_damaged("il tag " + t.name + " torna indietro al nodo alla posizione " + std::to_string(page));
+  return false;
+}
+
+bool TagIndex::at_right_edge(const Cursor& c) const {
+  for (size_t l = 0; l + 1 < c.path.size(); ++l) {
+    const Node* n = cache_.find(c.path[l].page);
+    if (!n || static_cast<size_t>(c.path[l].index) + 1 != n->size()) return false;
+  }
+  return true;
+}
+
 Cursor TagIndex::descend(const TagTree& t, const KeyRef& probe) {
   Cursor c;
   uint32_t page = t.root;
+  const Node* parent = nullptr;
+  size_t from = 0;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    // A page is held to its parent's bound when it is read: from then on this engine's
+    // changes keep the bound.
+    const bool read_now = cache_.find(page) == nullptr;
     Node* n = fetch(t, page);
     if (!n) return {};
+    if (parent && read_now && !within(t, *parent, from, *n, page)) return {};
     int i = n->lower(probe);
     if (n->leaf) {
       c.path.push_back({page, i});
@@ -422,6 +493,8 @@ Cursor TagIndex::descend(const TagTree& t, const KeyRef& probe) {
     }
     if (i == static_cast<int>(n->size())) --i;
     c.path.push_back({page, i});
+    parent = n;
+    from = static_cast<size_t>(i);
     page = n->children[static_cast<size_t>(i)];
   }
   (void)fail_damaged("l'albero del tag " + t.name + " è troppo profondo");
@@ -451,10 +524,16 @@ void TagIndex::rightmost(const TagTree& t, Cursor& c, uint32_t page) {
 }
 
 void TagIndex::settle(const TagTree& t, Cursor& c) {
+  const Node* left = nullptr;  // the last leaf with entries the walk went past
   for (int guard = 0; c.valid() && guard < 1 << 20; ++guard) {
-    Node* leaf = fetch(t, c.path.back().page);
+    const uint32_t page = c.path.back().page;
+    Node* leaf = fetch(t, page);
     if (!leaf) return c.path.clear();
-    if (c.path.back().index < static_cast<int>(leaf->size())) return;
+    if (c.path.back().index < static_cast<int>(leaf->size())) {
+      if (left && !ascends(t, *left, *leaf, page)) c.path.clear();
+      return;
+    }
+    if (!leaf->empty()) left = leaf;
     c.path.pop_back();
     while (c.valid()) {
       Node* p = fetch(t, c.path.back().page);
@@ -471,8 +550,16 @@ void TagIndex::settle(const TagTree& t, Cursor& c) {
 }
 
 void TagIndex::settle_back(const TagTree& t, Cursor& c) {
+  const Node* right = nullptr;  // the last leaf with entries the walk went back past
   for (int guard = 0; c.valid() && guard < 1 << 20; ++guard) {
-    if (c.path.back().index >= 0) return;
+    const uint32_t page = c.path.back().page;
+    Node* leaf = fetch(t, page);
+    if (!leaf) return c.path.clear();
+    if (c.path.back().index >= 0) {
+      if (right && !ascends(t, *leaf, *right, page)) c.path.clear();
+      return;
+    }
+    if (!leaf->empty()) right = leaf;
     c.path.pop_back();
     while (c.valid()) {
       Node* p = fetch(t, c.path.back().page);
@@ -488,10 +575,19 @@ void TagIndex::settle_back(const TagTree& t, Cursor& c) {
   }
 }
 
+void TagIndex::catch_up(const TagTree& t, Cursor& c, const KeyRef& e) {
+  settle(t, c);
+  for (int guard = 0; c.valid() && guard < 1 << 20; ++guard) {
+    const Node* n = cache_.find(c.path.back().page);
+    if (!n || !n->before(static_cast<size_t>(c.path.back().index), e)) return;
+    next(t, c);
+  }
+}
+
 Cursor TagIndex::lower_bound(TagTree& t, const Entry& probe) {
   if (!take_later(t).ok()) return {};
   Cursor c = descend(t, probe);
-  settle(t, c);
+  catch_up(t, c, probe);
   return c;
 }
 
@@ -675,6 +771,7 @@ void TagIndex::forget_later() {
 
 Status TagIndex::insert_now(TagTree& t, const KeyRef& e) {
   if (!error_.empty()) return fail(error_);
+  changed_tree();
   if (e.size != t.key_length) {  // every key of a tag has its length
     std::string fitted(e.key, e.size);
     fitted.resize(t.key_length, ' ');
@@ -686,13 +783,31 @@ Status TagIndex::insert_now(TagTree& t, const KeyRef& e) {
   bool hit = false;
   if (t.hint_shape == shape_ && c.valid()) {
     Node* n = cache_.find(c.path.back().page);
-    if (n && n->leaf && !n->empty() && !n->after(0, e) && (n->right == kNoPage || !n->before(n->size() - 1, e))) {
+    if (n && n->leaf && !n->empty() && !n->after(0, e) && (!n->before(n->size() - 1, e) || at_right_edge(c))) {
       c.path.back().index = n->lower(e);
       hit = true;
     }
   }
   t.hint_shape = ~0ull;
-  if (!hit) c = descend(t, e);
+  if (!hit) {
+    c = descend(t, e);
+    if (c.valid() && !at_right_edge(c)) {
+      // Past the end of a leaf that is not the last: the entry goes before the first one
+      // not before it, which is further on when the descent landed a leaf early.
+      const Node* n = cache_.find(c.path.back().page);
+      if (n && static_cast<size_t>(c.path.back().index) == n->size()) {
+        Cursor d = c;
+        catch_up(t, d, e);
+        if (d.valid()) {
+          c = std::move(d);
+        } else if (error_.empty()) {
+          c = Cursor();
+          rightmost(t, c, t.root);
+          if (c.valid()) ++c.path.back().index;
+        }
+      }
+    }
+  }
   if (!c.valid()) return fail(error_);
   const size_t level = c.path.size() - 1;
   const uint32_t page = c.path.back().page;
@@ -730,9 +845,14 @@ void TagIndex::unlink(const TagTree& t, uint32_t page, Node& n) {
 Status TagIndex::erase(TagTree& t, const Entry& e) {
   if (auto st = take_later(t); !st.ok()) return st;
   if (!error_.empty()) return fail(error_);
+  changed_tree();
   ++shape_;
   Cursor c = descend(t, e);
-  if (!c.valid()) return fail(error_);
+  catch_up(t, c, e);
+  if (!c.valid()) {
+    if (error_.empty()) (void)fail_damaged("il tag " + t.name + " non contiene la chiave della riga " + std::to_string(e.recno));
+    return fail(error_);
+  }
   size_t level = c.path.size() - 1;
   Node* leaf = fetch(t, c.path.back().page);
   if (!leaf) return fail(error_);
@@ -794,11 +914,13 @@ Status TagIndex::rebuild(std::vector<std::vector<Entry>> lists, const Stamp& sta
   for (auto& t : tags) t.hint_shape = ~0ull;
   if (!on_disk_) {
     cache_.clear();
+    changed_tree();
     ++shape_;
     dirty_.clear();
     free_.clear();
     size_ = kFirstPage;
     error_.clear();
+    untrusted_ = false;
     size_t u = 0;
     for (auto& t : tags) {
       if (!t.usable) continue;
@@ -813,6 +935,7 @@ Status TagIndex::rebuild(std::vector<std::vector<Entry>> lists, const Stamp& sta
     ++shape_;
     dirty_.clear();
     header_changes_ = false;
+    begin();
     return {};
   }
   std::vector<cdx::Tag> out;
@@ -832,23 +955,43 @@ Status TagIndex::rebuild(std::vector<std::vector<Entry>> lists, const Stamp& sta
   Stamp changing = stamp;
   changing.current = false;
   if (auto st = cdx::write(path_, out, changing.encode()); !st.ok()) return st;
-  int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  // The file of the disagreement is gone; a rollback() from here on keeps the new one.
+  untrusted_ = false;
+  auto st = reopen();
+  begin();
+  return st;
+}
+
+Status TagIndex::reopen() {
+  int fd = ::open(path_.c_str(), (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) return fail(io_error("aprire", file_));
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
-  cache_.clear();
-  ++shape_;
-  dirty_.clear();
-  free_.clear();
-  error_.clear();
+  forget_pages();
   header_changes_ = false;
   return read_heads();
 }
 
+void TagIndex::forget_pages() {
+  cache_.clear();
+  changed_tree();
+  ++shape_;
+  dirty_.clear();
+  free_.clear();
+  error_.clear();
+}
+
 // ---- Operations ------------------------------------------------------------------------
+
+bool TagIndex::replaced() const {
+  struct stat now {}, held {};
+  return ::stat(path_.c_str(), &now) == 0 && ::fstat(fd_, &held) == 0 &&
+         (now.st_ino != held.st_ino || now.st_dev != held.st_dev);
+}
 
 bool TagIndex::stamp_moved() const {
   if (!on_disk_ || fd_ < 0) return false;
+  if (replaced()) return true;
   char b[cdx::kStampSize];
   if (io_pread(fd_, b, sizeof b, cdx::kStampOffset) != static_cast<ssize_t>(sizeof b)) return true;
   Stamp s = Stamp::decode(std::string_view(b, sizeof b));
@@ -858,12 +1001,36 @@ bool TagIndex::stamp_moved() const {
 Status TagIndex::reload() {
   if (!on_disk_ || fd_ < 0) return {};
   forget_later();
-  cache_.clear();
-  ++shape_;
-  dirty_.clear();
-  free_.clear();
-  error_.clear();
-  return read_heads();
+  // Another program rewrote the file whole (a pack, a tag made): what it left is read.
+  const bool other = replaced();
+  if (other) untrusted_ = false;
+  Status st;
+  if (other) {
+    tags.clear();
+    st = reopen();
+  } else {
+    forget_pages();
+    st = read_heads();
+  }
+  if (stamp_.disagrees) untrusted_ = true;
+  return st;
+}
+
+void TagIndex::mark_untrusted() {
+  if (untrusted_) return;
+  untrusted_ = true;
+  if (!on_disk_ || fd_ < 0 || !writable_) return;
+  // Written straight, with no image for a rollback to put back, and synced: from here on
+  // any open rebuilds the file.
+  Stamp s = stamp_;
+  s.current = false;
+  s.closed = false;
+  s.disagrees = true;
+  std::string b = s.encode();
+  if (io_pwrite(fd_, b.data(), b.size(), cdx::kStampOffset, file_) && io_sync(fd_, file_)) {
+    stamp_ = s;
+    wrote_ = true;
+  }
 }
 
 void TagIndex::begin() {
@@ -972,7 +1139,7 @@ Status TagIndex::mark_closed() {
 }
 
 Status TagIndex::mark_current(Stamp s) {
-  if (!on_disk_ || fd_ < 0 || !writable_) return {};
+  if (!on_disk_ || fd_ < 0 || !writable_ || untrusted_) return {};
   s.current = true;
   s.closed = false;
   s.boot = boot_id();
@@ -987,12 +1154,14 @@ Status TagIndex::mark_current(Stamp s) {
 
 void TagIndex::rollback() {
   forget_later();
+  changed_tree();
   if (on_disk_ && fd_ >= 0) {
     // The journal has put the file back: the stamp is read again, the pages when needed.
     char b[cdx::kStampSize];
     if (io_pread(fd_, b, sizeof b, cdx::kStampOffset) == static_cast<ssize_t>(sizeof b))
       stamp_ = Stamp::decode(std::string_view(b, sizeof b));
     cache_.clear();
+    changed_tree();
     ++shape_;
   }
   dirty_.clear();
@@ -1003,11 +1172,16 @@ void TagIndex::rollback() {
     tags[i].header_dirty = false;
   }
   header_changes_ = false;
+  if (untrusted_) {  // the stamp put back may say current
+    untrusted_ = false;
+    mark_untrusted();
+  }
 }
 
 void TagIndex::trim() {
   if (on_disk_ && dirty_.empty() && cache_.size() > kCacheLimit) {
     cache_.clear();
+    changed_tree();
     ++shape_;
   }
 }

@@ -10,7 +10,15 @@
 //   recno); interior entries carry their child's greatest entry; a leaf's entries fit
 //   its 488 bytes. Leaves and interior pages of a level are linked left to right.
 // - A page that does not decode (a damaged file) sets error() and reads as absent: the
-//   walk ends there, and every later change fails, never crashes or loops.
+//   walk ends there, and every later change fails, never crashes or loops. So does a
+//   page that cannot be where it was found: one that another tag (or the file's headers)
+//   owns, one freed, a leaf whose entries are out of order, a page with entries past the
+//   bound its parent's entry gives them. A page belongs to one tag, and a walk meets
+//   entries strictly ascending (descending backwards), so it never goes back nor visits
+//   an entry twice.
+// - An index found to disagree with the rows is marked untrusted (mark_untrusted()): the
+//   file's stamp says so at once and no "current" stamp is written over it until
+//   rebuild() replaces the file.
 // - Operation: begin(), changes, then prepare() through the table's journal (+ stamps), or
 //   rollback(), which forgets the changes once the journal has put the file back.
 // - insert() only notes the entry; the tree takes the entries noted for it, sorted, before
@@ -78,6 +86,7 @@ struct TagTree {
 struct Stamp {
   bool ours = false;        // the bytes carry our mark
   bool current = false;
+  bool disagrees = false;   // found not to match the rows: to be rebuilt (not current)
   uint32_t count = 0;       // records in the .dbf header
   uint64_t dbf_size = 0;
   int64_t dbf_mtime_ns = 0;
@@ -110,6 +119,10 @@ class TagIndex {
   const std::string& file_name() const { return file_; }
   const Stamp& stamp() const { return stamp_; }
   const std::string& error() const { return error_; }
+  bool untrusted() const { return untrusted_; }
+  // Moves on whenever a tree changes or pages are forgotten: a Cursor taken at one
+  // version stays valid while the version does (of this index; no other index has it).
+  uint64_t version() const { return version_; }
 
   std::vector<TagTree> tags;
 
@@ -135,10 +148,18 @@ class TagIndex {
   // Every entry of `t` in order (for rewrites and comparisons).
   platform::Status entries(TagTree& t, std::vector<cdx::Entry>& out);
 
-  // True when another program wrote the file since we last did.
+  // True when another program wrote the file since we last did, or put another file in
+  // its place.
   bool stamp_moved() const;
-  // Forgets every page and reads the directory again.
+  // Forgets every page and reads the directory again. When another program put another
+  // file at path(), that file is opened and its tags, as its directory lists them, take
+  // the place of `tags` (to be adopted again by the table).
   platform::Status reload();
+  bool replaced() const;  // another file is now at path()
+  // The index disagrees with the rows it should hold: the stamp says so on disk at once
+  // (synced, and kept through a rollback()), so that the next open rebuilds it whatever
+  // happens in between; mark_current() writes nothing until rebuild().
+  void mark_untrusted();
 
   // ---- operation ----
   void begin();
@@ -183,6 +204,7 @@ class TagIndex {
     bool dirty = false;
     bool freed = false;
     uint16_t key_length = 0;
+    uint32_t owner = 0;      // the header of its tag: a page belongs to one tag
     int key_bytes = 0;       // leaves: stored key bytes
     uint32_t max_recno = 0;  // leaves: the greatest record number (sizes the entries)
     size_t size() const { return recnos.size(); }
@@ -199,6 +221,8 @@ class TagIndex {
     bool before(size_t i, const KeyRef& e) const;  // entry i comes before `e`
     bool after(size_t i, const KeyRef& e) const;   // `e` comes before entry i
     int lower(const KeyRef& probe) const;          // the first entry not before `probe`
+    // Entry i against entry j of `other` (of the same tag): < 0, 0, > 0 as in index order.
+    int order(size_t i, const Node& other, size_t j) const;
     // Key bytes a leaf stores for entry i (cdx::stored_bytes).
     int stored(size_t i) const;
     cdx::Entry at(size_t i) const { return {std::string(key(i), key_length), recnos[i]}; }
@@ -236,9 +260,23 @@ class TagIndex {
   int leaf_size(const TagTree& t, const Node& n) const;
   void recount(const TagTree& t, Node& n) const;
   Cursor descend(const TagTree& t, const KeyRef& probe);
+  // False (damage noted) when `child`, found under entry i of `parent`, holds entries
+  // past what that entry bounds.
+  bool within(const TagTree& t, const Node& parent, size_t i, const Node& child, uint32_t page);
+  // False (damage noted) when the walk from leaf `from` to leaf `to` goes back.
+  bool ascends(const TagTree& t, const Node& from, const Node& to, uint32_t page);
+  // True when the cursor's leaf is the last of its tree (each step the last of its page).
+  bool at_right_edge(const Cursor& c) const;
+  platform::Status reopen();
+  void forget_pages();  // every page, the free ones and the damage found among them
   platform::Status insert_now(TagTree& t, const KeyRef& e);
   void forget_later();
   void settle(const TagTree& t, Cursor& c);       // past a leaf's end: the next entry
+  // Settles `c`, then moves it on to the first entry not before `e`: a descent lands a
+  // leaf early where an interior key is greater than its child's greatest (another
+  // writer's NUL padding read as blanks, a key that ends in NULs, a bound left by a
+  // delete).
+  void catch_up(const TagTree& t, Cursor& c, const KeyRef& e);
   void settle_back(const TagTree& t, Cursor& c);  // before a leaf's start: the previous one
   void leftmost(const TagTree& t, Cursor& c, uint32_t page);
   void rightmost(const TagTree& t, Cursor& c, uint32_t page);
@@ -264,6 +302,10 @@ class TagIndex {
   std::string error_;
   bool header_changes_ = false;
   bool wrote_ = false;  // pages or stamps written since open
+  bool untrusted_ = false;
+  uint64_t version_ = 0;
+  void changed_tree();
+  std::vector<uint32_t> reserved_;  // sorted: pages of the file's headers and directory
   std::vector<KeyOrder> later_order_;  // reused by take_later()
 
   // what begin() saw, for rollback()

@@ -264,6 +264,108 @@ TEST(XbaseDamage, BadMemoPointerAndBadIndexFile) {
   EXPECT_EQ(read_bytes(dir / "small.cdx"), garbage);  // its tags are not thrown away
 }
 
+// Another program's table whose date field is 4 bytes wide: DTOS() would read 8 bytes
+// there, past the end of the record. Its tag is kept as one this engine cannot follow.
+TEST(XbaseDamage, ADateTagOverADateFieldOfAnotherWidthIsNotFollowed) {
+  TempDir dir;
+  {
+    Table t = must(Table::create(dir.path(), "date4", {{"c", 'C', 8, 0}, {"d", 'D', 8, 0}}));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(t.append({{"c", "r" + std::to_string(i)}, {"d", Date{2024, 1, i + 1}}}).ok());
+    ASSERT_TRUE(t.create_tag("t_d", "dtos(d)").ok());
+  }
+  std::string b = read_bytes(dir / "date4.dbf");
+  b[32 + 32 + 16] = 4;  // the width of d
+  b[10] = 1 + 8 + 4;    // the record length
+  write_bytes(dir / "date4.dbf", b);
+  const std::string cdx = read_bytes(dir / "date4.cdx");
+  Table t = must(Table::open(dir.path(), "date4", Share::Exclusive));
+  ASSERT_EQ(t.tags().size(), 1u);
+  auto st = t.set_order("t_d");
+  ASSERT_FALSE(st.ok());
+  EXPECT_NE(st.message().find("date4.cdx"), std::string::npos) << st.message();
+  auto w = t.append({{"c", std::string("nuova")}});
+  ASSERT_FALSE(w.ok());
+  EXPECT_NE(w.message().find("date4.cdx"), std::string::npos) << w.message();
+  ASSERT_TRUE(t.close().ok());
+  EXPECT_TRUE(read_bytes(dir / "date4.cdx") == cdx);
+}
+
+void set_be32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+}
+
+// small.fpt: a 512-byte header, then "memo 0" .. "memo 4" of rows 1..5 in blocks 8..12 of
+// 64 bytes; the header's next free block is 13, the file 13 blocks long.
+TEST(XbaseDamage, MemoPositionsAndLengthsAreCheckedAgainstTheFileAndItsHeader) {
+  const size_t hlen = 32 + 32 * 4 + 1 + 263, rlen = 1 + 8 + 5 + 4 + 8, pointer = 1 + 8 + 5;
+  struct Case {
+    const char* what;
+    std::function<void(std::string& dbf, std::string& fpt)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"a length of a gigabyte", [](std::string&, std::string& fpt) { set_be32(fpt, 9 * 64 + 4, 1u << 30); }},
+      {"a length past the blocks in use, inside the file", [](std::string&, std::string& fpt) {
+         fpt += std::string(10 * 64, 'x');
+         set_be32(fpt, 9 * 64 + 4, 300);
+       }},
+      {"a pointer into the file header", [=](std::string& dbf, std::string&) { set_u32(dbf, hlen + rlen + pointer, 3); }},
+      {"a pointer past the blocks in use, inside the file", [=](std::string& dbf, std::string& fpt) {
+         std::string block(64, '\0');
+         set_be32(block, 0, 1);
+         set_be32(block, 4, 5);
+         std::memcpy(block.data() + 8, "falso", 5);
+         fpt += block;
+         set_u32(dbf, hlen + rlen + pointer, 13);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    make_small(dir.path());
+    std::string dbf = read_bytes(dir / "small.dbf"), fpt = read_bytes(dir / "small.fpt");
+    ASSERT_EQ(fpt.size(), 13u * 64);
+    c.damage(dbf, fpt);
+    write_bytes(dir / "small.dbf", dbf);
+    write_bytes(dir / "small.fpt", fpt);
+    Table t = must(Table::open(dir.path(), "small", Share::Exclusive));
+    ASSERT_TRUE(t.go_to(2).ok());
+    auto m = t.read_memo("m");
+    ASSERT_FALSE(m.ok()) << m.value().size() << " bytes read";
+    EXPECT_EQ(m.message().rfind("Il file small.fpt è danneggiato", 0), 0u) << m.message();
+    EXPECT_EQ(t.text("m"), "");
+    ASSERT_TRUE(t.go_to(3).ok());
+    EXPECT_EQ(*t.read_memo("m"), "memo 2");
+  }
+}
+
+// A damaged next-free block in the memo header: a new text goes at the end of the file,
+// which grows by the text's blocks alone, and the header follows it.
+TEST(XbaseDamage, AMemoIsWrittenAtTheEndOfTheFileWhateverTheHeaderSays) {
+  for (uint32_t next_free : {0x7FFFFFF0u, 100000u, 9u, 0u}) {
+    SCOPED_TRACE("next free block " + std::to_string(next_free));
+    TempDir dir;
+    make_small(dir.path());
+    std::string fpt = read_bytes(dir / "small.fpt");
+    set_be32(fpt, 0, next_free);
+    write_bytes(dir / "small.fpt", fpt);
+    {
+      Table t = must(Table::open(dir.path(), "small", Share::Exclusive));
+      ASSERT_TRUE(t.append({{"c", std::string("nuova")}, {"m", std::string("testo nuovo")}}).ok());
+      EXPECT_EQ(*t.read_memo("m"), "testo nuovo");
+    }
+    ASSERT_EQ(fs::file_size(dir / "small.fpt"), 14u * 64);
+    const std::string now = read_bytes(dir / "small.fpt");
+    EXPECT_EQ(now.substr(0, 4), std::string("\0\0\0\x0e", 4));
+    Table t = must(Table::open(dir.path(), "small", Share::Exclusive));
+    for (uint32_t r = 1; r <= 6; ++r) {
+      ASSERT_TRUE(t.go_to(r).ok());
+      auto m = t.read_memo("m");
+      ASSERT_TRUE(m.ok()) << m.message();
+      EXPECT_EQ(*m, r == 6 ? "testo nuovo" : "memo " + std::to_string(r - 1));
+    }
+  }
+}
+
 TEST(XbaseDamage, RandomByteFlipsNeverCrash) {
   TempDir base;
   make_small(base.path());

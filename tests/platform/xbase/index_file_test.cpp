@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -13,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/xbase/cdx.h"
 #include "platform/xbase/table.h"
 #include "xbase_test_util.h"
 
@@ -747,6 +750,12 @@ TEST(XbaseIndexFile, TwoHandlesOfASharedTableSeeEachOthersWrites) {
   ASSERT_TRUE(a.replace("nome", std::string("cambiata da a")).ok());
   ASSERT_TRUE(b.go_to(13).ok());
   ASSERT_TRUE(b.mark_deleted().ok());
+  // a key moved by b leaves the record count as it was: a must still read b's pages
+  // before it writes its own over them
+  ASSERT_TRUE(b.go_to(4).ok());
+  ASSERT_TRUE(b.replace("nome", std::string("cambiata da b")).ok());
+  ASSERT_TRUE(a.go_to(5).ok());
+  ASSERT_TRUE(a.replace("nome", std::string("ancora da a")).ok());
   ASSERT_TRUE(a.close().ok());
   // b's next operation still leaves its journal where an open after a crash looks for it,
   // although a removed the one they shared when it closed.
@@ -765,9 +774,186 @@ TEST(XbaseIndexFile, TwoHandlesOfASharedTableSeeEachOthersWrites) {
   ASSERT_TRUE(t.set_order("t_nome").ok());
   EXPECT_TRUE(t.seek("SCRITTA DA B"));
   EXPECT_TRUE(t.seek("CAMBIATA DA A"));
+  EXPECT_EQ(t.recno(), 3u);
+  EXPECT_TRUE(t.seek("CAMBIATA DA B"));
+  EXPECT_EQ(t.recno(), 4u);
+  EXPECT_TRUE(t.seek("ANCORA DA A"));
+  EXPECT_EQ(t.recno(), 5u);
   EXPECT_FALSE(t.seek("SCRITTA DA A"));  // deleted
   expect_order_walks(t);
   if (have_perl()) expect_perl_reads(t, dir / "docs.cdx", "two writers");
+}
+
+}  // namespace
+
+namespace {
+
+// Another program rewrites row 4's name in place: the record count, the size and the
+// modification time of the table file stay as the stamp of the index records them, so
+// the index is trusted while its entry of row 4 still holds the old key.
+void change_key_in_place(const fs::path& dir) {
+  const fs::path dbf = dir / "docs.dbf";
+  const auto time = fs::last_write_time(dbf);
+  std::string b = read_bytes(dbf);
+  const size_t hlen = 32 + 32 * 5 + 1 + 263, rlen = 1 + 20 + 2 + 8 + 4 + 6;
+  ASSERT_EQ(b.substr(hlen + 3 * rlen + 1, 8), "Zucchi 4");
+  std::memcpy(b.data() + hlen + 3 * rlen + 1, "Aaron 4 ", 8);
+  write_bytes(dbf, b);
+  fs::last_write_time(dbf, time);
+}
+
+TEST(XbaseIndexFile, AKeyChangedInPlaceByAnotherProgramIsFoundAndTheIndexMended) {
+  struct Case {
+    const char* what;
+    std::function<void(Table&)> first;  // what the program does first with the table
+  };
+  const std::vector<Case> cases = {
+      {"a scan in tag order", [](Table& t) {
+         std::vector<std::string> keys;
+         std::vector<uint32_t> seen;
+         for (t.go_top(); !t.eof() && seen.size() <= t.record_count(); t.skip()) {
+           ASSERT_EQ(std::count(seen.begin(), seen.end(), t.recno()), 0) << "row " << t.recno() << " twice";
+           if (!keys.empty()) {
+             ASSERT_LE(keys.back(), t.key()) << "backwards at row " << t.recno();
+           }
+           seen.push_back(t.recno());
+           keys.push_back(t.key());
+         }
+         EXPECT_TRUE(t.eof());
+       }},
+      {"a scan backwards", [](Table& t) {
+         std::vector<std::string> keys;
+         std::vector<uint32_t> seen;
+         for (t.go_bottom(); !t.eof() && !t.bof() && seen.size() <= t.record_count(); t.skip(-1)) {
+           ASSERT_EQ(std::count(seen.begin(), seen.end(), t.recno()), 0) << "row " << t.recno() << " twice";
+           if (!keys.empty()) {
+             ASSERT_GE(keys.back(), t.key()) << "forwards at row " << t.recno();
+           }
+           seen.push_back(t.recno());
+           keys.push_back(t.key());
+         }
+         EXPECT_TRUE(t.bof());
+       }},
+      {"a seek of the key the row had", [](Table& t) {
+         EXPECT_FALSE(t.seek("ZUCCHI 4")) << "found row " << t.recno();
+         EXPECT_TRUE(t.seek("AARON 4"));
+         EXPECT_EQ(t.recno(), 4u);
+       }},
+      {"a replace of the row", [](Table& t) {
+         ASSERT_TRUE(t.go_to(4).ok());
+         auto st = t.replace("nome", std::string("Bruno 4"));
+         EXPECT_TRUE(st.ok()) << st.message();
+         EXPECT_TRUE(t.seek("BRUNO 4"));
+         EXPECT_EQ(t.recno(), 4u);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    make_base(dir.path());
+    change_key_in_place(dir.path());
+    const std::string stale = read_bytes(dir / "docs.cdx");
+    { Table t = must(Table::open(dir.path(), "docs", Share::Shared)); }
+    ASSERT_TRUE(read_bytes(dir / "docs.cdx") == stale) << "the stamp no longer matches: the index was not trusted";
+    {
+      Table t = must(Table::open(dir.path(), "docs", Share::Shared));
+      ASSERT_TRUE(t.set_order("t_nome").ok());
+      c.first(t);
+      expect_order_walks(t);
+      if (have_perl()) expect_perl_reads(t, dir / "docs.cdx", "mended");
+    }
+    const std::string mended = read_bytes(dir / "docs.cdx");
+    EXPECT_TRUE(mended.substr(1024) != stale.substr(1024));
+    Table t = must(Table::open(dir.path(), "docs", Share::Shared));
+    expect_order_walks(t);
+    ASSERT_TRUE(t.close().ok());
+    EXPECT_TRUE(read_bytes(dir / "docs.cdx") == mended);  // trusted from then on
+    if (HasFailure()) break;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One handle makes a tag, which writes the index file anew and puts another file in its
+// place: the other handle's next write goes into the new file, not the one it opened.
+TEST(XbaseIndexFile, AHandleWritesIntoTheIndexFileAnotherHandlePutInPlace) {
+  TempDir dir;
+  make_base(dir.path());
+  Table a = must(Table::open(dir.path(), "docs", Share::Shared));
+  Table b = must(Table::open(dir.path(), "docs", Share::Shared));
+  ASSERT_TRUE(a.create_tag("t_data", "dtos(data)+prov").ok());
+  ASSERT_TRUE(b.append({{"nome", std::string("scritta da b")}}).ok());
+  ASSERT_TRUE(a.append({{"nome", std::string("scritta da a")}}).ok());
+  ASSERT_TRUE(a.close().ok());
+  ASSERT_TRUE(b.append({{"nome", std::string("ancora da b")}}).ok());  // a's tag kept
+  ASSERT_TRUE(b.close().ok());
+  Table t = must(Table::open(dir.path(), "docs", Share::Exclusive));
+  EXPECT_EQ(t.tags().size(), 3u);
+  ASSERT_TRUE(t.set_order("t_nome").ok());
+  EXPECT_TRUE(t.seek("ANCORA DA B"));
+  EXPECT_TRUE(t.seek("SCRITTA DA B"));
+  EXPECT_TRUE(t.seek("SCRITTA DA A"));
+  expect_order_walks(t);
+}
+
+}  // namespace
+
+namespace {
+
+// The offsets of each tag's header and root in an index file, in creation order.
+std::vector<std::pair<uint32_t, uint32_t>> tag_heads(const fs::path& cdx) {
+  const int fd = ::open(cdx.c_str(), O_RDONLY);
+  auto dir = cdx::read_directory(fd, fs::file_size(cdx), cdx.filename().string());
+  ::close(fd);
+  EXPECT_TRUE(dir.ok()) << dir.message();
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  if (dir.ok())
+    for (const auto& h : dir->tags) out.push_back({h.header, h.root});
+  return out;
+}
+
+// Pointers of a tag that reach a page it does not own, in a file whose stamp still
+// matches the table (damage, or another writer): the page is not read with the key length
+// of another tag nor written back so; the index is made again from the rows.
+TEST(XbaseIndexFile, APageAnotherTagOwnsIsDamageAndTheIndexIsMadeAgain) {
+  struct Case {
+    const char* what;
+    std::function<uint32_t(const std::vector<std::pair<uint32_t, uint32_t>>&)> root_of_t_prov;
+  };
+  const std::vector<Case> cases = {
+      {"the root of the other tag, keys of another length", [](const auto& h) { return h[0].second; }},
+      {"a tag header", [](const auto& h) { return h[0].first; }},
+      {"the expression pool of its own header", [](const auto& h) { return h[1].first + 512; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    make_base(dir.path());
+    const auto heads = tag_heads(dir / "docs.cdx");
+    ASSERT_EQ(heads.size(), 2u);  // t_nome (20-byte keys), t_prov (10)
+    std::string b = read_bytes(dir / "docs.cdx");
+    const uint32_t root = c.root_of_t_prov(heads);
+    std::memcpy(b.data() + heads[1].first, &root, 4);
+    write_bytes(dir / "docs.cdx", b);
+    {
+      Table t = must(Table::open(dir.path(), "docs", Share::Shared));
+      ASSERT_TRUE(t.set_order("t_nome").ok());
+      EXPECT_TRUE(t.seek("ROSSI 3"));
+      ASSERT_TRUE(t.set_order("t_prov").ok());
+      uint32_t steps = 0;
+      for (t.go_top(); !t.eof() && steps <= t.record_count(); t.skip(), ++steps)
+        ASSERT_TRUE(t.replace("nome", t.text("nome") + "x").ok());
+      EXPECT_EQ(steps, 10u);  // the rows not deleted, each once
+      ASSERT_TRUE(t.append(row_values(30)).ok());
+      expect_order_walks(t);
+      if (have_perl()) expect_perl_reads(t, dir / "docs.cdx", "mended");
+    }
+    Table t = must(Table::open(dir.path(), "docs", Share::Shared));
+    expect_order_walks(t);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

@@ -229,6 +229,78 @@ TEST(XbaseKeys, ReplaceMovesTheKeyAndBadExpressionsAreRefused) {
   EXPECT_EQ(cp1252_to_utf8(utf8_to_cp1252("àèìòùáéíóúñçäöüÿß")), "àèìòùáéíóúñçäöüÿß");
 }
 
+// Names another program padded with NUL bytes instead of blanks: the interior pages hold
+// keys that end in NULs, which are read back as blanks (for the writers that pad interior
+// keys so) and then bound their child from a little above. Seeks, walks both ways and
+// changes of keys still meet every row in its place, on a table of many pages.
+TEST(XbaseKeys, KeysThatEndInNulBytesAreFoundAndWalkedInOrder) {
+  TempDir dir;
+  auto name_of = [](uint32_t r) {  // "K", a byte below the blank, NULs; equal keys repeat
+    std::string n(12, '\0');
+    n[0] = 'K';
+    n[1] = static_cast<char>((r * 7) % 31);
+    if (r % 3 == 0) n[2] = static_cast<char>(r % 5);
+    return n;
+  };
+  auto expect_walks = [&](Table& t, const std::string& what) {
+    SCOPED_TRACE(what);
+    std::vector<std::pair<std::string, uint32_t>> want;
+    for (uint32_t r = 1; r <= t.record_count(); ++r) want.push_back({utf8_to_cp1252(std::get<std::string>(*t.value_at(r, "nome"))), r});
+    std::sort(want.begin(), want.end());
+    std::vector<std::pair<std::string, uint32_t>> got, back;
+    for (t.go_top(); !t.eof() && got.size() <= want.size(); t.skip()) got.push_back({utf8_to_cp1252(t.key()), t.recno()});
+    EXPECT_TRUE(got == want) << got.size() << " rows met of " << want.size();
+    for (t.go_bottom(); !t.eof() && !t.bof() && back.size() <= want.size(); t.skip(-1))
+      back.insert(back.begin(), {utf8_to_cp1252(t.key()), t.recno()});
+    EXPECT_TRUE(back == want) << back.size() << " rows met backwards of " << want.size();
+    for (size_t i = 0; i < want.size(); ++i) {
+      if (i > 0 && want[i].first == want[i - 1].first) continue;
+      ASSERT_TRUE(t.seek(cp1252_to_utf8(want[i].first), true)) << "row " << want[i].second;
+      EXPECT_EQ(t.recno(), want[i].second);
+    }
+  };
+  {
+    Table t = must(Table::create(dir.path(), "nul", {{"nome", 'C', 12, 0}}));
+    ASSERT_TRUE(t.create_tag("t_nome", "nome").ok());
+    ASSERT_TRUE(t.set_order("t_nome").ok());
+    for (uint32_t r = 1; r <= 600; ++r) ASSERT_TRUE(t.append({{"nome", name_of(r)}}).ok());
+    expect_walks(t, "filled one row at a time");
+    t.begin();
+    for (uint32_t r = 1; r <= 600; r += 7) {
+      ASSERT_TRUE(t.go_to(r).ok());
+      ASSERT_TRUE(t.replace("nome", name_of(r * 11)).ok());
+    }
+    ASSERT_TRUE(t.commit().ok());
+    expect_walks(t, "keys changed");
+  }
+  Table t = must(Table::open(dir.path(), "nul", Share::Exclusive));
+  ASSERT_TRUE(t.set_order("t_nome").ok());
+  expect_walks(t, "opened again");
+}
+
+// Rows read ahead while an operation holds a change of one of them: after the commit the
+// row reads as changed, and a further change keeps the first.
+TEST(XbaseTable, ARowChangedInAnOperationReadsChangedAfterTheCommit) {
+  TempDir dir;
+  Table t = must(Table::create(dir.path(), "ahead", {{"nome", 'C', 10, 0}, {"prov", 'C', 2, 0}}));
+  for (int i = 1; i <= 20; ++i) ASSERT_TRUE(t.append({{"nome", "riga " + std::to_string(i)}, {"prov", std::string("TO")}}).ok());
+  t.begin();
+  ASSERT_TRUE(t.go_to(5).ok());
+  ASSERT_TRUE(t.replace("nome", std::string("cambiata")).ok());
+  int rows = 0;
+  for (t.go_top(); !t.eof(); t.skip()) ++rows;  // reads the rows ahead, from the file
+  EXPECT_EQ(rows, 20);
+  ASSERT_TRUE(t.commit().ok());
+  ASSERT_TRUE(t.go_to(5).ok());
+  EXPECT_EQ(t.text("nome"), "cambiata  ");
+  ASSERT_TRUE(t.replace("prov", std::string("CN")).ok());
+  ASSERT_TRUE(t.close().ok());
+  Table again = must(Table::open(dir.path(), "ahead", Share::Exclusive));
+  ASSERT_TRUE(again.go_to(5).ok());
+  EXPECT_EQ(again.text("nome"), "cambiata  ");
+  EXPECT_EQ(again.text("prov"), "CN");
+}
+
 TEST(XbaseTable, EveryTypeRoundTripsThroughTheFiles) {
   TempDir dir;
   const Structure s = {{"nome", 'C', 12, 0}, {"importo", 'N', 10, 2}, {"giorno", 'D', 8, 0},
@@ -482,6 +554,36 @@ TEST(XbaseTable, PackAndZapKeepTagsAndMemos) {
   ASSERT_TRUE(t.delete_tags().ok());
   EXPECT_FALSE(std::filesystem::exists(dir / "pz.cdx"));
   EXPECT_EQ(read_bytes(dir / "pz.dbf")[28], 0x02);
+}
+
+// Pack puts a new file in place of the old one: a second handle on the old file would
+// write rows nobody reads again, so a shared handle may not pack.
+TEST(XbaseTable, PackNeedsTheTableToItself) {
+  TempDir dir;
+  {
+    Table t = must(Table::create(dir.path(), "pk", {{"k", 'C', 4, 0}}));
+    ASSERT_TRUE(t.create_tag("pk_k", "k").ok());
+    for (const char* k : {"A", "B", "C"}) ASSERT_TRUE(t.append({{"k", std::string(k)}}).ok());
+  }
+  {
+    Table a = must(Table::open(dir.path(), "pk", Share::Shared));
+    Table b = must(Table::open(dir.path(), "pk", Share::Shared));
+    ASSERT_TRUE(a.go_to(2).ok());
+    ASSERT_TRUE(a.mark_deleted().ok());
+    const std::string before = read_bytes(dir / "pk.dbf");
+    const Status packed = a.pack();
+    ASSERT_FALSE(packed.ok());
+    EXPECT_NE(packed.message().find("pk.dbf"), std::string::npos) << packed.message();
+    EXPECT_EQ(read_bytes(dir / "pk.dbf"), before);
+    ASSERT_TRUE(b.append({{"k", std::string("D")}}).ok());
+  }
+  Table t = must(Table::open(dir.path(), "pk", Share::Exclusive));
+  EXPECT_EQ(t.record_count(), 4u);
+  ASSERT_TRUE(t.pack().ok());
+  std::vector<std::string> keys;
+  ASSERT_TRUE(t.set_order("pk_k").ok());
+  for (t.go_top(); !t.eof(); t.skip()) keys.push_back(t.text("k"));
+  EXPECT_EQ(keys, (std::vector<std::string>{"A   ", "C   ", "D   "}));
 }
 
 TEST(XbaseTable, CopyToAndAppendFromByFieldName) {
