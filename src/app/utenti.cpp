@@ -145,7 +145,15 @@ void Utenti::press_continua() {
   logic_.ccon_codi = ccon_codi_->text();
   logic_.pas = pas_->text();
   switch (logic_.continua()) {
-    case ContinuaResult::StayOpen: return;
+    case ContinuaResult::StayOpen:
+      // A refusal names what to type again: the cursor there, its value to be typed over.
+      switch (logic_.to_correct()) {
+        case UtentiLogic::Box::None: break;
+        case UtentiLogic::Box::Password: ui::correct_in(pas_); break;
+        case UtentiLogic::Box::User: ui::correct_in(ccon_prov_, ccon_codi_); break;
+        case UtentiLogic::Box::Slaughterhouse: ui::correct_in(cmat_prov_, cmat_codi_); break;
+      }
+      return;
     case ContinuaResult::LoggedIn: accept(); return;
     case ContinuaResult::Reset:
       if (reset_) reset_();

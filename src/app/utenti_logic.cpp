@@ -52,6 +52,7 @@ UtentiView UtentiLogic::view() const {
 }
 
 ContinuaResult UtentiLogic::continua() {
+  to_correct_ = Box::None;
   if (!view().continua_enabled) return ContinuaResult::StayOpen;
   if (pressed_before_) answer_.reset();
   pressed_before_ = true;
@@ -85,6 +86,8 @@ ContinuaResult UtentiLogic::accept_answer(xbase::Table& t) {
   if (ok == QLatin1String("2") || ok == QLatin1String("3") || ok == QLatin1String("4") ||
       ok == QLatin1String("5")) {
     ui::message(QString::fromUtf8(kRefusals[ok.toInt() - 2]));
+    static const Box kBoxes[] = {Box::Password, Box::User, Box::Slaughterhouse, Box::Password};
+    to_correct_ = kBoxes[ok.toInt() - 2];
     return ContinuaResult::StayOpen;
   }
   if (ok != QLatin1String("1") && ok != QLatin1String("6")) {

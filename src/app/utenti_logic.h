@@ -49,6 +49,11 @@ class UtentiLogic {
   UtentiView view() const;
   ContinuaResult continua();
 
+  // The box a refused login is about, to be typed again: the password ("2", "5"), the
+  // user's code ("3"), the slaughterhouse's code ("4"); None after any other outcome.
+  enum class Box { None, Password, User, Slaughterhouse };
+  Box to_correct() const { return to_correct_; }
+
  private:
   ContinuaResult accept_answer(xbase::Table& answer);
 
@@ -57,6 +62,7 @@ class UtentiLogic {
   int role_ = 0;
   bool locked_ = false;
   bool pressed_before_ = false;
+  Box to_correct_ = Box::None;
   std::optional<xbase::Table> answer_;  // the last attempt's answer, closed at the next press
 };
 

@@ -221,18 +221,22 @@ void EntryPanel::after_aggiungi(bool added, EntryField to_correct) {
     if (QWidget* next = ui::first_box_to_type(*this)) ui::start_typing_in(next);
     return;
   }
+  // What the refusal was about is typed over: its value selected, a code in both its boxes.
   switch (to_correct) {
     case EntryField::None: return;
-    case EntryField::LottoOut: ui::start_typing_in(clotto_out); return;
-    case EntryField::Peso: ui::start_typing_in(cp_peso); return;
-    case EntryField::Taglio: ui::start_typing_in(cp_parte); return;
+    case EntryField::LottoOut: ui::correct_in(clotto_out); return;
+    case EntryField::Peso: ui::correct_in(cp_peso); return;
+    case EntryField::Taglio: ui::correct_in(cp_parte); return;
     case EntryField::Laboratorio:
       // The laboratory when it is typed here; else the cut, which may do without one.
-      ui::start_typing_in(clab_prov->isEnabled() ? static_cast<QWidget*>(clab_prov) : cp_parte);
+      if (clab_prov->isEnabled()) ui::correct_in(clab_prov, clab_codi);
+      else ui::correct_in(cp_parte);
       return;
     case EntryField::Destinazione:
-      if (cp_prov->isEnabled() || !cp_ragi->isReadOnly()) {
-        type_destination();
+      if (cp_prov->isEnabled()) {
+        ui::correct_in(cp_prov, cp_codi);
+      } else if (!cp_ragi->isReadOnly() && cp_ragi->isEnabled()) {
+        ui::correct_in(cp_ragi);
       } else if (destinazioni->isEnabled()) {
         // No kind chosen yet: the options, at the one chosen or the first.
         QAbstractButton* at = options->checkedButton() ? options->checkedButton() : options->button(1);

@@ -147,16 +147,13 @@ void LavorazioniCaricaLotti::carica() {
   }
   cpercent_->setText(in.percent);
   if (outcome != CaricaLottiLogic::Outcome::Loaded) {
-    // Back to the box to correct.
+    // Back to the box to correct, its value selected to be typed again (as the date
+    // box's own refusal leaves it).
     switch (logic_.to_correct()) {
-      case CaricaLottiLogic::Box::Documento: ui::start_typing_in(cfind_doc_); break;
-      case CaricaLottiLogic::Box::Lotto: ui::start_typing_in(clotto_in_); break;
-      case CaricaLottiLogic::Box::Data:
-        // As the box's own refusal leaves it: the whole date selected, to be typed again.
-        cdata_ing_->setFocus(Qt::OtherFocusReason);
-        cdata_ing_->selectAll();
-        break;
-      case CaricaLottiLogic::Box::Percentuale: ui::start_typing_in(cpercent_); break;
+      case CaricaLottiLogic::Box::Documento: ui::correct_in(cfind_doc_); break;
+      case CaricaLottiLogic::Box::Lotto: ui::correct_in(clotto_in_); break;
+      case CaricaLottiLogic::Box::Data: ui::correct_in(cdata_ing_); break;
+      case CaricaLottiLogic::Box::Percentuale: ui::correct_in(cpercent_); break;
     }
     return;
   }

@@ -253,9 +253,9 @@ StampaCodiciEsselunga::StampaCodiciEsselunga(xbase::Table* config, PrintFn print
   connect(esegui, &QPushButton::clicked, this, [this] {
     const CodeSheetRequest request = pull();
     esegui_codici(request, config_, print_);
-    // A refused run goes back to what is to be corrected.
+    // A refused run goes back to what is to be corrected, its value selected.
     if (const auto box = code_sheet_to_correct(request))
-      ui::start_typing_in(*box == CodeSheetBox::Tipo ? static_cast<QWidget*>(tipo_)
+      ui::correct_in(*box == CodeSheetBox::Tipo ? static_cast<QWidget*>(tipo_)
                           : *box == CodeSheetBox::Dal ? dal_
                                                       : al_);
   });

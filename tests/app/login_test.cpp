@@ -416,6 +416,28 @@ TEST_F(LoginFormTest, TypedKeyByKeyWithReturnInThePasswordLogsIn) {
   EXPECT_EQ(session_.dove_pro + session_.dove_codi, kSlaughterhouse);
 }
 
+// After a refusal the cursor is where the next attempt is typed, over what was refused:
+// the password, hidden, typed again whole; an unknown code typed again in both its boxes.
+TEST_F(LoginFormTest, ARefusedLoginIsTypedAgainOverWhatWasRefused) {
+  app::Utenti form(session_, *service_, {});
+  testsupport::activate(form);
+  click_option(w<QRadioButton>(form, "opzione1"));
+  testsupport::type_keys(form, (kSlaughterhouse + QStringLiteral("VR09999")).toLower());
+  testsupport::type_keys(form, QStringLiteral("macello1"));
+  testsupport::press(form, Qt::Key_Return);
+  ASSERT_EQ(prompts_.texts(), QStringList{"Utente non trovato"});
+  EXPECT_EQ(testsupport::focus_name(form), "ccon_prov");
+  testsupport::type_keys(form, kController.toLower());  // on to the password box
+  ASSERT_EQ(testsupport::focus_name(form), "pas");
+  testsupport::press(form, Qt::Key_Return);
+  ASSERT_EQ(prompts_.texts(), QStringList({"Utente non trovato", "Password non corretta"}));
+  EXPECT_EQ(testsupport::focus_name(form), "pas");
+  testsupport::type_keys(form, kControllerPassword);
+  testsupport::press(form, Qt::Key_Return);
+  EXPECT_EQ(form.result(), QDialog::Accepted) << prompts_.texts().join('|').toStdString();
+  EXPECT_EQ(session_.chi_pro + session_.chi_codi, kController);
+}
+
 TEST_F(LoginFormTest, TypingPastAFullCodeKeepsTheNextBox) {
   app::Utenti form(session_, *service_, {});
   testsupport::activate(form);

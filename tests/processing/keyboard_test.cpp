@@ -212,6 +212,45 @@ TEST_F(Keyboard, EachChoiceAndEachAggiungiPutTheCursorWhereTypingGoesOn) {
   }
 }
 
+// A refused code is typed again over what the boxes hold, in both its boxes: full, they
+// would take none of the keys.
+TEST_F(Keyboard, ARefusedCodeIsTypedAgainOverItself) {
+  as_operator();
+  ShownEntryForm shown(work_, "55VARN");
+  LavorazioniForm& form = *shown.form;
+  type_keys(form, "pg20001");  // the laboratory, then on to the weight
+  ASSERT_EQ(focus_name(form), "cp_peso");
+  type_keys(form, "20");
+  click(form, "cp_parte");
+  type_keys(form, "PERA");
+  struct Case {
+    const char* option;
+    const char* refused;  // typed first
+    const char* message;
+    const char* corrected;  // typed after the message
+  } cases[] = {
+      {"option3", "ar99999", "Destinazione non trovata o non inserita", "ar10003"},  // no such shop
+      {"option1", "rm30001", "Impossibile creare un lotto a se stessi", "an30009"},  // the lot's holder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    click(form, c.option);
+    ASSERT_EQ(focus_name(form), "cp_prov");
+    type_keys(form, c.refused);
+    prompts_->clear();
+    click(form, "aggiungi");
+    ASSERT_EQ(prompt_texts(), QStringList{c.message});
+    ASSERT_EQ(focus_name(form), "cp_prov");
+    type_keys(form, c.corrected);
+    EXPECT_EQ(text_of(form, "cp_prov") + text_of(form, "cp_codi"), QString(c.corrected).toUpper());
+  }
+  prompts_->clear();
+  click(form, "aggiungi");
+  EXPECT_EQ(prompt_texts(), QStringList{});
+  ASSERT_EQ(shown.entry->list().size(), 1u);
+  EXPECT_EQ(shown.entry->list()[0].destinatario.trimmed(), "CARNI VITALE S.R.L.");
+}
+
 TEST_F(Keyboard, PageThreeOpensTheChosenKindsCode) {
   // Page 3 of a new document whose lot of 120 kg for PG20001 was just made.
   Page3TestHost host;

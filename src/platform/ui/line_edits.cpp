@@ -82,9 +82,25 @@ bool holds_only_zero(const QString& text) {
   return true;
 }
 
+// Set on the second box of a code being corrected (correct_in): the next move-on into it
+// selects its value, so that the rest of the code typed replaces it. Any focus into the
+// box ends it.
+constexpr const char* kGivesWay = "zelvora_value_gives_way";
+
+class GivesWayEnds : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) watched->setProperty(kGivesWay, QVariant());
+    return false;
+  }
+};
+
 // Puts the focus in `to` as a move-on does: nothing of what `to` holds is selected, so
-// the next key typed adds to its value instead of replacing it.
+// the next key typed adds to its value instead of replacing it; unless its value is to
+// give way (a number box showing only its zero, the rest of a code being corrected).
 void enter(QWidget* to) {
+  const bool gives_way = to->property(kGivesWay).toBool();
   to->setFocus(Qt::OtherFocusReason);
   QWidget* got = to->window()->focusWidget();
   if (!got || (got != to && !to->isAncestorOf(got) && got != to->focusProxy())) return;
@@ -92,7 +108,7 @@ void enter(QWidget* to) {
     edit->deselect();
     edit->end(false);
     // A number box showing only its zero holds no value yet: what is typed replaces it.
-    if (is_number_box(edit) && holds_only_zero(edit->text())) edit->selectAll();
+    if (gives_way || (is_number_box(edit) && holds_only_zero(edit->text()))) edit->selectAll();
   }
 }
 
@@ -266,6 +282,31 @@ void arrows_pass_blank_entry(QComboBox* combo) { combo->installEventFilter(new B
 
 void start_typing_in(QWidget* box) {
   if (box && box->isEnabled()) enter(box);
+}
+
+namespace {
+
+// A box whose value is typed again whole rather than put right: one that takes no more
+// characters (a key typed at its end would go nowhere), or one whose characters are hidden.
+bool retyped_whole(const QLineEdit* box) {
+  return box->text().size() >= box->maxLength() || box->echoMode() != QLineEdit::Normal;
+}
+
+}  // namespace
+
+void correct_in(QWidget* box, QLineEdit* rest) {
+  if (!box || !box->isEnabled()) return;
+  enter(box);
+  auto* edit = qobject_cast<QLineEdit*>(box->window()->focusWidget());
+  if (edit && (edit == box || edit == box->focusProxy()) && retyped_whole(edit)) edit->selectAll();
+  if (!rest || !retyped_whole(rest)) return;
+  static const QString name = QStringLiteral("zelvora_gives_way_ends");
+  if (!rest->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) {
+    auto* ends = new GivesWayEnds(rest);
+    ends->setObjectName(name);
+    rest->installEventFilter(ends);
+  }
+  rest->setProperty(kGivesWay, true);
 }
 
 void fit_width(QLineEdit* edit, int characters) {

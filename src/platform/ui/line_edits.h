@@ -102,6 +102,14 @@ void fit_width_to_text(QLineEdit* box, int characters = 20);
 // Puts the cursor in `box` as a person expects after a button made it ready for typing:
 // the focus in it, its value whole and unselected, the cursor at its end.
 void start_typing_in(QWidget* box);
+// Puts the cursor in `box` to correct what a refusal was about, as start_typing_in does,
+// except that a value that is typed again whole rather than put right is selected, so that
+// what is typed replaces it: a box that takes no more characters (a full code box, where
+// every key typed would go nowhere) and one whose characters are hidden (a password). A
+// code typed in two boxes is corrected as a whole: when `rest`, its second box, is full
+// too, the move-on from the first selects its value, so the rest of the code typed
+// replaces it as well; once the focus has been in `rest`, it is entered as usual again.
+void correct_in(QWidget* box, QLineEdit* rest = nullptr);
 
 // Whether a date box's text is a date that exists (dd-mm-yyyy), or empty.
 bool date_text_ok(const QString& text);
