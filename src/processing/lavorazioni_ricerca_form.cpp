@@ -119,8 +119,10 @@ LavorazioniRicercaForm::LavorazioniRicercaForm(SearchLogic& logic, Button button
       ended();
       return;
     }
-    // Nothing listed (no search value, or no lot found): the search is typed again.
-    if (logic_.lot_count() == 0) ui::start_typing_in(cfind_doc_);
+    // Nothing listed (no search value, or no lot found): the search is typed again. A
+    // search of every lot held typed nothing: the cursor stays off the boxes, whose
+    // leaving would clear the tick that search runs on, so that it can be asked again.
+    if (logic_.lot_count() == 0 && !check_tutti_->isChecked()) ui::start_typing_in(cfind_doc_);
   });
   connect(nuova, &QPushButton::clicked, this, [this] {
     const bool alive = logic_.nuova_lavorazione(selected_lot(), [this](uint32_t lot_row) {

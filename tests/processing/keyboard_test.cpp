@@ -251,6 +251,26 @@ TEST_F(Keyboard, ARefusedCodeIsTypedAgainOverItself) {
   EXPECT_EQ(shown.entry->list()[0].destinatario.trimmed(), "CARNI VITALE S.R.L.");
 }
 
+// A search of every lot held that finds none is asked again as it was: the tick it runs on
+// stays.
+TEST_F(Keyboard, ASearchOfEveryLotThatFindsNoneCanBeAskedAgain) {
+  work_.chi_pro = "RM";  // the laboratory without lots
+  work_.chi_codi = "20007";
+  SearchLogic s(work_);
+  LavorazioniRicercaForm form(s);
+  testsupport::activate(form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  click(form, "check_tutti");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    prompts_->clear();
+    click(form, "ricerca");
+    EXPECT_EQ(prompt_texts(), QStringList{"Dato non trovato"});
+    EXPECT_TRUE(named_child<QCheckBox>(form, "check_tutti")->isChecked());
+  }
+  s.esci();
+}
+
 TEST_F(Keyboard, PageThreeOpensTheChosenKindsCode) {
   // Page 3 of a new document whose lot of 120 kg for PG20001 was just made.
   Page3TestHost host;
