@@ -64,6 +64,10 @@ struct Section {
 report::TextFn f(const char* name) {
   return [name](const DrawContext& c) { return field(c, name); };
 }
+// A processing's row holds its lot right-aligned in the field; the value column starts it.
+report::TextFn lot() {
+  return [](const DrawContext& c) { return field(c, "lotto_n").trimmed(); };
+}
 report::TextFn code(const char* prov, const char* codi) {
   return [prov, codi](const DrawContext& c) {
     return (field(c, prov).trimmed() + field(c, codi).trimmed());
@@ -180,8 +184,7 @@ report::Layout varn_layout(const QStringList& header) {
   // The laboratory that holds the lot (layouts A, B) or that made the processing (C).
   s.line(QStringLiteral("Laboratorio"), code_and_name("lab_prov", "lab_codi", "lab_ragi"));
   s.line(QStringLiteral("Bollo CE laboratorio"), f("lab_bcee"));
-  // A processing's row holds its lot right-aligned in the field; the value column starts it.
-  s.line(QStringLiteral("Lotto"), [](const DrawContext& c) { return field(c, "lotto_n").trimmed(); });
+  s.line(QStringLiteral("Lotto"), lot());
   s.gap(6);
   s.line(QStringLiteral("Controllore"), code_and_name("con_prov", "con_codi", "con_nome"));
   b.text(QRectF(w - 80, s.y + 2, 80, 6), QStringLiteral("Firma del controllore"), font(9),
@@ -225,7 +228,7 @@ report::Layout accompagnamento_layout(const QStringList& header) {
   s.line(QStringLiteral("Numero di mattazione"), f("mat_nume"));
   s.gap();
   s.title(QStringLiteral("MERCE ACCOMPAGNATA"));
-  s.line(QStringLiteral("Lotto"), f("lotto_n"), 12);
+  s.line(QStringLiteral("Lotto"), lot(), 12);
   s.line(QStringLiteral("Peso (kg)"), f("des_peso"), 12);
   s.gap();
   s.title(QStringLiteral("DESTINATARIO"));

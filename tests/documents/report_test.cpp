@@ -151,6 +151,26 @@ TEST_F(Reports, AccompanyingDocumentCarriesEveryFieldOfAccomp) {
   EXPECT_FALSE(flat.contains("ALTRO"));
 }
 
+// A processing's row holds its incoming lot right-aligned in the field: the lot of the
+// goods accompanied still starts the value column, as the weight under it.
+TEST_F(Reports, AccompanyingDocumentStartsAProcessingsLotInItsValueColumn) {
+  auto accomp = xbase::Table::in_memory("accomp", accomp_structure());
+  ASSERT_TRUE(accomp
+                  .append({{"doc_tipo", t("1")}, {"doc_nume", t("152")}, {"des_peso", 40.0},
+                           {"des_ragi", t("CARNI VITALE S.R.L.")}, {"lotto_n", t("   152VARN")}})
+                  .ok());
+  accomp.go_top();
+  const QString text = render("documento_di_accompagnamento", accomp, header_);
+  qsizetype lot = -1, weight = -1;
+  for (const QString& line : text.split(QChar('\n'))) {
+    const QString l = line.simplified();
+    if (l == "Lotto 152VARN") lot = line.indexOf("152VARN");
+    if (l == "Peso (kg) 40") weight = line.indexOf("40");
+  }
+  ASSERT_GE(weight, 0) << text.toStdString();
+  EXPECT_EQ(lot, weight) << text.toStdString();
+}
+
 TEST_F(Reports, PreviewPrintsToTheDefaultPrinterWithoutAskingForOne) {
   auto web = build_docma_web(dir_, Layout::A);
   ASSERT_TRUE(web.ok());
