@@ -18,6 +18,7 @@
 #include "../support/temp_folder.h"
 #include "service/operations.h"
 #include "../support/typing.h"
+#include "../support/widgets.h"
 
 namespace documents::testing {
 namespace {
@@ -410,7 +411,7 @@ TEST_F(Form, PartCodeCheckAndYield) {
   }
   form.show();
   QApplication::setActiveWindow(&form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(testsupport::window_active(&form));
   auto* resa = named_child<QLineEdit>(form, "cad_resa");
   auto* chip = named_child<QLineEdit>(form, "cad_chip");
   named_child<QTabWidget>(form, "frame")->setCurrentIndex(1);
@@ -430,7 +431,7 @@ TEST_F(Form, YieldAbove100IsRefusedBySalvaWithoutLeavingTheBox) {
   ASSERT_TRUE(form.opened());
   form.show();
   QApplication::setActiveWindow(&form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(testsupport::window_active(&form));
   auto* matr = named_child<QLineEdit>(form, "cdoc_matr");
   matr->setFocus();
   QTest::keyClicks(matr, "IT0011223344");
@@ -480,7 +481,7 @@ TEST_F(Form, StoredYieldOver100LeavesTheReprintAndTheCompletionOpen) {
     DocumentiDiMacellazione form(ctx_, 3, &*documenti_, nullptr, QStringLiteral("         1"));
     ASSERT_TRUE(form.opened());
     testsupport::activate(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(testsupport::window_active(&form));
     EXPECT_FALSE(named_child<QLineEdit>(form, "cms_resa")->isEnabled());
     prompts_->clear();
     QTest::mouseClick(named_child<QPushButton>(form, "Command1"), Qt::LeftButton);
@@ -496,7 +497,7 @@ TEST_F(Form, StoredYieldOver100LeavesTheReprintAndTheCompletionOpen) {
   DocumentiDiMacellazione form(ctx_, 2, &*documenti_, nullptr, QStringLiteral("         1"));
   ASSERT_TRUE(form.opened());
   testsupport::activate(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(testsupport::window_active(&form));
   named_child<QTabWidget>(form, "frame")->setCurrentIndex(1);
   named_child<QLineEdit>(form, "cmd_prov")->setFocus(Qt::MouseFocusReason);
   testsupport::type_keys(form, "bu00002");  // province and code move on by themselves
@@ -550,7 +551,7 @@ TEST_F(Form, EarTagAskedAgainOnEveryLeave) {
   // Return leaves the box too (a scanner ends the ear tag with it).
   form.show();
   QApplication::setActiveWindow(&form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(testsupport::window_active(&form));
   matr->setFocus();
   sim_->clear_calls();
   prompts_->clear();

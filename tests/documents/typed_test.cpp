@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/ui/modal.h"
 #include "../support/typing.h"
+#include "../support/widgets.h"
 
 namespace documents::testing {
 namespace {
@@ -38,7 +39,7 @@ class Typed : public DocFixture {
   static void click_into_the_ear_tag(DocumentiDiMacellazione& form) {
     ASSERT_TRUE(form.opened());
     testsupport::activate(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(testsupport::window_active(&form));
     EXPECT_EQ(focus_name(form), "cdoc_matr");  // where a new document starts
     named_child<QLineEdit>(form, "cdoc_matr")->setFocus(Qt::MouseFocusReason);
   }

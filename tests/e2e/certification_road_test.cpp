@@ -229,7 +229,7 @@ TEST_F(CertificationRoad, APartOfALotDocumentGetsItsCertificateAndItsLoadTitle) 
   });
   modals.expect("documenti_di_macellazione", [&](QDialog& form) {
     activate(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(testsupport::window_active(&form));
     ASSERT_EQ(focus_name(form), "cdoc_matr");
     type_keys(form, kEarTag);  // full: on to the slaughter date
     type_keys(form, "15032026");

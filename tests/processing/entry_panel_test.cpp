@@ -36,7 +36,7 @@ class EntryPanelTyped : public ::testing::Test {
   void show(const processing::EntryBoxes& b) {
     panel_->push(b);
     testsupport::activate(*holder_);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(holder_.get()));
+    ASSERT_TRUE(testsupport::window_active(holder_.get()));
   }
   std::unique_ptr<QDialog> holder_;
   processing::EntryPanel* panel_ = nullptr;

@@ -29,7 +29,7 @@ ShownEntryForm::ShownEntryForm(Work& w, const QString& lotto) : search(w) {
   EXPECT_TRUE(entry->open().ok());
   form = std::make_unique<LavorazioniForm>(*entry);
   testsupport::activate(*form);
-  EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_TRUE(testsupport::window_active(form.get()));
 }
 
 ShownEntryForm::~ShownEntryForm() {

@@ -94,7 +94,7 @@ class Keyboard : public ProcessingFixture {
     shown->page->form_changed();
     if (then) then(*shown->page);
     testsupport::activate(shown->window);
-    shown->active = QTest::qWaitForWindowActive(&shown->window);
+    shown->active = testsupport::window_active(&shown->window);
     return shown;
   }
   int calls_of(const QString& operation) const {
@@ -259,7 +259,7 @@ TEST_F(Keyboard, ASearchOfEveryLotThatFindsNoneCanBeAskedAgain) {
   SearchLogic s(work_);
   LavorazioniRicercaForm form(s);
   testsupport::activate(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(testsupport::window_active(&form));
   click(form, "check_tutti");
   for (int attempt = 0; attempt < 2; ++attempt) {
     SCOPED_TRACE(attempt);
@@ -337,7 +337,7 @@ TEST_F(Keyboard, LeavingASearchBoxClearsTheTickTypedOrNot) {
   SearchLogic s(work_);
   LavorazioniRicercaForm form(s);
   testsupport::activate(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(testsupport::window_active(&form));
   auto* tick = named_child<QCheckBox>(form, "check_tutti");
   for (const char* box : {"cfind_doc", "cfind_matr"}) {
     SCOPED_TRACE(box);
@@ -361,7 +361,7 @@ TEST_F(Keyboard, TheLotShownAsCurrentIsTheOneTaken) {
   SearchLogic s(work_);
   LavorazioniRicercaForm form(s);
   testsupport::activate(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(testsupport::window_active(&form));
   click(form, "cfind_doc");
   type_keys(form, "53");
   press(form, Qt::Key_Return);  // "Ricerca"

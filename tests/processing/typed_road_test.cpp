@@ -84,7 +84,7 @@ QStringList column(QTableView* view, int column) {
 // "Salva".
 void type_page1(QDialog& form, const QString& ear_tag, const char* holder, const QString& code) {
   activate(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(testsupport::window_active(&form));
   ASSERT_NO_FATAL_FAILURE(click_and_type(form, child(form, "cdoc_matr"), ear_tag));
   // The full ear tag moved on to the slaughter date, the full date to the number.
   type_keys(form, "15032026");
@@ -373,7 +373,7 @@ TEST_F(TypedRoad, TheEntryFormOfAnOperator) {
   ASSERT_NE(z8->main_window(), nullptr);
   modals_.expect("lavorazioni_ricerca", [&](QDialog& search) {
     activate(search);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
+    ASSERT_TRUE(testsupport::window_active(&search));
     ASSERT_NO_FATAL_FAILURE(click_and_type(search, child(search, "cfind_doc"), "1234567"));
     ASSERT_NO_FATAL_FAILURE(click(child(search, "ricerca")));
     auto* elenco = child<QTableView>(search, "elenco");
@@ -386,7 +386,7 @@ TEST_F(TypedRoad, TheEntryFormOfAnOperator) {
   });
   modals_.expect("lavorazioni", [&](QDialog& form) {
     activate(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(testsupport::window_active(&form));
     auto* lab_prov = child<QLineEdit>(form, "clab_prov");
     EXPECT_EQ(lab_prov->text() + child<QLineEdit>(form, "clab_codi")->text(), "");
     EXPECT_TRUE(child(form, "zoom_lab")->isVisible());

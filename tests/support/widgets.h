@@ -14,6 +14,12 @@
 
 namespace testsupport {
 
+// Waits until the window of `w` is active. The wait ends as soon as it is; the limit is
+// the suite's own ten minutes, so a busy machine never makes it fail (Qt's default of 5 s
+// is a clock a loaded sanitizer run can outlast).
+inline bool window_active(QWidget* w) { return QTest::qWaitForWindowActive(w, 600000); }
+inline bool window_active(QWidget& w) { return window_active(&w); }
+
 // The child of `parent` named `name` (objectName), or null; a missing child is a test
 // failure (not fatal) unless it is not `required`.
 template <class W>

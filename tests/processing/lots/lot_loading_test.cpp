@@ -36,7 +36,7 @@ const ui::Prompt kDateRefused{"Data non valida!\nInserire giorno, mese e anno es
 // The form as it opens on the screen: active, its controls taking the focus.
 void show_active(QDialog& d) {
   testsupport::activate(d);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  ASSERT_TRUE(testsupport::window_active(&d));
 }
 
 const cipher::Key& key() {

@@ -360,7 +360,7 @@ TEST_F(PeriodPrintsTest, DateBoxesRefuseADateThatDoesNotExist) {
                            "Attenzione"};
   modals_->expect("stampa", [&](QDialog& d) {
     testsupport::activate(d);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(testsupport::window_active(&d));
     auto* file = named_child<QPushButton>(d, "bfile");
     auto* stampa = named_child<QPushButton>(d, "bstampa");
     named_child<QLineEdit>(d, "cdal")->setFocus(Qt::MouseFocusReason);
