@@ -925,6 +925,16 @@ struct Table::Impl {
   // Decides which tags we can keep up, then trusts the file when its stamp says it is
   // current and matches the table file; otherwise the keys are rebuilt from the rows and
   // compared with the file's, which is rewritten when they differ.
+  // Every tag of the index file made again from the rows, at the key length of its own
+  // expression whatever the file said.
+  platform::Status remake_tags() {
+    for (auto& t : index->tags) {
+      t.key_length = static_cast<uint16_t>(t.key.length);
+      t.stale_length = false;
+    }
+    return rebuild_index();
+  }
+
   platform::Status adopt_index(bool distrust) {
     bool all_usable = true;
     for (size_t i = 0; i < index->tags.size(); ++i) {
@@ -961,14 +971,8 @@ struct Table::Impl {
     for (const auto& t : index->tags)
       if (t.stale_length) trusted = false;
     if (trusted && !distrust) return {};
-    if (s.disagrees && all_usable && index->writable()) {
-      // Found by us to disagree with the rows: its trees are not worth reading.
-      for (auto& t : index->tags) {
-        t.key_length = static_cast<uint16_t>(t.key.length);
-        t.stale_length = false;
-      }
-      return rebuild_index();
-    }
+    // Found by us to disagree with the rows: its trees are not worth reading.
+    if (s.disagrees && all_usable && index->writable()) return remake_tags();
 
     // Not ours, or not known to match: every tag decoded and compared with keys made from
     // the rows. A file of ours whose pages do not decode (left mid-change by a writer
@@ -978,14 +982,7 @@ struct Table::Impl {
     auto decoded = cdx::read(index->path());
     if (!decoded.ok()) {
       if (!s.ours || !all_usable || !index->writable()) return decoded.error();
-      std::vector<std::vector<cdx::Entry>> lists;
-      if (auto st = build_lists(usable_keys(), lists); !st.ok()) return st;
-      for (auto& t : index->tags) {
-        t.key_length = static_cast<uint16_t>(t.key.length);
-        t.stale_length = false;
-      }
-      if (auto st = index->rebuild(std::move(lists), stamp_now()); !st.ok()) return st;
-      return index->mark_current(stamp_now());
+      return remake_tags();
     }
     if (decoded->size() != index->tags.size()) return fail("Il file indice " + cdx_label + " è danneggiato.");
     for (size_t i = 0; i < index->tags.size(); ++i) {
