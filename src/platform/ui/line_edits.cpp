@@ -1,5 +1,6 @@
 #include "platform/ui/line_edits.h"
 
+#include "platform/ui/filter_once.h"
 #include "platform/ui/prompt.h"
 
 #include <QDate>
@@ -209,12 +210,7 @@ class ZeroFilter : public QObject {
 }  // namespace
 
 void zero_gives_way(QLineEdit* box) {
-  // Once per box, however many times it is asked for.
-  static const QString name = QStringLiteral("zero_gives_way");
-  if (box->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
-  auto* filter = new ZeroFilter(box);
-  filter->setObjectName(name);
-  box->installEventFilter(filter);
+  filter_once(box, QStringLiteral("zero_gives_way"), [box] { return new ZeroFilter(box); });
 }
 
 bool is_number_box(const QLineEdit* box) {
@@ -300,12 +296,7 @@ void correct_in(QWidget* box, QLineEdit* rest) {
   auto* edit = qobject_cast<QLineEdit*>(box->window()->focusWidget());
   if (edit && (edit == box || edit == box->focusProxy()) && retyped_whole(edit)) edit->selectAll();
   if (!rest || !retyped_whole(rest)) return;
-  static const QString name = QStringLiteral("zelvora_gives_way_ends");
-  if (!rest->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) {
-    auto* ends = new GivesWayEnds(rest);
-    ends->setObjectName(name);
-    rest->installEventFilter(ends);
-  }
+  filter_once(rest, QStringLiteral("zelvora_gives_way_ends"), [rest] { return new GivesWayEnds(rest); });
   rest->setProperty(kGivesWay, true);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/modal.h"
 
+#include "platform/ui/filter_once.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -179,15 +181,11 @@ class EnterPresses : public QObject {
   QDialog* dialog_;
 };
 
-constexpr const char* kEnterPresses = "zelvora_enter_presses_focused_button";
-
 }  // namespace
 
 void enter_presses_focused_button(QDialog& dialog) {
-  if (dialog.findChild<QObject*>(QLatin1String(kEnterPresses), Qt::FindDirectChildrenOnly)) return;
-  auto* filter = new EnterPresses(&dialog);
-  filter->setObjectName(QLatin1String(kEnterPresses));
-  dialog.installEventFilter(filter);
+  filter_once(&dialog, QStringLiteral("zelvora_enter_presses_focused_button"),
+              [&dialog] { return new EnterPresses(&dialog); });
 }
 
 int run_modal(QDialog& dialog) {
