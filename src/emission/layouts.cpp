@@ -37,14 +37,15 @@ QString kg(const DrawContext& c) {
                : QString();
 }
 
-// The header lines 1-4 centred at y, 4 mm each; returns the next free y. The control
-// body's lines 5-6 centred at (x, y), 4 mm each.
+// The header lines 1-4 centred at y, 4 mm each; returns the next free y.
 double header_block(Band& b, double y, double width, double size) {
   for (int i = 1; i <= 4; ++i)
     b.expr(QRectF(0, y + (i - 1) * 4.0, width, 4), f(QStringLiteral("consorzio_r%1").arg(i)),
            font(size, true), Qt::AlignHCenter | Qt::AlignVCenter);
   return y + 16;
 }
+// The control body's lines 5-6 centred in the `width` from (x, y), 4 mm each; returns the
+// next free y.
 double control_block(Band& b, double x, double y, double width, double size) {
   for (int i = 1; i <= 2; ++i)
     b.expr(QRectF(x, y + (i - 1) * 4.0, width, 4), f(QStringLiteral("enteterzo_r%1").arg(i)),
